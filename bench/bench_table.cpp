@@ -1,0 +1,187 @@
+// Table engine benchmarks on a register of a million generated records (--records to change).
+// The table file is made once, in $TOVEK_BENCH_DIR (default build/bench-data), and reused.
+//
+//   open            open to the first record current, the record count known
+//   filter/<field>  a prefix filter on a search field; the first one after an open is
+//                   measured by open_then_filter
+//   filter_other    a prefix filter on fields without a folded key
+//   walk            first→next over every record, reading Soyadi's edit text; walk_first is
+//                   the first such walk after an open
+//   post            edit one field of one record and post it (durable)
+// Peak memory (maxrss) is printed at the end.
+#include "DemoData.h"
+#include "FieldValue.h"
+#include "Table.h"
+#include "TableDefs.h"
+#include "TableFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+QString g_directory;
+int g_records = 1000000;
+
+void makeRegister() {
+    const QString path = g_directory + QLatin1Char('/') + QLatin1String(tables::kRecordTable);
+    if (QFileInfo::exists(path)) return;
+    std::fprintf(stderr, "making %d records in %s ...\n", g_records, qPrintable(path));
+    QDir().mkpath(g_directory);
+    tablefile::create(path, tables::recordFields());
+    tablefile::create(g_directory + QLatin1Char('/') + QLatin1String(tables::kCrimeTable),
+                      tables::crimeFields());
+    DemoRecordGenerator generator(1);
+    tablefile::Writer writer(path, tables::recordFields(), false);
+    std::vector<QVariant> values;
+    Row row;
+    for (int i = 0; i < g_records; ++i) {
+        generator.next(values);
+        row.assign(values.begin(), values.end());
+        for (QVariant& v : row)
+            if (v.typeId() == QMetaType::QDate) v = fieldvalue::fromDate(v.toDate());
+        writer.append(row);
+    }
+    writer.commit();
+}
+
+std::unique_ptr<Table> openRegister() {
+    auto t = std::make_unique<Table>(tables::recordFields());
+    t->setObjectName(QStringLiteral("Table1"));
+    t->setDatabaseName(g_directory);
+    t->setTableName(QLatin1String(tables::kRecordTable));
+    t->setCaseInsensitiveFilter(true);
+    t->open();
+    return t;
+}
+
+void open(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t = openRegister();
+        benchmark::DoNotOptimize(t->fieldByName(QStringLiteral("Soyadi"))->text());
+        state.counters["records"] = t->recordCount();
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+
+void filterSearchField(benchmark::State& state, const char* field, const char* prefix) {
+    auto t = openRegister();
+    const QString filter =
+        QStringLiteral("[%1]='%2*'").arg(QLatin1String(field), QString::fromUtf8(prefix));
+    t->setFiltered(true);
+    for (auto _ : state) {
+        t->setFilter(filter);
+        state.counters["rows"] = t->recordCount();
+    }
+}
+
+void openThenFilter(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = openRegister();
+        state.ResumeTiming();
+        t->setFilter(QStringLiteral("[Soyadi]='ka*'"));
+        t->setFiltered(true);
+        state.counters["rows"] = t->recordCount();
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+
+qint64 walkOnce(Table& t) {
+    Field* soyadi = t.fieldByName(QStringLiteral("Soyadi"));
+    qint64 bytes = 0;
+    t.disableControls();
+    for (t.first(); !t.eof(); t.next()) bytes += soyadi->text().size();
+    t.enableControls();
+    return bytes;
+}
+
+// The first walk after an open makes the compact copy of the field it reads.
+void walkFirst(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = openRegister();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(walkOnce(*t));
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+
+void walk(benchmark::State& state) {
+    auto t = openRegister();
+    walkOnce(*t);
+    for (auto _ : state) benchmark::DoNotOptimize(walkOnce(*t));
+}
+
+void post(benchmark::State& state) {
+    auto t = openRegister();
+    Field* adi = t->fieldByName(QStringLiteral("Adi"));
+    // A value no earlier run wrote, so that every post really writes.
+    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    int i = 0;
+    for (auto _ : state) {
+        t->moveToRow(i++ % 1000);
+        t->edit();
+        adi->setText(QStringLiteral("A%1-%2").arg(run).arg(i));
+        t->post();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    g_directory = qEnvironmentVariable("TOVEK_BENCH_DIR", QCoreApplication::applicationDirPath() +
+                                                              QLatin1String("/../bench-data"));
+    g_directory = QDir(g_directory).absolutePath();
+    if (qEnvironmentVariableIsSet("TOVEK_BENCH_RECORDS"))
+        g_records = qEnvironmentVariableIntValue("TOVEK_BENCH_RECORDS");
+    makeRegister();
+
+    benchmark::RegisterBenchmark("open", open)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("open_then_filter", openThenFilter)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    for (const char* field : {"Soyadi", "Adi", "Babaadi", "Il", "Sucu", "Makam"}) {
+        for (const char* prefix : {"k", "ka"})
+            benchmark::RegisterBenchmark(
+                QStringLiteral("filter/%1/%2").arg(field, prefix).toUtf8().constData(),
+                filterSearchField, field, prefix)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("filter_other/Dyeri", filterSearchField, "Dyeri", "an")
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("filter_other/Dtarih", filterSearchField, "Dtarih", "01.01")
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("walk_first", walkFirst)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("walk", walk)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("post", post)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory (maxrss): %.0f MB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, then prints each figure beside the sqlite3 shell doing the same
+# work on the same table file, with the ratio. The register of a million records is made once in
+# build/bench-data (TOVEK_BENCH_DIR), which takes about a minute.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+DATA="${TOVEK_BENCH_DIR:-$BUILD/bench-data}"
+export TOVEK_BENCH_DIR="$DATA"
+OUT="$BUILD/bench-results.json"
+"$BUILD/bin/bench_table" --benchmark_format=json --benchmark_out="$OUT" --benchmark_out_format=json \
+    | grep -v '^ *$' | tail -n 3 || true
+
+FILE="$DATA/TakipData.DB"
+# The median wall time in ms of an SQL text run by the sqlite3 shell, five runs.
+shell_ms() {
+    local sql="$1" times=()
+    for _ in 1 2 3 4 5; do
+        local start end
+        start=$(date +%s%N)
+        sqlite3 "$FILE" "$sql" >/dev/null
+        end=$(date +%s%N)
+        times+=($(( (end - start) / 1000 )))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000}'
+}
+
+declare -A SHELL
+SHELL[open]=$(shell_ms "SELECT count(*) FROM TakipData; SELECT * FROM TakipData ORDER BY rowid LIMIT 1;")
+SHELL[open_then_filter]=$(shell_ms "SELECT rowid FROM TakipData WHERE Soyadi LIKE 'ka%';")
+for f in Soyadi Adi Babaadi Il Sucu Makam; do
+    SHELL[filter/$f/k]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'k%';")
+    SHELL[filter/$f/ka]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'ka%';")
+done
+SHELL[filter_other/Dyeri]=$(shell_ms "SELECT rowid FROM TakipData WHERE Dyeri LIKE 'an%';")
+SHELL[filter_other/Dtarih]=$(shell_ms "SELECT rowid FROM TakipData WHERE strftime('%d.%m', Dtarih) LIKE '01.01%';")
+SHELL[walk]=$(shell_ms "SELECT Soyadi FROM TakipData ORDER BY rowid;")
+SHELL[post]=$(shell_ms "PRAGMA synchronous=FULL; UPDATE TakipData SET Adi='Ali' WHERE rowid=1;")
+
+python3 - "$OUT" <<PY
+import json, sys
+shell = {$(for k in "${!SHELL[@]}"; do printf '"%s": %s, ' "$k" "${SHELL[$k]}"; done)}
+data = json.load(open(sys.argv[1]))
+print(f"{'benchmark':28} {'engine ms':>10} {'sqlite3 ms':>11} {'ratio':>7}")
+for b in data["benchmarks"]:
+    name = b["name"].split("/iterations")[0]
+    unit = {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
+    ms = b["real_time"] * unit
+    s = shell.get(name)
+    ratio = f"{ms / s:7.2f}" if s else "      -"
+    print(f"{name:28} {ms:10.3f} {s if s is not None else '-':>11} {ratio}")
+PY
+echo "(the sqlite3 shell figures include starting the shell, about 1 ms)"

@@ -1,0 +1,57 @@
+#include "Alias.h"
+
+#include "EDatabaseError.h"
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace alias {
+namespace {
+const QString kSection = QStringLiteral("Aliases");
+}
+
+QString configFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1String("/tovek2002/engine.ini");
+}
+
+QString defaultDataDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1String("/tovek2002");
+}
+
+QString lookup(const QString& name) {
+    return IniFile(configFilePath()).readString(kSection, name, QString()).trimmed();
+}
+
+void define(const QString& name, const QString& directory) {
+    const QString path = configFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    IniFile(path).writeString(kSection, name, directory);
+}
+
+QString resolve(const QString& databaseName, const QString& component) {
+    const bool isPath = databaseName.contains(QLatin1Char('/')) ||
+                        databaseName.contains(QLatin1Char('\\')) ||
+                        databaseName.contains(QLatin1Char(':'));
+    QString directory = databaseName;
+    if (!isPath) {
+        directory = lookup(databaseName);
+        if (directory.isEmpty())
+            throw EDatabaseError::about(
+                component, QStringLiteral("Unknown database alias '%1': it is not defined in '%2' "
+                                          "(run \"tovek-db init\" to define it)")
+                               .arg(databaseName, configFilePath()));
+    }
+    if (!QFileInfo(directory).isDir())
+        throw EDatabaseError::about(
+            component, isPath
+                           ? QStringLiteral("Database directory '%1' does not exist").arg(directory)
+                           : QStringLiteral("Directory '%1' of database alias '%2' does not exist")
+                                 .arg(directory, databaseName));
+    return QDir(directory).absolutePath();
+}
+
+}  // namespace alias

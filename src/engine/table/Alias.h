@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Database aliases: a name that stands for the directory holding a database's table files.
+// They live in the engine's configuration file, section [Aliases], one "name=directory" per
+// alias: $XDG_CONFIG_HOME/tovek2002/engine.ini (by default ~/.config/tovek2002/engine.ini).
+namespace alias {
+
+QString configFilePath();
+
+// Where "tovek-db init" puts the register when no directory is given:
+// $XDG_DATA_HOME/tovek2002 (by default ~/.local/share/tovek2002).
+QString defaultDataDirectory();
+
+// The directory an alias names in the configuration, or an empty text when it is not defined.
+QString lookup(const QString& name);
+
+// Defines (or redefines) an alias. Throws EIniFileError when the file cannot be written.
+void define(const QString& name, const QString& directory);
+
+// The directory a table's database name stands for. A name holding '/', '\' or ':' is a
+// directory itself; any other name is an alias. Throws EDatabaseError, prefixed with
+// component, when the alias is not defined or its directory does not exist.
+QString resolve(const QString& databaseName, const QString& component);
+
+}  // namespace alias

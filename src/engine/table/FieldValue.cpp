@@ -1,0 +1,206 @@
+#include "FieldValue.h"
+
+#include "DateFormat.h"
+#include "EDatabaseError.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace fieldvalue {
+namespace {
+
+QChar decimalSeparator() {
+    static const QString sep = QLocale::system().decimalPoint();
+    return sep.size() == 1 ? sep[0] : QLatin1Char('.');
+}
+
+// Up to 15 significant digits, an exponent written as "E" followed by its sign only when
+// negative ("1E20", "1,5E-7").
+QString formatFloat(double v, QChar separator) {
+    QString s = QString::number(v, 'g', 15);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString mantissa = s.left(e);
+        QString exponent = s.mid(e + 1);
+        if (exponent.startsWith(QLatin1Char('+'))) exponent.remove(0, 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        if (negative) exponent.remove(0, 1);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+        s = mantissa + QLatin1Char('E') + (negative ? QLatin1String("-") : QLatin1String("")) +
+            exponent;
+    }
+    if (separator != QLatin1Char('.')) s.replace(QLatin1Char('.'), separator);
+    return s;
+}
+
+// Reads a number written with the given decimal separator: digits, one separator, an optional
+// sign and exponent. Nothing else (no spaces inside, no grouping, no "inf" or "nan").
+bool parseFloat(const QString& text, QChar separator, double* out) {
+    QByteArray ascii;
+    ascii.reserve(text.size());
+    for (QChar c : text) {
+        if (c == separator)
+            ascii += '.';
+        else if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+                 c == QLatin1Char('-') || c == QLatin1Char('e') || c == QLatin1Char('E'))
+            ascii += char(c.unicode());
+        else
+            return false;
+    }
+    if (ascii.isEmpty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(ascii.constData(), &end);
+    if (end != ascii.constData() + ascii.size() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool isBlankDate(const QString& text, QChar separator) {
+    for (QChar c : text)
+        if (c != separator && c != QLatin1Char(' ') && c != QLatin1Char('_')) return false;
+    return true;
+}
+
+QVariant textValue(const FieldDef& def, const QString& text) {
+    if (text.isEmpty()) return {};
+    return def.size > 0 ? cutToSize(text, def.size) : text;
+}
+
+[[noreturn]] void readOnly(const FieldDef& def) {
+    throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(def.name));
+}
+
+}  // namespace
+
+double toFloat(const QVariant& stored, bool* ok) {
+    bool converted = false;
+    double v = 0;
+    switch (stored.typeId()) {
+        case QMetaType::Double:
+            v = stored.toDouble();
+            converted = true;
+            break;
+        case QMetaType::LongLong:
+            v = double(stored.toLongLong());
+            converted = true;
+            break;
+        case QMetaType::QString:
+            converted = parseFloat(stored.toString().trimmed(), QLatin1Char('.'), &v);
+            break;
+        default:
+            break;
+    }
+    if (ok) *ok = converted;
+    return converted ? v : 0;
+}
+
+QDate toDate(const QVariant& stored) {
+    if (stored.typeId() != QMetaType::QString) return {};
+    return QDate::fromString(stored.toString().left(10), Qt::ISODate);
+}
+
+QVariant fromDate(const QDate& date) {
+    if (!date.isValid()) return {};
+    return date.toString(Qt::ISODate);
+}
+
+QString cutToSize(const QString& text, int size) {
+    qsizetype i = 0;
+    for (int count = 0; i < text.size() && count < size; ++count)
+        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
+                                                                                                : 1;
+    return i >= text.size() ? text : text.left(i);
+}
+
+QString displayText(const FieldDef& def, const QVariant& stored) {
+    if (stored.isNull() || !stored.isValid()) return {};
+    switch (def.kind) {
+        case FieldKind::Float: {
+            bool ok = false;
+            const double v = toFloat(stored, &ok);
+            if (!ok) return stored.toString();
+            if (!def.displayFormat.isEmpty()) return QString::number(std::llround(v));
+            return formatFloat(v, decimalSeparator());
+        }
+        case FieldKind::Date: {
+            const QDate d = toDate(stored);
+            return d.isValid() ? dateformat::format(d) : stored.toString();
+        }
+        default:
+            return stored.toString();
+    }
+}
+
+QString editText(const FieldDef& def, const QVariant& stored) {
+    return displayText(def, stored);
+}
+
+// A float typed with the given decimal separator; empty text is null.
+QVariant floatFrom(const FieldDef& def, const QString& text, QChar separator) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    double v = 0;
+    if (!parseFloat(t, separator, &v))
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                                 .arg(text, def.name));
+    return v;
+}
+
+QVariant fromText(const FieldDef& def, const QString& text) {
+    switch (def.kind) {
+        case FieldKind::Float:
+            return floatFrom(def, text, decimalSeparator());
+        case FieldKind::Date: {
+            if (isBlankDate(text, dateformat::shortDate().separator)) return {};
+            const QDate d = dateformat::parse(text);
+            if (!d.isValid())
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid date").arg(text));
+            return fromDate(d);
+        }
+        case FieldKind::AutoInc:
+            readOnly(def);
+        default:
+            return textValue(def, text);
+    }
+}
+
+QVariant fromPortableText(const FieldDef& def, const QString& text) {
+    switch (def.kind) {
+        case FieldKind::Float:
+            return floatFrom(def, text, QLatin1Char('.'));
+        case FieldKind::Date: {
+            const QString t = text.trimmed();
+            if (t.isEmpty()) return {};
+            const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid())
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid date").arg(text));
+            return fromDate(d);
+        }
+        case FieldKind::AutoInc: {
+            const QString t = text.trimmed();
+            if (t.isEmpty()) return {};
+            bool ok = false;
+            const qint64 v = t.toLongLong(&ok);
+            if (!ok || v <= 0)
+                throw EDatabaseError(
+                    QStringLiteral("'%1' is not a valid record number for field '%2'").arg(text, def.name));
+            return v;
+        }
+        default:
+            return textValue(def, text);
+    }
+}
+
+QString portableText(const FieldDef& def, const QVariant& stored) {
+    if (stored.isNull() || !stored.isValid()) return {};
+    if (def.kind == FieldKind::Float) {
+        bool ok = false;
+        const double v = toFloat(stored, &ok);
+        return ok ? QString::number(v, 'g', QLocale::FloatingPointShortest) : stored.toString();
+    }
+    return stored.toString();
+}
+
+}  // namespace fieldvalue

@@ -1,0 +1,680 @@
+// The table files over SQLite. One connection per open table, WAL journal with synchronous
+// FULL, every write its own transaction (or, for Writer, one transaction for all). Updates carry
+// the record as it was read in their WHERE clause, so a record that another program changed or
+// deleted since is never overwritten: the update finds no row and is refused.
+#include "EDatabaseError.h"
+#include "RowIds.h"
+#include "TableFile.h"
+#include "TurkishFold.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace tablefile {
+namespace {
+
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString keyIndexName(const QString& table, const QString& field) {
+    return table + QLatin1Char('_') + field + QLatin1String("_key");
+}
+
+QString keyIndexSql(const QString& table, const QString& field) {
+    return QStringLiteral("CREATE INDEX %1 ON %2(%3, %4)")
+        .arg(quoted(keyIndexName(table, field)), quoted(table), turkish::foldSqlExpression(field),
+             quoted(field));
+}
+
+QString declaredType(const FieldDef& f) {
+    switch (f.kind) {
+        case FieldKind::String:
+            return QStringLiteral("VARCHAR(%1)").arg(f.size);
+        case FieldKind::Float:
+            return QStringLiteral("FLOAT");
+        case FieldKind::Date:
+            return QStringLiteral("DATE");
+        case FieldKind::AutoInc:
+            return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        default:
+            return QString();
+    }
+}
+
+// The kind a column's declared type stands for.
+FieldKind storedKind(const QString& declared, bool primaryKey) {
+    const QString t = declared.trimmed().toUpper();
+    const auto has = [&](const char* s) { return t.contains(QLatin1String(s)); };
+    if (t.startsWith(QLatin1String("INT")) || has("SMALLINT") || has("BIGINT") || has("TINYINT"))
+        return primaryKey && t == QLatin1String("INTEGER") ? FieldKind::AutoInc
+                                                           : FieldKind::Integer;
+    if (has("CHAR") || has("TEXT") || has("CLOB") || has("STRING")) return FieldKind::String;
+    if (has("MONEY") || has("CURRENCY")) return FieldKind::Currency;
+    if (has("FLOA") || has("REAL") || has("DOUB") || has("DECIMAL") || has("NUMERIC"))
+        return FieldKind::Float;
+    if (has("DATETIME") || has("TIMESTAMP")) return FieldKind::DateTime;
+    if (has("DATE")) return FieldKind::Date;
+    if (has("TIME")) return FieldKind::Time;
+    return FieldKind::Unknown;
+}
+
+bool compatible(FieldKind wanted, FieldKind stored) {
+    switch (wanted) {
+        case FieldKind::String:
+            return stored == FieldKind::String;
+        case FieldKind::Float:
+            return stored == FieldKind::Float || stored == FieldKind::Currency;
+        case FieldKind::Date:
+            return stored == FieldKind::Date || stored == FieldKind::DateTime ||
+                   stored == FieldKind::Time;
+        case FieldKind::AutoInc:
+            return stored == FieldKind::AutoInc || stored == FieldKind::Integer;
+        default:
+            return wanted == stored;
+    }
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const QString& sql, const QString& context) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                               &m_stmt, nullptr) != SQLITE_OK)
+            throw EDatabaseError(context + QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(Statement&& other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(m_stmt, other.m_stmt);
+        return *this;
+    }
+    sqlite3_stmt* get() const { return m_stmt; }
+    void reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v) {
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT:
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                sqlite3_column_bytes(stmt, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+        default:
+            return {};
+    }
+}
+
+// One open connection with the checks every use needs.
+class Connection {
+public:
+    Connection(const QString& path, bool create, const QString& component)
+        : m_path(QFileInfo(path).absoluteFilePath()), m_component(component) {
+        const QFileInfo info(m_path);
+        if (!create && !info.exists())
+            throw error(QStringLiteral("Table file '%1' does not exist").arg(m_path));
+        if (create && info.exists())
+            throw error(QStringLiteral("Table file '%1' exists already").arg(m_path));
+        if (!create && !info.isFile())
+            throw error(QStringLiteral("'%1' is not a table file").arg(m_path));
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+        if (create) flags |= SQLITE_OPEN_CREATE;
+        const QByteArray utf8 = QFile::encodeName(m_path);
+        const int rc = sqlite3_open_v2(utf8.constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw error(QStringLiteral("Cannot open the table file '%1': %2").arg(m_path, why));
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, 5000);
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            throw error(QStringLiteral("Table file '%1' is read-only").arg(m_path));
+    }
+    ~Connection() { sqlite3_close_v2(m_db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return m_db; }
+    const QString& path() const { return m_path; }
+
+    EDatabaseError error(const QString& message) const {
+        return EDatabaseError::about(m_component, message);
+    }
+
+    // The failure of the last call, worded for the user.
+    EDatabaseError failure(int rc) const {
+        const int primary = rc & 0xff;
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (primary == SQLITE_NOTADB)
+            return error(QStringLiteral("'%1' is not a table file (%2)").arg(m_path, why));
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return error(
+                QStringLiteral("Table file '%1' is locked by another program").arg(m_path));
+        if (primary == SQLITE_CORRUPT)
+            return error(QStringLiteral("Table file '%1' is damaged (%2)").arg(m_path, why));
+        if (primary == SQLITE_READONLY)
+            return error(QStringLiteral("Table file '%1' is read-only").arg(m_path));
+        if (primary == SQLITE_FULL)
+            return error(QStringLiteral("The disk holding '%1' is full").arg(m_path));
+        return error(QStringLiteral("Error in table file '%1': %2").arg(m_path, why));
+    }
+
+    Statement prepare(const QString& sql) const {
+        try {
+            return Statement(m_db, sql, QString());
+        } catch (const EDatabaseError&) {
+            throw failure(sqlite3_errcode(m_db));
+        }
+    }
+
+    // Runs statements that return no rows.
+    void exec(const QString& sql) const {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) throw failure(rc);
+    }
+
+    // Steps a statement; true while it has a row. Throws on failure.
+    bool step(sqlite3_stmt* stmt) const {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw failure(rc);
+    }
+
+    void setPragmas() const {
+        Statement mode = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+        step(mode.get());
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_component;
+};
+
+struct Column {
+    QString name;
+    FieldKind kind;
+    bool primaryKey;
+};
+
+// The columns of table, by name; empty when the table does not exist.
+std::vector<Column> storedColumns(const Connection& c, const QString& table) {
+    Statement exists = c.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+    bindValue(exists.get(), 1, table);
+    if (!c.step(exists.get())) return {};
+    std::vector<Column> columns;
+    Statement info = c.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    while (c.step(info.get())) {
+        const QString name = columnValue(info.get(), 1).toString();
+        const QString type = columnValue(info.get(), 2).toString();
+        const bool pk = sqlite3_column_int(info.get(), 5) != 0;
+        columns.push_back({name, storedKind(type, pk), pk});
+    }
+    return columns;
+}
+
+// Checks the fields against the stored columns; returns, per field, whether its column is the
+// row id (an INTEGER PRIMARY KEY).
+std::vector<bool> matchFields(const Connection& c, const QString& table, const FieldDefs& fields) {
+    const std::vector<Column> columns = storedColumns(c, table);
+    if (columns.empty())
+        throw c.error(
+            QStringLiteral("'%1' is not a table file of this program: it holds no table '%2'")
+                .arg(c.path(), table));
+    std::vector<bool> isRowId;
+    for (const FieldDef& f : fields) {
+        const auto it = std::find_if(columns.begin(), columns.end(), [&](const Column& col) {
+            return col.name.compare(f.name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == columns.end()) throw c.error(QStringLiteral("Field '%1' not found").arg(f.name));
+        if (!compatible(f.kind, it->kind))
+            throw c.error(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                              .arg(f.name, fieldKindName(f.kind), fieldKindName(it->kind)));
+        isRowId.push_back(it->kind == FieldKind::AutoInc);
+    }
+    return isRowId;
+}
+
+bool indexMatches(const Connection& c, const QString& table, const QString& field) {
+    Statement s =
+        c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?1"));
+    bindValue(s.get(), 1, keyIndexName(table, field));
+    return c.step(s.get()) && columnValue(s.get(), 0).toString() == keyIndexSql(table, field);
+}
+
+QString selectList(const FieldDefs& fields) {
+    QStringList names;
+    for (const FieldDef& f : fields) names << quoted(f.name);
+    return names.join(QLatin1String(", "));
+}
+
+class SqliteStore final : public Store {
+public:
+    SqliteStore(const QString& path, const FieldDefs& fields, const QString& component)
+        : m_conn(path, false, component),
+          m_fields(fields),
+          m_table(sqlTableName(QFileInfo(path).fileName())) {
+        m_isRowId = matchFields(m_conn, m_table, fields);
+        m_conn.setPragmas();
+        const QString list = selectList(fields);
+        m_selectOne = m_conn.prepare(
+            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
+        m_selectRange = m_conn.prepare(
+            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
+                .arg(list, quoted(m_table)));
+        m_delete =
+            m_conn.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
+        m_exists =
+            m_conn.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
+        m_hasKey.resize(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            m_hasKey[i] = fields[i].searchKey && fields[i].kind == FieldKind::String &&
+                          indexMatches(m_conn, m_table, fields[i].name);
+        prepareInsert();
+    }
+
+    QString fileName() const override { return m_conn.path(); }
+
+    std::vector<qint64> rowIds() override {
+        Statement s = m_conn.prepare(
+            QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_table)));
+        std::vector<qint64> ids;
+        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
+        return ids;
+    }
+
+    void readRows(std::span<const qint64> ids,
+                  const std::function<void(qint64, Row&&)>& sink) override {
+        if (ids.empty()) return;
+        const bool sorted = std::is_sorted(ids.begin(), ids.end());
+        const qint64 span = ids.back() - ids.front();
+        if (ids.size() > 1 && sorted && span >= 0 && span <= qint64(ids.size()) * 4 + 64) {
+            Statement& s = m_selectRange;
+            s.reset();
+            sqlite3_bind_int64(s.get(), 1, ids.front());
+            sqlite3_bind_int64(s.get(), 2, ids.back());
+            std::size_t next = 0;
+            while (m_conn.step(s.get())) {
+                const qint64 id = sqlite3_column_int64(s.get(), 0);
+                while (next < ids.size() && ids[next] < id) ++next;
+                if (next < ids.size() && ids[next] == id) sink(id, readRow(s.get()));
+            }
+            s.reset();
+            return;
+        }
+        for (qint64 id : ids) {
+            Statement& s = m_selectOne;
+            s.reset();
+            sqlite3_bind_int64(s.get(), 1, id);
+            if (m_conn.step(s.get())) sink(id, readRow(s.get()));
+            s.reset();
+        }
+    }
+
+    void scanField(int field, const std::function<void(qint64, const QVariant&)>& sink) override {
+        Statement s = m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                         .arg(quoted(m_fields[field].name), quoted(m_table)));
+        while (m_conn.step(s.get()))
+            sink(sqlite3_column_int64(s.get(), 0), columnValue(s.get(), 1));
+    }
+
+    void readField(int field,
+                   const std::function<void(qint64, const char*, int, bool)>& sink) override {
+        const QString name = m_fields[field].name;
+        const QString source = m_hasKey[field]
+                                   ? QStringLiteral("%1 INDEXED BY %2")
+                                         .arg(quoted(m_table), quoted(keyIndexName(m_table, name)))
+                                   : quoted(m_table);
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoted(name), source));
+        while (m_conn.step(s.get())) {
+            const bool isNull = sqlite3_column_type(s.get(), 1) == SQLITE_NULL;
+            const char* text =
+                isNull ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+            sink(sqlite3_column_int64(s.get(), 0), text,
+                 isNull ? 0 : sqlite3_column_bytes(s.get(), 1), isNull);
+        }
+    }
+
+    bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
+
+    std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {
+        const QString expr = turkish::foldSqlExpression(m_fields[field].name);
+        const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
+        const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
+                                     : QStringLiteral("%1 = ?1").arg(expr);
+        Statement s = m_conn.prepare(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3")
+                                         .arg(quoted(m_table), index, where));
+        QByteArray low = folded.toUtf8();
+        sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (prefix) {
+            // Every text that begins with low sorts below low with its last byte raised by one.
+            QByteArray high = low;
+            high[high.size() - 1] = char(uchar(high.back()) + 1);
+            sqlite3_bind_text64(s.get(), 2, high.constData(), sqlite3_uint64(high.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        std::vector<qint64> ids;
+        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
+        sortRowIds(ids);
+        return ids;
+    }
+
+    qint64 insertRow(Row& row) override {
+        Statement& s = m_insert;
+        s.reset();
+        int param = 1;
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (!numberedByTable(i)) bindValue(s.get(), param++, row[i]);
+        m_conn.step(s.get());
+        s.reset();
+        const qint64 id = sqlite3_last_insert_rowid(m_conn.db());
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].kind != FieldKind::AutoInc) continue;
+            if (m_isRowId[i]) {
+                row[i] = id;
+            } else {
+                Statement r = m_conn.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
+                                                 .arg(quoted(m_fields[i].name), quoted(m_table)));
+                sqlite3_bind_int64(r.get(), 1, id);
+                if (m_conn.step(r.get())) row[i] = columnValue(r.get(), 0);
+            }
+        }
+        return id;
+    }
+
+    void updateRow(qint64 id, const Row& original, const Row& changed) override {
+        QStringList sets;
+        std::vector<std::size_t> setFields;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].kind == FieldKind::AutoInc) continue;
+            if (!sameValue(original[i], changed[i])) {
+                sets << QStringLiteral("%1=?").arg(quoted(m_fields[i].name));
+                setFields.push_back(i);
+            }
+        }
+        if (sets.isEmpty()) return;
+        QStringList checks;
+        for (const FieldDef& f : m_fields) checks << QStringLiteral("%1 IS ?").arg(quoted(f.name));
+        Statement s = m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
+                                         .arg(quoted(m_table), sets.join(QLatin1String(", ")),
+                                              checks.join(QLatin1String(" AND "))));
+        int param = 1;
+        for (std::size_t i : setFields) bindValue(s.get(), param++, changed[i]);
+        sqlite3_bind_int64(s.get(), param++, id);
+        for (std::size_t i = 0; i < m_fields.size(); ++i) bindValue(s.get(), param++, original[i]);
+        m_conn.step(s.get());
+        if (sqlite3_changes(m_conn.db()) == 1) return;
+        Statement& e = m_exists;
+        e.reset();
+        sqlite3_bind_int64(e.get(), 1, id);
+        const bool exists = m_conn.step(e.get());
+        e.reset();
+        throw m_conn.error(exists ? QStringLiteral("Couldn't perform the edit because another user "
+                                                   "changed the record")
+                                  : QStringLiteral("Couldn't perform the edit because another user "
+                                                   "deleted the record"));
+    }
+
+    void deleteRow(qint64 id) override {
+        Statement& s = m_delete;
+        s.reset();
+        sqlite3_bind_int64(s.get(), 1, id);
+        m_conn.step(s.get());
+        s.reset();
+    }
+
+    static bool sameValue(const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+        return a.typeId() == b.typeId() && a == b;
+    }
+
+private:
+    Row readRow(sqlite3_stmt* s) const {
+        Row row(m_fields.size());
+        for (std::size_t i = 0; i < m_fields.size(); ++i) row[i] = columnValue(s, int(i) + 1);
+        return row;
+    }
+
+    // An auto-increment field that is not the row id gets the next number from the table.
+    bool numberedByTable(std::size_t i) const {
+        return m_fields[i].kind == FieldKind::AutoInc && !m_isRowId[i];
+    }
+
+    void prepareInsert() {
+        QStringList names;
+        QStringList values;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            names << quoted(m_fields[i].name);
+            values << (numberedByTable(i)
+                           ? QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)")
+                                 .arg(quoted(m_fields[i].name), quoted(m_table))
+                           : QStringLiteral("?"));
+        }
+        m_insert = m_conn.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoted(m_table), names.join(QLatin1String(", ")),
+                                           values.join(QLatin1String(", "))));
+    }
+
+    Connection m_conn;
+    FieldDefs m_fields;
+    QString m_table;
+    std::vector<bool> m_isRowId;
+    std::vector<bool> m_hasKey;
+    Statement m_selectOne, m_selectRange, m_delete, m_exists, m_insert;
+};
+
+}  // namespace
+
+QString sqlTableName(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString findFile(const QString& directory, const QString& name) {
+    const QDir dir(directory);
+    if (dir.exists(name)) return dir.absoluteFilePath(name);
+    const QStringList matches =
+        dir.entryList({name}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return dir.absoluteFilePath(matches.size() == 1 ? matches.first() : name);
+}
+
+std::unique_ptr<Store> open(const QString& path, const FieldDefs& fields,
+                            const QString& component) {
+    return std::make_unique<SqliteStore>(path, fields, component);
+}
+
+void create(const QString& path, const FieldDefs& fields) {
+    Connection c(path, true, QString());
+    const QString table = sqlTableName(path);
+    QStringList columns;
+    for (const FieldDef& f : fields) columns << quoted(f.name) + QLatin1Char(' ') + declaredType(f);
+    c.setPragmas();
+    c.exec(QStringLiteral("BEGIN"));
+    c.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+               .arg(quoted(table), columns.join(QLatin1String(", "))));
+    for (const FieldDef& f : fields)
+        if (f.searchKey) c.exec(keyIndexSql(table, f.name));
+    c.exec(QStringLiteral("COMMIT"));
+}
+
+QStringList check(const QString& path, const FieldDefs& fields) {
+    QStringList problems;
+    try {
+        Connection c(path, false, QFileInfo(path).fileName());
+        const QString table = sqlTableName(path);
+        Statement s = c.prepare(QStringLiteral("PRAGMA integrity_check"));
+        while (c.step(s.get())) {
+            const QString line = columnValue(s.get(), 0).toString();
+            if (line != QLatin1String("ok"))
+                problems << QStringLiteral("%1: %2").arg(c.path(), line);
+        }
+        matchFields(c, table, fields);
+        for (const FieldDef& f : fields)
+            if (f.searchKey && !indexMatches(c, table, f.name))
+                problems << QStringLiteral(
+                                "%1: the folded key of field '%2' is missing (run \"tovek-db "
+                                "check --repair\")")
+                                .arg(c.path(), f.name);
+    } catch (const EDatabaseError& e) {
+        problems << e.message();
+    }
+    return problems;
+}
+
+int repairKeys(const QString& path, const FieldDefs& fields) {
+    Connection c(path, false, QFileInfo(path).fileName());
+    const QString table = sqlTableName(path);
+    matchFields(c, table, fields);
+    int made = 0;
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const FieldDef& f : fields) {
+            if (!f.searchKey || indexMatches(c, table, f.name)) continue;
+            c.exec(
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(keyIndexName(table, f.name))));
+            c.exec(keyIndexSql(table, f.name));
+            ++made;
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return made;
+}
+
+void backup(const QString& path, const QString& targetPath) {
+    Connection source(path, false, QString());
+    Connection target(targetPath, true, QString());
+    sqlite3_backup* b = sqlite3_backup_init(target.db(), "main", source.db(), "main");
+    if (!b) throw target.failure(sqlite3_errcode(target.db()));
+    int rc;
+    do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        const EDatabaseError e = target.failure(rc);
+        QFile::remove(targetPath);
+        throw e;
+    }
+    target.setPragmas();
+}
+
+struct Writer::Impl {
+    Impl(const QString& path, const FieldDefs& f)
+        : conn(path, false, QFileInfo(path).fileName()), fields(f) {}
+    Connection conn;
+    FieldDefs fields;
+    QString table;
+    Statement insert;
+    bool withKeys = true;
+    bool open = false;
+};
+
+Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
+    : m_impl(std::make_unique<Impl>(path, fields)) {
+    Impl& w = *m_impl;
+    w.table = sqlTableName(path);
+    w.withKeys = withKeys;
+    matchFields(w.conn, w.table, fields);
+    w.conn.setPragmas();
+    w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    w.open = true;
+    if (!withKeys)
+        for (const FieldDef& f : fields)
+            if (f.searchKey)
+                w.conn.exec(QStringLiteral("DROP INDEX IF EXISTS %1")
+                                .arg(quoted(keyIndexName(w.table, f.name))));
+    QStringList names;
+    QStringList values;
+    for (const FieldDef& f : fields) {
+        names << quoted(f.name);
+        values << QStringLiteral("?");
+    }
+    w.insert = w.conn.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(w.table), names.join(QLatin1String(", ")),
+                                       values.join(QLatin1String(", "))));
+}
+
+Writer::~Writer() {
+    if (m_impl->open) sqlite3_exec(m_impl->conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Writer::append(const Row& row) {
+    Impl& w = *m_impl;
+    w.insert.reset();
+    for (std::size_t i = 0; i < w.fields.size(); ++i) bindValue(w.insert.get(), int(i) + 1, row[i]);
+    w.conn.step(w.insert.get());
+    w.insert.reset();
+}
+
+void Writer::commit() {
+    Impl& w = *m_impl;
+    if (!w.withKeys)
+        for (const FieldDef& f : w.fields)
+            if (f.searchKey) w.conn.exec(keyIndexSql(w.table, f.name));
+    w.conn.exec(QStringLiteral("COMMIT"));
+    w.open = false;
+}
+
+}  // namespace tablefile

@@ -1,0 +1,487 @@
+#include "Table.h"
+
+#include "Alias.h"
+#include "DateFormat.h"
+#include "FieldValue.h"
+#include "RowIds.h"
+#include "TableFile.h"
+
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kReadAhead = 64;        // records read from the file at once
+constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
+
+// The display text of a stored date "YYYY-MM-DD…" in the short date format, made without
+// QDate; false when the text is no valid date (it then shows as it is).
+bool dateDisplayText(const char* text, std::size_t size, std::string& out) {
+    if (size < 10 || text[4] != '-' || text[7] != '-') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    const auto number = [&](int at, int digits) {
+        int n = 0;
+        for (int i = 0; i < digits; ++i) n = n * 10 + (text[at + i] - '0');
+        return n;
+    };
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2))) return false;
+    const dateformat::ShortDate& f = dateformat::shortDate();
+    const std::string sep = QString(f.separator).toStdString();
+    const std::string day(text + 8, 2), month(text + 5, 2), year(text, 4);
+    out = f.dayFirst ? day + sep + month + sep + year : month + sep + day + sep + year;
+    return true;
+}
+
+void eraseId(std::vector<qint64>& ids, qint64 id) {
+    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it != ids.end() && *it == id) ids.erase(it);
+}
+
+}  // namespace
+
+Table::Table(const FieldDefs& fields, QObject* parent) : QObject(parent), m_defs(fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(this, int(i), fields[i]));
+}
+
+Table::~Table() = default;
+
+EDatabaseError Table::error(const QString& message) const {
+    return EDatabaseError::about(objectName(), message);
+}
+
+void Table::checkActive() const {
+    if (!active()) throw error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Table::setDatabaseName(const QString& name) {
+    if (active()) throw error(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_databaseName = name;
+}
+
+void Table::setTableName(const QString& name) {
+    if (active()) throw error(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_tableName = name;
+}
+
+QString Table::fileName() const {
+    return m_store ? m_store->fileName() : QString();
+}
+
+Field* Table::findField(const QString& name) const {
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field* Table::fieldByName(const QString& name) const {
+    if (Field* f = findField(name)) return f;
+    throw error(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+int Table::currentRow() const {
+    return m_state == State::Insert ? m_insertRow : m_cursor;
+}
+
+// ---- open and close
+
+void Table::open() {
+    if (active()) return;
+    if (m_tableName.isEmpty()) throw error(QStringLiteral("Missing table name"));
+    const QString directory = alias::resolve(m_databaseName, objectName());
+    std::unique_ptr<Store> store =
+        tablefile::open(tablefile::findFile(directory, m_tableName), m_defs, objectName());
+    std::vector<qint64> all = store->rowIds();
+    m_store = std::move(store);
+    m_all = std::move(all);
+    m_copies.clear();
+    m_copies.resize(m_defs.size());
+    m_state = State::Browse;
+    try {
+        rebuildView();
+    } catch (...) {
+        m_store.reset();
+        m_all.clear();
+        m_state = State::Inactive;
+        throw;
+    }
+    m_cursor = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    emitAll();
+}
+
+void Table::close() {
+    if (!active()) return;
+    m_store.reset();
+    m_state = State::Inactive;
+    m_all.clear();
+    m_view.clear();
+    m_cache.clear();
+    m_copies.clear();
+    m_buffer.clear();
+    m_original.clear();
+    m_cursor = m_insertRow = -1;
+    m_modified = false;
+    m_bof = m_eof = true;
+    emitAll();
+}
+
+void Table::refresh() {
+    checkActive();
+    settle();
+    const qint64 current = m_cursor >= 0 ? m_view[m_cursor] : 0;
+    m_all = m_store->rowIds();
+    m_cache.clear();
+    m_copies.clear();
+    m_copies.resize(m_defs.size());
+    rebuildView();
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), current);
+    m_cursor =
+        m_view.empty() ? -1 : int(std::min<std::ptrdiff_t>(it - m_view.begin(), m_view.size() - 1));
+    emitAll();
+}
+
+// ---- editing
+
+void Table::startInsert(int row) {
+    m_buffer.assign(m_defs.size(), QVariant());
+    m_original.clear();
+    m_modified = false;
+    m_insertRow = row;
+    m_state = State::Insert;
+    m_bof = m_eof = false;
+    emitAll();
+}
+
+void Table::append() {
+    checkActive();
+    settle();
+    startInsert(recordCount());
+}
+
+void Table::insert() {
+    checkActive();
+    settle();
+    startInsert(std::max(m_cursor, 0));
+}
+
+void Table::edit() {
+    checkActive();
+    if (editing()) return;
+    if (m_view.empty()) {
+        startInsert(0);
+        return;
+    }
+    const Row* row = rowAt(m_cursor);
+    if (!row)
+        throw error(
+            QStringLiteral("Couldn't perform the edit because another user deleted the record"));
+    m_original = *row;
+    m_buffer = m_original;
+    m_modified = false;
+    m_state = State::Edit;
+    if (!controlsDisabled()) emit stateChanged();
+}
+
+void Table::post() {
+    checkActive();
+    if (!editing()) throw error(QStringLiteral("Dataset not in edit or insert mode"));
+    if (m_state == State::Edit) {
+        const qint64 id = m_view[m_cursor];
+        m_store->updateRow(id, m_original, m_buffer);
+        remember(id, m_buffer);
+    } else {
+        Row row = m_buffer;
+        const qint64 id = m_store->insertRow(row);
+        remember(id, row);
+        m_view.insert(m_view.begin() + m_insertRow, id);
+        if (m_all.empty() || id > m_all.back())
+            m_all.push_back(id);
+        else
+            m_all.insert(std::lower_bound(m_all.begin(), m_all.end(), id), id);
+        m_cursor = m_insertRow;
+        m_insertRow = -1;
+    }
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_original.clear();
+    m_modified = false;
+    if (!controlsDisabled()) {
+        emit stateChanged();
+        emit recordChanged(-1);
+    }
+}
+
+void Table::cancel() {
+    if (!editing()) return;
+    const bool wasInsert = m_state == State::Insert;
+    m_state = State::Browse;
+    m_insertRow = -1;
+    m_buffer.clear();
+    m_original.clear();
+    m_modified = false;
+    if (wasInsert) {
+        emitAll();
+    } else if (!controlsDisabled()) {
+        emit stateChanged();
+        emit recordChanged(-1);
+    }
+}
+
+void Table::deleteRecord() {
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const qint64 id = m_view[m_cursor];
+    m_store->deleteRow(id);
+    m_view.erase(m_view.begin() + m_cursor);
+    eraseId(m_all, id);
+    m_cache.remove(id);
+    remember(id, Row(m_defs.size()));
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_original.clear();
+    m_modified = false;
+    m_cursor = std::min(m_cursor, recordCount() - 1);
+    m_bof = m_eof = m_view.empty();
+    emitAll();
+}
+
+void Table::settle() {
+    if (!editing()) return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+QVariant Table::currentValue(int field) const {
+    if (editing()) return m_buffer[field];
+    if (m_cursor < 0) return {};
+    if (controlsDisabled() && m_defs[field].searchKey) {
+        std::unique_ptr<ColumnCopy>& copy = m_copies[field];
+        if (!copy) {
+            copy = std::make_unique<ColumnCopy>();
+            copy->load(*m_store, field);
+        }
+        QVariant value;
+        if (copy->find(m_view[m_cursor], &value)) return value;
+    }
+    const Row* row = rowAt(m_cursor);
+    return row ? (*row)[field] : QVariant();
+}
+
+void Table::setCurrentValue(int field, const QVariant& value) {
+    if (!active()) checkActive();
+    if (!editing()) throw error(QStringLiteral("Dataset not in edit or insert mode"));
+    if (m_defs[field].kind == FieldKind::AutoInc)
+        throw error(QStringLiteral("Field '%1' cannot be modified").arg(m_defs[field].name));
+    m_buffer[field] = value;
+    m_modified = true;
+    if (!controlsDisabled()) emit recordChanged(field);
+}
+
+// ---- moving
+
+void Table::first() {
+    checkActive();
+    settle();
+    m_cursor = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    emitMoved();
+}
+
+void Table::last() {
+    checkActive();
+    settle();
+    m_cursor = recordCount() - 1;
+    m_eof = true;
+    m_bof = m_view.empty();
+    emitMoved();
+}
+
+void Table::next() {
+    checkActive();
+    settle();
+    if (m_view.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    m_bof = false;
+    if (m_cursor >= recordCount() - 1) {
+        m_eof = true;
+        return;
+    }
+    ++m_cursor;
+    m_eof = false;
+    emitMoved();
+}
+
+void Table::prior() {
+    checkActive();
+    settle();
+    if (m_view.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    m_eof = false;
+    if (m_cursor <= 0) {
+        m_bof = true;
+        return;
+    }
+    --m_cursor;
+    m_bof = false;
+    emitMoved();
+}
+
+void Table::moveToRow(int row) {
+    checkActive();
+    if (row == currentRow()) return;
+    // A new record that was never typed into vanishes on the move, and the rows after it close up.
+    if (m_state == State::Insert && !m_modified && row > m_insertRow) --row;
+    settle();
+    if (m_view.empty()) return;
+    row = std::clamp(row, 0, recordCount() - 1);
+    if (row == m_cursor) return;
+    m_cursor = row;
+    m_bof = m_eof = false;
+    emitMoved();
+}
+
+// ---- filter
+
+void Table::setFilter(const QString& text) {
+    std::optional<Filter> parsed = Filter::parse(text, m_defs, objectName());
+    if (active()) settle();
+    if (!active() || !m_filtered) {
+        m_filterText = text;
+        m_filter = std::move(parsed);
+        return;
+    }
+    std::optional<Filter> previous = std::exchange(m_filter, std::move(parsed));
+    try {
+        rebuildView();
+    } catch (...) {
+        m_filter = std::move(previous);
+        throw;
+    }
+    m_filterText = text;
+    first();
+    if (!controlsDisabled()) emit viewChanged();
+}
+
+void Table::setFiltered(bool on) {
+    if (!active()) {
+        m_filtered = on;
+        return;
+    }
+    settle();
+    const bool was = std::exchange(m_filtered, on);
+    try {
+        rebuildView();  // also when it was on: the filter applies anew
+    } catch (...) {
+        m_filtered = was;
+        throw;
+    }
+    first();
+    if (!controlsDisabled()) emit viewChanged();
+}
+
+void Table::rebuildView() {
+    m_cache.clear();
+    if (!m_filtered || !m_filter) {
+        m_view = m_all;
+        return;
+    }
+    const Filter& f = *m_filter;
+    if (m_ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) {
+        m_view = m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+        return;
+    }
+    const FieldDef& def = m_defs[f.field];
+    std::vector<qint64> view;
+    if (def.kind == FieldKind::String || def.kind == FieldKind::Date) {
+        // Compared on the UTF-8 text as the file gives it, without a QString per record.
+        std::string scratch;
+        std::string dateText;
+        m_store->readField(f.field, [&](qint64 id, const char* text, int size, bool) {
+            if (def.kind == FieldKind::Date && dateDisplayText(text, std::size_t(size), dateText)) {
+                text = dateText.data();
+                size = int(dateText.size());
+            }
+            if (f.matchesUtf8(text, std::size_t(size), m_ignoreCase, scratch)) view.push_back(id);
+        });
+        sortRowIds(view);
+    } else {
+        m_store->scanField(f.field, [&](qint64 id, const QVariant& value) {
+            if (f.matches(fieldvalue::displayText(def, value), m_ignoreCase)) view.push_back(id);
+        });
+    }
+    m_view = std::move(view);
+}
+
+// ---- reading rows
+
+const Row* Table::rowAt(int viewIndex) const {
+    const qint64 id = m_view[viewIndex];
+    auto it = m_cache.constFind(id);
+    if (it != m_cache.constEnd()) return &it.value();
+    if (m_cache.size() > kCacheLimit) m_cache.clear();
+    // Read ahead in the direction of a walk: the records that follow are likely next.
+    const int end = std::min<int>(viewIndex + kReadAhead, recordCount());
+    std::vector<qint64> ids;
+    ids.reserve(end - viewIndex);
+    for (int i = viewIndex; i < end; ++i)
+        if (i == viewIndex || !m_cache.contains(m_view[i])) ids.push_back(m_view[i]);
+    std::sort(ids.begin(), ids.end());
+    m_store->readRows(ids, [this](qint64 rowId, Row&& row) { cacheRow(rowId, std::move(row)); });
+    it = m_cache.constFind(id);
+    return it != m_cache.constEnd() ? &it.value() : nullptr;
+}
+
+void Table::cacheRow(qint64 id, Row&& row) const {
+    m_cache.insert(id, std::move(row));
+}
+
+void Table::remember(qint64 id, const Row& row) {
+    m_cache.insert(id, row);
+    for (std::size_t i = 0; i < m_copies.size(); ++i)
+        if (m_copies[i]) m_copies[i]->set(id, row[i]);
+}
+
+QString Table::displayText(int row, int field) const {
+    if (!active() || row < 0 || row >= rowCount()) return {};
+    const FieldDef& def = m_defs[field];
+    if (m_state == State::Insert) {
+        if (row == m_insertRow) return fieldvalue::displayText(def, m_buffer[field]);
+        if (row > m_insertRow) --row;
+    } else if (m_state == State::Edit && row == m_cursor) {
+        return fieldvalue::displayText(def, m_buffer[field]);
+    }
+    const Row* r = rowAt(row);
+    return r ? fieldvalue::displayText(def, (*r)[field]) : QString();
+}
+
+// ---- notices
+
+void Table::emitMoved() {
+    if (!controlsDisabled()) emit recordMoved();
+}
+
+void Table::emitAll() {
+    if (controlsDisabled()) return;
+    emit stateChanged();
+    emit viewChanged();
+    emit recordMoved();
+}
+
+void Table::enableControls() {
+    if (m_disabled > 0 && --m_disabled == 0) emit viewChanged();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FieldDef.h"
+#include "Store.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// Table files: one SQLite database per table, named as the table ("TakipData.DB"), holding one
+// SQL table named as the file without its extension ("TakipData") whose columns are the fields
+// under their own names. Dates are text "YYYY-MM-DD", text is UTF-8, the stored order is the
+// row id. Search fields carry an index over their folded value, built from SQLite's own
+// functions so that every SQLite tool keeps it up to date.
+namespace tablefile {
+
+// The SQL table name inside a table file: the file name up to its first full stop.
+QString sqlTableName(const QString& fileName);
+
+// The path of the table file name in directory: the name as given, or its only match when
+// letter case is ignored (files copied from other systems change it).
+QString findFile(const QString& directory, const QString& name);
+
+// Opens the table file at path, shared and writable, and checks its fields: each must exist
+// with a compatible kind ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s
+// actual: %s"). A missing, locked, read-only or foreign file is refused with a message naming it.
+std::unique_ptr<Store> open(const QString& path, const FieldDefs& fields, const QString& component);
+
+// Creates an empty table file. Throws EDatabaseError when the file exists or cannot be made.
+void create(const QString& path, const FieldDefs& fields);
+
+// The problems found in a table file: integrity, fields, folded keys. Empty when it is sound.
+QStringList check(const QString& path, const FieldDefs& fields);
+
+// Adds any missing folded key index; returns how many it made.
+int repairKeys(const QString& path, const FieldDefs& fields);
+
+// Copies a table file consistently, also while another program writes to it. Throws when the
+// target exists.
+void backup(const QString& path, const QString& targetPath);
+
+// Writes many records in one transaction: all of them or, when commit() is not reached, none.
+class Writer {
+public:
+    // withKeys = false drops the folded key indexes for the load and builds them anew at commit,
+    // which is much faster for large loads.
+    Writer(const QString& path, const FieldDefs& fields, bool withKeys = true);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Adds one record (stored values, in field order; the auto-increment field null or a number).
+    void append(const Row& row);
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace tablefile

@@ -1,0 +1,281 @@
+// Field texts: conversions, refusals, cuts, the whole-number format and the short date format.
+#include "DateFormat.h"
+#include "EDatabaseError.h"
+#include "FieldValue.h"
+#include "TableDefs.h"
+
+#include <QTest>
+
+namespace {
+
+const FieldDef& def(const char* name) {
+    for (const FieldDef& f : tables::recordFields())
+        if (f.name == QLatin1String(name)) return f;
+    qFatal("no field %s", name);
+}
+
+QString stored(const char* field, const QString& text) {
+    try {
+        const QVariant v = fieldvalue::fromText(def(field), text);
+        return v.isNull() ? QStringLiteral("null") : fieldvalue::displayText(def(field), v);
+    } catch (const EDatabaseError& e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+}  // namespace
+
+class TestFieldValue : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { dateformat::setShortDate({true, QLatin1Char('.')}); }
+    void recordFields();
+    void typedText_data();
+    void typedText();
+    void storedValuesShown_data();
+    void storedValuesShown();
+    void localePatterns_data();
+    void localePatterns();
+    void monthFirstFormat();
+    void portableText_data();
+    void portableText();
+};
+
+void TestFieldValue::recordFields() {
+    const FieldDefs& f = tables::recordFields();
+    QCOMPARE(int(f.size()), 55);
+    QCOMPARE(f[0].name, "Sno");
+    QCOMPARE(f[38].name, "Kod");
+    QCOMPARE(f[38].kind, FieldKind::AutoInc);
+    QCOMPARE(f[42].name, "Tckimlik1");
+    QCOMPARE(f[51].name, "Tckimlik0");
+    QCOMPARE(f[51].displayFormat, "###########");
+    QCOMPARE(f[39].displayFormat, "");  // Tckimlikno shows its fraction
+    QCOMPARE(f[54].name, "Sucmah");
+    QCOMPARE(def("Tahyapan").editMask, "!99/99/0000;1;_");
+    QCOMPARE(def("Tahyapan").kind, FieldKind::String);
+    QCOMPARE(def("Dtarih").editMask, "!99/99/0000;1;_");
+    QStringList sizes;
+    for (const FieldDef& d : f)
+        if (d.kind == FieldKind::String) sizes << QString("%1 %2").arg(d.name).arg(d.size);
+    QCOMPARE(
+        sizes.join(", "),
+        "Soyadi 20, Adi 20, Babaadi 20, Anaadi 20, Dyeri 20, Il 12, Ilce 12, Mah 20, Sucu 40, "
+        "Makam 20, "
+        "Kno 5, Hno 5, Cno 5, Shno 5, Orgutu 30, Sucyeri 20, Tahyapan 20, Muzekcinsi 20, No 10, "
+        "Gkil 20, Gkilce 20, Yil 4, Fisno 10, Fisnedeni 10, Dosyano 10, Cetvelsira 10, Takipno 10, "
+        "Csteslimno 10, Cezakarari 40, Dusunceler 50, Renk 10, Vergirop 30, Tasgor 30, KizSayadi "
+        "20, "
+        "Sucilce 20, Sucmah 20");
+}
+
+void TestFieldValue::typedText_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");  // display text after storing, "null", or "error: …"
+    QTest::newRow("surname of 25 cut to 20") << "Soyadi" << QString(25, u'Ş') << QString(20, u'Ş');
+    QTest::newRow("remark of 60 cut to 50") << "Dusunceler" << QString(60, 'a') << QString(50, 'a');
+    QTest::newRow("crime name keeps 40") << "Sucu" << QString(40, 'c') << QString(40, 'c');
+    QTest::newRow("empty text is null") << "Soyadi"
+                                        << ""
+                                        << "null";
+    QTest::newRow("blank text is kept") << "Soyadi"
+                                        << " "
+                                        << " ";
+    QTest::newRow("wide character counts once")
+        << "Yil" << QString::fromUtf8("ab😀cd") << QString::fromUtf8("ab😀c");
+    QTest::newRow("float empty is null, not zero") << "Tckimlikno"
+                                                   << ""
+                                                   << "null";
+    QTest::newRow("float blanks are null") << "Tckimlikno"
+                                           << "   "
+                                           << "null";
+    QTest::newRow("float with fraction shows it") << "Tckimlikno"
+                                                  << "12345678901.5"
+                                                  << "12345678901.5";
+    QTest::newRow("co-defendant rounds") << "Tckimlik1"
+                                         << "12345678901.5"
+                                         << "12345678902";
+    QTest::newRow("co-defendant rounds down") << "Tckimlik1"
+                                              << "12345678901.4"
+                                              << "12345678901";
+    QTest::newRow("exponent") << "Tckimlikno"
+                              << "1E3"
+                              << "1000";
+    QTest::newRow("large exponent") << "Tckimlikno"
+                                    << "1e20"
+                                    << "1E20";
+    QTest::newRow("signs") << "Tckimlikno"
+                           << "-5"
+                           << "-5";
+    QTest::newRow("float letters refused")
+        << "Tckimlikno"
+        << "12a"
+        << "error: '12a' is not a valid floating point value for field 'Tckimlikno'";
+    QTest::newRow("float comma refused in C locale")
+        << "Tckimlik2"
+        << "1,5"
+        << "error: '1,5' is not a valid floating point value for field 'Tckimlik2'";
+    QTest::newRow("float inf refused")
+        << "Tckimlikno"
+        << "inf"
+        << "error: 'inf' is not a valid floating point value for field 'Tckimlikno'";
+    QTest::newRow("float overflow refused")
+        << "Tckimlikno"
+        << "1e999"
+        << "error: '1e999' is not a valid floating point value for field 'Tckimlikno'";
+    QTest::newRow("date") << "Dtarih"
+                          << "07.01.2002"
+                          << "07.01.2002";
+    QTest::newRow("date with blanks from the mask") << "Dtarih"
+                                                    << " 7. 1.2002"
+                                                    << "07.01.2002";
+    QTest::newRow("empty mask text is null") << "Dtarih"
+                                             << "  .  .    "
+                                             << "null";
+    QTest::newRow("mask placeholders are null") << "Dtarih"
+                                                << "__.__.____"
+                                                << "null";
+    QTest::newRow("date empty is null") << "Tarih"
+                                        << ""
+                                        << "null";
+    QTest::newRow("two-digit year") << "Dtarih"
+                                    << "07.01.02"
+                                    << "07.01.2002";
+    QTest::newRow("leap day") << "Dtarih"
+                              << "29.02.2000"
+                              << "29.02.2000";
+    QTest::newRow("no leap day") << "Dtarih"
+                                 << "29.02.2001"
+                                 << "error: '29.02.2001' is not a valid date";
+    QTest::newRow("month 13") << "Dtarih"
+                              << "01.13.2001"
+                              << "error: '01.13.2001' is not a valid date";
+    QTest::newRow("unfilled year") << "Dtarih"
+                                   << "07.01.20__"
+                                   << "error: '07.01.20__' is not a valid date";
+    QTest::newRow("wrong separator") << "Dtarih"
+                                     << "07/01/2002"
+                                     << "error: '07/01/2002' is not a valid date";
+    QTest::newRow("letters") << "Suctarihi"
+                             << "dün"
+                             << "error: 'dün' is not a valid date";
+    QTest::newRow("masked text field takes any text") << "Tahyapan"
+                                                      << "07.01.2002"
+                                                      << "07.01.2002";
+}
+
+void TestFieldValue::typedText() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QCOMPARE(stored(field.toLatin1().constData(), text), result);
+}
+
+// Values other tools may have left in a table file show as they are.
+void TestFieldValue::storedValuesShown_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("display");
+    QTest::newRow("integer in a float field") << "Tckimlikno" << QVariant(qint64(42)) << "42";
+    QTest::newRow("number text in a float field") << "Tckimlik3" << QVariant("7.6") << "8";
+    QTest::newRow("other text in a float field") << "Tckimlikno" << QVariant("yok") << "yok";
+    QTest::newRow("date and time text")
+        << "Dtarih" << QVariant("2002-01-07 10:00:00") << "07.01.2002";
+    QTest::newRow("other text in a date field")
+        << "Dtarih" << QVariant("bilinmiyor") << "bilinmiyor";
+    QTest::newRow("number in a text field") << "Kno" << QVariant(qint64(123)) << "123";
+    QTest::newRow("null") << "Soyadi" << QVariant() << "";
+}
+
+void TestFieldValue::storedValuesShown() {
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, display);
+    QCOMPARE(fieldvalue::displayText(def(field.toLatin1().constData()), value), display);
+}
+
+void TestFieldValue::localePatterns_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("Turkish") << "d.MM.yyyy"
+                             << "dd.MM.yyyy";
+    QTest::newRow("German two-digit year") << "dd.MM.yy"
+                                           << "dd.MM.yyyy";
+    QTest::newRow("US") << "M/d/yy"
+                        << "MM/dd/yyyy";
+    QTest::newRow("British") << "dd/MM/yyyy"
+                             << "dd/MM/yyyy";
+    QTest::newRow("Dutch dashes") << "dd-MM-yyyy"
+                                  << "dd-MM-yyyy";
+    QTest::newRow("ISO, year first") << "yyyy-MM-dd"
+                                     << "dd.MM.yyyy";
+    QTest::newRow("month name") << "d MMM yyyy"
+                                << "dd.MM.yyyy";
+    QTest::newRow("two-character separator") << "dd. MM. yyyy"
+                                             << "dd.MM.yyyy";
+    QTest::newRow("empty") << ""
+                           << "dd.MM.yyyy";
+}
+
+void TestFieldValue::localePatterns() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, format);
+    QCOMPARE(dateformat::fromLocalePattern(pattern).pattern(), format);
+}
+
+void TestFieldValue::monthFirstFormat() {
+    dateformat::setShortDate({false, QLatin1Char('/')});
+    QCOMPARE(stored("Dtarih", "01/07/2002"), "01/07/2002");
+    QCOMPARE(fieldvalue::toDate(fieldvalue::fromText(def("Dtarih"), "01/07/2002")),
+             QDate(2002, 1, 7));
+    QCOMPARE(stored("Dtarih", "13/01/2002"), "error: '13/01/2002' is not a valid date");
+    dateformat::setShortDate({true, QLatin1Char('.')});
+}
+
+void TestFieldValue::portableText_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");  // portable text after reading, or "error: …"
+    QTest::newRow("date") << "Dtarih"
+                          << "2002-01-07"
+                          << "2002-01-07";
+    QTest::newRow("date typed form refused") << "Dtarih"
+                                             << "07.01.2002"
+                                             << "error: '07.01.2002' is not a valid date";
+    QTest::newRow("float keeps every digit") << "Tckimlikno"
+                                             << "12345678901.25"
+                                             << "12345678901.25";
+    QTest::newRow("float comma refused")
+        << "Tckimlikno"
+        << "1,5"
+        << "error: '1,5' is not a valid floating point value for field 'Tckimlikno'";
+    QTest::newRow("record number") << "Kod"
+                                   << "17"
+                                   << "17";
+    QTest::newRow("record number not a number")
+        << "Kod"
+        << "x"
+        << "error: 'x' is not a valid record number for field 'Kod'";
+    QTest::newRow("text cut") << "Il"
+                              << "Kahramanmaraş-Merkez"
+                              << "Kahramanmara";
+}
+
+void TestFieldValue::portableText() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    const FieldDef& d = def(field.toLatin1().constData());
+    QString got;
+    try {
+        got = fieldvalue::portableText(d, fieldvalue::fromPortableText(d, text));
+    } catch (const EDatabaseError& e) {
+        got = QStringLiteral("error: ") + e.message();
+    }
+    QCOMPARE(got, result);
+}
+
+QTEST_GUILESS_MAIN(TestFieldValue)
+#include "tst_fieldvalue.moc"

@@ -1,0 +1,73 @@
+#include "TestDatabase.h"
+
+#include "TableDefs.h"
+#include "TableFile.h"
+
+namespace {
+
+Row rowOf(const FieldDefs& fields, const TestDatabase::Values& values) {
+    Row row(fields.size());
+    for (const auto& [name, value] : values)
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == name) row[i] = value;
+    return row;
+}
+
+std::unique_ptr<Table> openTable(const QString& directory, const char* file,
+                                 const FieldDefs& fields, bool ignoreCase) {
+    auto table = std::make_unique<Table>(fields);
+    table->setObjectName(QStringLiteral("Table1"));
+    table->setDatabaseName(directory);
+    table->setTableName(QLatin1String(file));
+    table->setCaseInsensitiveFilter(ignoreCase);
+    table->open();
+    return table;
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase() {
+    tablefile::create(recordFile(), tables::recordFields());
+    tablefile::create(crimeFile(), tables::crimeFields());
+}
+
+QString TestDatabase::recordFile() const {
+    return m_dir.filePath(QLatin1String(tables::kRecordTable));
+}
+
+QString TestDatabase::crimeFile() const {
+    return m_dir.filePath(QLatin1String(tables::kCrimeTable));
+}
+
+void TestDatabase::addRecords(const QList<Values>& records) const {
+    tablefile::Writer writer(recordFile(), tables::recordFields());
+    for (const Values& v : records) writer.append(rowOf(tables::recordFields(), v));
+    writer.commit();
+}
+
+void TestDatabase::addSurnames(const QStringList& surnames) const {
+    QList<Values> records;
+    for (const QString& s : surnames) records.append({{QStringLiteral("Soyadi"), s}});
+    addRecords(records);
+}
+
+void TestDatabase::addCrimes(const QStringList& names) const {
+    tablefile::Writer writer(crimeFile(), tables::crimeFields());
+    for (const QString& n : names) writer.append({QVariant(), n});
+    writer.commit();
+}
+
+std::unique_ptr<Table> TestDatabase::openRecordTable() const {
+    return openTable(directory(), tables::kRecordTable, tables::recordFields(), true);
+}
+
+std::unique_ptr<Table> TestDatabase::openCrimeTable() const {
+    return openTable(directory(), tables::kCrimeTable, tables::crimeFields(), false);
+}
+
+QStringList surnamesOf(Table& table) {
+    QStringList names;
+    Field* soyadi = table.fieldByName(QStringLiteral("Soyadi"));
+    for (table.first(); !table.eof(); table.next()) names << soyadi->text();
+    return names;
+}

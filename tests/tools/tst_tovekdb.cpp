@@ -1,0 +1,1011 @@
+// The database tool as its users run it: the real tovek-db program, in a home of its own whose
+// configuration and data directories are those of a fresh machine.
+#include "Alias.h"
+#include "Cp1254.h"
+#include "DemoData.h"
+#include "Table.h"
+#include "TableDefs.h"
+#include "TableFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// What one run of the tool gave.
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    static QStringList linesOf(const QByteArray& bytes) {
+        QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    QStringList lines() const { return linesOf(out); }
+    QStringList errorLines() const { return linesOf(err); }
+};
+
+using Values = QList<QPair<QString, QVariant>>;
+
+Row rowOf(const FieldDefs& fields, const Values& values) {
+    Row row(fields.size());
+    for (const auto& [name, value] : values) {
+        const auto it = std::find_if(fields.begin(), fields.end(),
+                                     [&](const FieldDef& f) { return f.name == name; });
+        if (it == fields.end()) qFatal("no field %s", qPrintable(name));
+        row[std::size_t(it - fields.begin())] = value;
+    }
+    return row;
+}
+
+void addRecords(const QString& file, const FieldDefs& fields, const QList<Values>& records) {
+    tablefile::Writer writer(file, fields);
+    for (const Values& v : records) writer.append(rowOf(fields, v));
+    writer.commit();
+}
+
+QString header(const FieldDefs& fields, QChar separator = QLatin1Char('\t')) {
+    QStringList names;
+    for (const FieldDef& f : fields) names << f.name;
+    return names.join(separator);
+}
+
+std::unique_ptr<Table> openTable(const QString& directory, const char* name,
+                                 const QString& filter = {}) {
+    auto t = std::make_unique<Table>(*tables::fieldsOf(QLatin1String(name)));
+    t->setObjectName("Table1");
+    t->setDatabaseName(directory);
+    t->setTableName(QLatin1String(name));
+    t->setCaseInsensitiveFilter(QLatin1String(name) == QLatin1String(tables::kRecordTable));
+    if (!filter.isEmpty()) {
+        t->setFilter(filter);
+        t->setFiltered(true);
+    }
+    t->open();
+    return t;
+}
+
+int recordCount(const QString& directory, const char* name) {
+    return openTable(directory, name)->recordCount();
+}
+
+// Every stored value of a table, one line per record, with each value's type, so that two
+// tables compare equal only when they hold the same records.
+QStringList storedRecords(const QString& directory, const char* name) {
+    const std::unique_ptr<Table> t = openTable(directory, name);
+    QStringList records;
+    for (t->first(); !t->eof(); t->next()) {
+        QStringList values;
+        for (const auto& f : t->fields()) {
+            const QVariant v = f->value();
+            if (v.isNull())
+                values << "null";
+            else if (v.typeId() == QMetaType::Double)
+                values << "double:" + QString::number(v.toDouble(), 'g', 17);
+            else
+                values << QString::fromLatin1(v.typeName()) + ":" + v.toString();
+        }
+        records << values.join(QLatin1Char('|'));
+    }
+    return records;
+}
+
+// The surnames of the records that pass filter, as the engine itself walks them.
+QStringList engineSurnames(const QString& directory, const QString& filter) {
+    const std::unique_ptr<Table> t = openTable(directory, tables::kRecordTable, filter);
+    QStringList names;
+    for (t->first(); !t->eof(); t->next()) names << t->fieldByName("Soyadi")->displayText();
+    return names;
+}
+
+// Runs the sqlite3 shell on a table file.
+void sqlite(const QString& file, const QString& sql) {
+    QProcess p;
+    p.start("sqlite3", {file, sql});
+    QVERIFY(p.waitForFinished());
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read>");
+}
+
+}  // namespace
+
+// A run that succeeded: exit code 0 and nothing on the standard error.
+#define EXPECT_SUCCESS(run)                                                                     \
+    do {                                                                                        \
+        const Run& r_ = (run);                                                                  \
+        QVERIFY2(r_.exitCode == 0 && r_.err.isEmpty(),                                          \
+                 qPrintable(QString("exit code %1, stderr: %2").arg(r_.exitCode).arg(r_.err))); \
+    } while (0)
+
+// A run that failed: a non-zero exit code and exactly one line on the standard error, which
+// starts with "tovek-db: " and then start.
+#define EXPECT_FAILURE(run, start)                                                                 \
+    do {                                                                                           \
+        const Run& r_ = (run);                                                                     \
+        QVERIFY2(r_.exitCode > 0, qPrintable(QString("exit code %1, stdout: %2")                   \
+                                                 .arg(r_.exitCode)                                 \
+                                                 .arg(QString::fromUtf8(r_.out.left(500)))));      \
+        QVERIFY2(r_.errorLines().size() == 1, qPrintable("stderr: " + QString::fromUtf8(r_.err))); \
+        const QString expected_ = QStringLiteral("tovek-db: ") + (start);                          \
+        QVERIFY2(r_.errorLines().first().startsWith(expected_),                                    \
+                 qPrintable(r_.errorLines().first() + "\nexpected to start with\n" + expected_));  \
+    } while (0)
+
+class TestTovekDb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void generalHelp();
+    void commandHelp_data();
+    void commandHelp();
+    void usageErrors_data();
+    void usageErrors();
+    void initOnFreshMachine();
+    void initWithDirectory_data();
+    void initWithDirectory();
+    void demoIsReproducibleBySeed();
+    void queryFormat_data();
+    void queryFormat();
+    void queryTurkishFilter_data();
+    void queryTurkishFilter();
+    void queryErrors_data();
+    void queryErrors();
+    void importCsv_data();
+    void importCsv();
+    void exportImportRoundTrip();
+    void exportCp1254_data();
+    void exportCp1254();
+    void backupThenCheck();
+    void check_data();
+    void check();
+
+private:
+    Run tool(const QStringList& arguments) const;
+    QStringList query(const QStringList& arguments) const;
+    QString home(const QString& path) const { return m_home->filePath(path); }
+    // Replaces @DB with db and @HOME with the test's home in text.
+    QString expand(QString text, const QString& db = {}) const;
+    QStringList expand(const QStringList& texts, const QString& db = {}) const;
+    // A directory below the home with both table files, empty.
+    QString makeDatabase(const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestTovekDb::init() {
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    // The tool and the engine in this test read the configuration of this home only.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home("data")));
+    QVERIFY(alias::configFilePath().startsWith(m_home->path()));
+}
+
+Run TestTovekDb::tool(const QStringList& arguments) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home("config"));
+    env.insert("XDG_DATA_HOME", home("data"));
+    env.insert("HOME", m_home->path());
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_home->path());
+    p.start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
+    p.closeWriteChannel();
+    Run run;
+    if (!p.waitForFinished(10 * 60 * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        run.err = "tovek-db did not finish";
+        return run;
+    }
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return run;
+}
+
+QStringList TestTovekDb::query(const QStringList& arguments) const {
+    const Run run = tool(QStringList{"query"} + arguments);
+    if (run.exitCode != 0 || !run.err.isEmpty())
+        return {QString("query failed (%1): %2").arg(run.exitCode).arg(QString::fromUtf8(run.err))};
+    return run.lines();
+}
+
+QString TestTovekDb::expand(QString text, const QString& db) const {
+    return text.replace("@DB", db).replace("@HOME", m_home->path());
+}
+
+QStringList TestTovekDb::expand(const QStringList& texts, const QString& db) const {
+    QStringList out;
+    for (const QString& t : texts) out << expand(t, db);
+    return out;
+}
+
+QString TestTovekDb::makeDatabase(const QString& name) const {
+    const QString dir = home(name);
+    QDir().mkpath(dir);
+    tablefile::create(dir + "/" + tables::kRecordTable, tables::recordFields());
+    tablefile::create(dir + "/" + tables::kCrimeTable, tables::crimeFields());
+    return dir;
+}
+
+// ---- usage
+
+void TestTovekDb::generalHelp() {
+    const Run run = tool({"--help"});
+    EXPECT_SUCCESS(run);
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY2(text.startsWith("Usage: tovek-db COMMAND"), qPrintable(text));
+    for (const char* command :
+         {"init", "demo", "query", "import-csv", "export-csv", "backup", "check"})
+        QVERIFY2(text.contains(QString("\n  %1 ").arg(command)), command);
+    QVERIFY(text.contains("--database DIR-OR-ALIAS"));
+}
+
+void TestTovekDb::commandHelp_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("init") << QStringList{"init", "--help"} << "init [--dir DIR] [--redefine]"
+                          << QStringList{"--dir <DIR>", "--redefine", "Tovek2002"};
+    QTest::newRow("demo") << QStringList{"demo", "--help"} << "demo --records N"
+                          << QStringList{"--records <N>", "--seed <S>",
+                                         "--database <DIR-OR-ALIAS>"};
+    QTest::newRow("query") << QStringList{"query", "-h"} << "query [--filter EXPR]"
+                           << QStringList{"--filter <EXPR>", "--fields <A,B,...>",
+                                          "--table <NAME>"};
+    QTest::newRow("import-csv") << QStringList{"import-csv", "--help"} << "import-csv TABLE FILE"
+                                << QStringList{"--encoding <utf-8|cp1254>", "TABLE", "FILE",
+                                               "YYYY-MM-DD"};
+    QTest::newRow("export-csv") << QStringList{"export-csv", "--help"} << "export-csv TABLE [FILE]"
+                                << QStringList{"--encoding <utf-8|cp1254>", "standard output"};
+    QTest::newRow("backup") << QStringList{"backup", "--help"} << "backup DIR"
+                            << QStringList{"DIR", "overwrit"};
+    QTest::newRow("check") << QStringList{"check", "--help"} << "check [--repair]"
+                           << QStringList{"--repair"};
+    QTest::newRow("help COMMAND") << QStringList{"help", "check"} << "check [--repair]"
+                                  << QStringList{"--repair"};
+}
+
+void TestTovekDb::commandHelp() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    QFETCH(QStringList, mentions);
+    const Run run = tool(arguments);
+    EXPECT_SUCCESS(run);
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY2(text.startsWith("Usage: tovek-db " + usage), qPrintable(text));
+    for (const QString& m : mentions) QVERIFY2(text.contains(m), qPrintable(m + " in\n" + text));
+}
+
+void TestTovekDb::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no command") << QStringList{} << "no command given";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command 'frobnicate'";
+    QTest::newRow("help on an unknown command")
+        << QStringList{"help", "yok"} << "unknown command 'yok'";
+    QTest::newRow("unknown option")
+        << QStringList{"query", "--bogus"} << "query: Unknown option 'bogus'";
+    QTest::newRow("option without its value")
+        << QStringList{"query", "--filter"} << "query: Missing value after '--filter'";
+    QTest::newRow("demo without a count") << QStringList{"demo"} << "demo: --records N is required";
+    QTest::newRow("count not a number") << QStringList{"demo", "--records", "çok"}
+                                        << "--records: 'çok' is not a whole number of at least 1";
+    QTest::newRow("no records") << QStringList{"demo", "--records", "0"}
+                                << "--records: '0' is not a whole number of at least 1";
+    QTest::newRow("seed not a number") << QStringList{"demo", "--records", "5", "--seed", "-1"}
+                                       << "--seed: '-1' is not a whole number of at least 0";
+    QTest::newRow("import without a file")
+        << QStringList{"import-csv", "TakipData.DB"}
+        << "import-csv: missing arguments; usage: tovek-db import-csv TABLE FILE";
+    QTest::newRow("unknown encoding")
+        << QStringList{"import-csv", "TakipData.DB", "x.csv", "--encoding", "latin1"}
+        << "--encoding: unknown encoding 'latin1'";
+    QTest::newRow("argument too many")
+        << QStringList{"check", "fazla"} << "check: unexpected argument 'fazla'";
+    QTest::newRow("redefine without a directory")
+        << QStringList{"init", "--redefine"} << "init: --redefine needs --dir";
+}
+
+void TestTovekDb::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const Run run = tool(arguments);
+    EXPECT_FAILURE(run, error);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+}
+
+// ---- init
+
+void TestTovekDb::initOnFreshMachine() {
+    const QString dir = alias::defaultDataDirectory();
+    QVERIFY(dir.startsWith(m_home->path()));
+    QVERIFY(alias::lookup(tables::kAlias).isEmpty());
+
+    Run run = tool({"init"});
+    EXPECT_SUCCESS(run);
+    const QString records = dir + "/TakipData.DB";
+    const QString crimes = dir + "/SucData.db";
+    QCOMPARE(run.lines(), QStringList({"alias Tovek2002 -> " + dir, "created " + records,
+                                       QString("created %1 with %2 crime names")
+                                           .arg(crimes)
+                                           .arg(commonCrimeNames().size())}));
+    QCOMPARE(alias::lookup(tables::kAlias), dir);
+    QVERIFY(QFile::exists(alias::configFilePath()));
+
+    QStringList starter{"Kod\tSuc"};
+    for (const QString& name : commonCrimeNames()) starter << "\t" + name;
+    QCOMPARE(query({"--table", "SucData.db"}), starter);
+    QCOMPARE(query({}), QStringList{header(tables::recordFields())});
+
+    // A second init keeps both files and what they hold.
+    addRecords(records, tables::recordFields(), {{{"Soyadi", "Kalıcı"}, {"Adi", "Kayıt"}}});
+    run = tool({"init"});
+    EXPECT_SUCCESS(run);
+    QCOMPARE(run.lines(), QStringList({"alias Tovek2002 -> " + dir + " (defined already)",
+                                       "kept existing " + records, "kept existing " + crimes}));
+    QCOMPARE(query({"--fields", "Soyadi,Adi"}), QStringList({"Soyadi\tAdi", "Kalıcı\tKayıt"}));
+    QCOMPARE(query({"--table", "SucData.db"}), starter);
+}
+
+void TestTovekDb::initWithDirectory_data() {
+    QTest::addColumn<QString>("aliasBefore");  // empty: not defined
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");  // the first output line, or the error
+    QTest::addColumn<QString>("aliasAfter");
+    QTest::addColumn<QString>("tablesIn");  // empty: no table files were made anywhere
+
+    QTest::newRow("--dir on a fresh machine")
+        << "" << QStringList{"--dir", "@HOME/a"} << "alias Tovek2002 -> @HOME/a"
+        << "@HOME/a"
+        << "@HOME/a";
+    QTest::newRow("relative --dir")
+        << "" << QStringList{"--dir", "sub/../rel"} << "alias Tovek2002 -> @HOME/rel"
+        << "@HOME/rel"
+        << "@HOME/rel";
+    QTest::newRow("--dir with Turkish letters") << "" << QStringList{"--dir", "@HOME/Güvenlik Şube"}
+                                                << "alias Tovek2002 -> @HOME/Güvenlik Şube"
+                                                << "@HOME/Güvenlik Şube"
+                                                << "@HOME/Güvenlik Şube";
+    QTest::newRow("--dir outside the configuration's code page")
+        << "" << QStringList{"--dir", "@HOME/Дом"}
+        << "the alias cannot name @HOME/Дом: the engine's configuration keeps directory names in "
+           "code page 1254"
+        << ""
+        << "";
+    QTest::newRow("--dir of the alias") << "@HOME/a" << QStringList{"--dir", "@HOME/a"}
+                                        << "alias Tovek2002 -> @HOME/a (defined already)"
+                                        << "@HOME/a"
+                                        << "@HOME/a";
+    QTest::newRow("alias without --dir")
+        << "@HOME/a" << QStringList{} << "alias Tovek2002 -> @HOME/a (defined already)"
+        << "@HOME/a"
+        << "@HOME/a";
+    QTest::newRow("--dir elsewhere than the alias")
+        << "@HOME/a" << QStringList{"--dir", "@HOME/b"}
+        << "alias Tovek2002 points to @HOME/a, not to @HOME/b; give --redefine to change it"
+        << "@HOME/a"
+        << "";
+    QTest::newRow("--dir elsewhere, redefined")
+        << "@HOME/a" << QStringList{"--dir", "@HOME/b", "--redefine"}
+        << "alias Tovek2002 -> @HOME/b (was @HOME/a)"
+        << "@HOME/b"
+        << "@HOME/b";
+}
+
+void TestTovekDb::initWithDirectory() {
+    QFETCH(QString, aliasBefore);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(QString, aliasAfter);
+    QFETCH(QString, tablesIn);
+    if (!aliasBefore.isEmpty()) alias::define(tables::kAlias, expand(aliasBefore));
+
+    const Run run = tool(QStringList{"init"} + expand(arguments));
+    if (tablesIn.isEmpty()) {
+        EXPECT_FAILURE(run, expand(message));
+    } else {
+        EXPECT_SUCCESS(run);
+        QCOMPARE(run.lines().value(0), expand(message));
+    }
+    QCOMPARE(alias::lookup(tables::kAlias), expand(aliasAfter));
+    for (const QString& dir : QStringList{home("a"), home("b"), home("rel"), home("Güvenlik Şube"),
+                                          home("Дом"), alias::defaultDataDirectory()}) {
+        const bool expected = dir == expand(tablesIn);
+        QCOMPARE(QFile::exists(dir + "/TakipData.DB"), expected);
+        QCOMPARE(QFile::exists(dir + "/SucData.db"), expected);
+    }
+}
+
+// ---- demo and query
+
+void TestTovekDb::demoIsReproducibleBySeed() {
+    EXPECT_SUCCESS(tool({"init"}));
+    const QString same = makeDatabase("same");
+    const QString other = makeDatabase("other");
+    const Run run = tool({"demo", "--records", "3000", "--seed", "7"});
+    EXPECT_SUCCESS(run);
+    QCOMPARE(run.lines(), QStringList{"appended 3000 records to " + alias::defaultDataDirectory() +
+                                      "/TakipData.DB"});
+    EXPECT_SUCCESS(tool({"demo", "--records", "3000", "--seed", "7", "--database", same}));
+    EXPECT_SUCCESS(tool({"demo", "--records", "3000", "--seed", "8", "--database", other}));
+
+    const QStringList records = query({});
+    QCOMPARE(records.size(), 3001);
+    QCOMPARE(query({"--database", same}), records);
+    QVERIFY(query({"--database", other}) != records);
+
+    const QStringList names = query({"--fields", "Soyadi,Adi"});
+    QCOMPARE(names.size(), 3001);
+    for (const QString& line : names.mid(1)) {
+        const QStringList parts = line.split('\t');
+        QVERIFY2(parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty(), qPrintable(line));
+    }
+    // The load made the search keys anew.
+    EXPECT_SUCCESS(tool({"check"}));
+}
+
+void TestTovekDb::queryFormat_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines");
+
+    const FieldDefs& fields = tables::recordFields();
+    const auto line = [&](const Values& values) {
+        QStringList cells(qsizetype(fields.size()));
+        for (const auto& [name, text] : values)
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].name == name) cells[qsizetype(i)] = text.toString();
+        return cells.join('\t');
+    };
+    QTest::newRow("all fields") << QStringList{}
+                                << QStringList{header(fields),
+                                               line({{"Sno", "1.5"},
+                                                     {"Soyadi", "Öztürk"},
+                                                     {"Adi", "Ayşe"},
+                                                     {"Dtarih", "05.03.1970"},
+                                                     {"Tahyapan", "01/02/2003"},
+                                                     {"Dusunceler", "iki sekme  satır"},
+                                                     {"Kod", "1"},
+                                                     {"Tckimlik1", "12345678901"}}),
+                                               line({{"Soyadi", "Kaya"}, {"Kod", "2"}})};
+    QTest::newRow("named fields") << QStringList{"--fields", "Kod,Soyadi,Dtarih,Sno,Tckimlik1"}
+                                  << QStringList{"Kod\tSoyadi\tDtarih\tSno\tTckimlik1",
+                                                 "1\tÖztürk\t05.03.1970\t1.5\t12345678901",
+                                                 "2\tKaya\t\t\t"};
+    QTest::newRow("names in any case") << QStringList{"--fields", "soyadi, ADI"}
+                                       << QStringList{"Soyadi\tAdi", "Öztürk\tAyşe", "Kaya\t"};
+    QTest::newRow("filter ignoring case")
+        << QStringList{"--filter", "[Soyadi]='KAYA'", "--fields", "Kod,Soyadi"}
+        << QStringList{"Kod\tSoyadi", "2\tKaya"};
+    QTest::newRow("filter on a date")
+        << QStringList{"--filter", "[Dtarih]='05.03.1970'", "--fields", "Soyadi"}
+        << QStringList{"Soyadi", "Öztürk"};
+    QTest::newRow("filter matching nothing")
+        << QStringList{"--filter", "[Soyadi]='yok*'", "--fields", "Soyadi"}
+        << QStringList{"Soyadi"};
+    QTest::newRow("crime table") << QStringList{"--table", "SucData.db"}
+                                 << QStringList{"Kod\tSuc", "1\tHırsızlık", "2.5\tYağma",
+                                                "\thırsızlık"};
+    QTest::newRow("crime table named in any case")
+        << QStringList{"--table", "sucdata.DB", "--fields", "suc"}
+        << QStringList{"Suc", "Hırsızlık", "Yağma", "hırsızlık"};
+    QTest::newRow("crime filter counting case")
+        << QStringList{"--table", "SucData.db", "--filter", "[Suc]='hırsızlık'"}
+        << QStringList{"Kod\tSuc", "\thırsızlık"};
+}
+
+void TestTovekDb::queryFormat() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(),
+               {{{"Sno", 1.5},
+                 {"Soyadi", "Öztürk"},
+                 {"Adi", "Ayşe"},
+                 {"Dtarih", "1970-03-05"},
+                 {"Tahyapan", "01/02/2003"},
+                 {"Dusunceler", "iki\tsekme\r\nsatır"},
+                 {"Tckimlik1", 12345678901.0}},
+                {{"Soyadi", "Kaya"}}});
+    addRecords(db + "/SucData.db", tables::crimeFields(),
+               {{{"Kod", 1.0}, {"Suc", "Hırsızlık"}},
+                {{"Kod", 2.5}, {"Suc", "Yağma"}},
+                {{"Suc", "hırsızlık"}}});
+    QCOMPARE(query(QStringList{"--database", db} + arguments), lines);
+}
+
+void TestTovekDb::queryTurkishFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("surnames");
+    const QStringList dotless{"ılık", "Işık", "IŞIK", "Irmak", "ıhlamur", "Ilgaz"};
+    const QStringList dotted{"ilk", "İnce", "iğde"};
+    QTest::newRow("small dotless i") << "[Soyadi]='ı*'" << dotless;
+    QTest::newRow("capital I") << "[Soyadi]='I*'" << dotless;
+    QTest::newRow("capital dotted I") << "[Soyadi]='İ*'" << dotted;
+    QTest::newRow("small i, field name in small letters") << "[soyadi]='i*'" << dotted;
+    QTest::newRow("whole value") << "[Soyadi]='ışık'" << QStringList{"Işık", "IŞIK"};
+    QTest::newRow("capital Ğ") << "[Soyadi]='UĞ*'" << QStringList{"Uğur"};
+    QTest::newRow("field without a search key") << "[Anaadi]='şİ*'" << QStringList{"Ilgaz"};
+}
+
+void TestTovekDb::queryTurkishFilter() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, surnames);
+    const QString db = makeDatabase("db");
+    QList<Values> records;
+    for (const QString s :
+         {"ılık", "Işık", "IŞIK", "ilk", "İnce", "Irmak", "ıhlamur", "Uğur", "iğde", "Kaya"})
+        records.append(Values{{"Soyadi", s}});
+    records.append(Values{{"Soyadi", "Ilgaz"}, {"Anaadi", "Şirin"}});
+    addRecords(db + "/TakipData.DB", tables::recordFields(), records);
+
+    const QStringList lines = query({"--database", db, "--filter", filter, "--fields", "Soyadi"});
+    QCOMPARE(lines.value(0), "Soyadi");
+    QCOMPARE(lines.mid(1), surnames);
+    QCOMPARE(lines.mid(1), engineSurnames(db, filter));
+}
+
+void TestTovekDb::queryErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("filter without quotes")
+        << QStringList{"--database", "@DB", "--filter", "[Soyadi]=ı*"}
+        << "Table1: Filter expression \"[Soyadi]=ı*\" is not valid: expected a constant in single "
+           "quotes";
+    QTest::newRow("filter without a closing quote")
+        << QStringList{"--database", "@DB", "--filter", "[Soyadi]='ı*"}
+        << "Table1: Filter expression \"[Soyadi]='ı*\" is not valid: the constant has no closing "
+           "quote";
+    QTest::newRow("filter on an unknown field")
+        << QStringList{"--database", "@DB", "--filter", "[Yas]='3'"}
+        << "Table1: Field 'Yas' not found";
+    QTest::newRow("unknown field to print")
+        << QStringList{"--database", "@DB", "--fields", "Soyadi,Yas"}
+        << "Table1: Field 'Yas' not found";
+    QTest::newRow("unknown table")
+        << QStringList{"--database", "@DB", "--table", "Yok.db"}
+        << "unknown table 'Yok.db': the tables are TakipData.DB and SucData.db";
+    QTest::newRow("missing directory") << QStringList{"--database", "@HOME/yok"}
+                                       << "Table1: Database directory '@HOME/yok' does not exist";
+    QTest::newRow("undefined alias")
+        << QStringList{"--database", "Baska"} << "Table1: Unknown database alias 'Baska'";
+    QTest::newRow("default alias undefined")
+        << QStringList{} << "Table1: Unknown database alias 'Tovek2002'";
+}
+
+void TestTovekDb::queryErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const QString db = makeDatabase("db");
+    const Run run = tool(QStringList{"query"} + expand(arguments, db));
+    EXPECT_FAILURE(run, expand(error, db));
+    QVERIFY(run.out.isEmpty());
+}
+
+// ---- CSV
+
+void TestTovekDb::importCsv_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error");         // empty when the import succeeds
+    QTest::addColumn<QString>("fields");        // the fields the records are queried by
+    QTest::addColumn<QStringList>("imported");  // the new records as query shows them
+
+    const QString rec = tables::kRecordTable;
+    const QString crime = tables::kCrimeTable;
+    const QString names = "Soyadi,Adi,Dtarih,Sno";
+    const QStringList none;
+
+    QTest::newRow("good file") << rec
+                               << QByteArray(
+                                      "Soyadi,Adi,Dtarih,Sno\r\n"
+                                      "Yılmaz,Ali,1980-01-02,12\r\n"
+                                      "Kaya,\"Ayşe, Fatma\",,\r\n")
+                               << none << "" << names
+                               << QStringList{"Yılmaz\tAli\t02.01.1980\t12",
+                                              "Kaya\tAyşe, Fatma\t\t"};
+    QTest::newRow("columns in another order, LF line ends")
+        << rec << QByteArray("sno,ADI,soyadi\n1.5,Ali,Yılmaz\n-2e3,Veli,Demir\n") << none << ""
+        << names << QStringList{"Yılmaz\tAli\t\t1.5", "Demir\tVeli\t\t-2000"};
+    QTest::newRow("quotes and line ends inside values")
+        << rec
+        << QByteArray(
+               "Soyadi,Dusunceler\r\n\"De\"\"mir\",\"iki\r\nsatır, \"\"not\"\"\"\r\nSon,\"\"\r\n")
+        << none << ""
+        << "Soyadi,Dusunceler" << QStringList{"De\"mir\tiki  satır, \"not\"", "Son\t"};
+    QTest::newRow("no line end after the last record, empty lines between")
+        << rec << QByteArray("Soyadi\n\nBir\r\n\r\nİki") << none << ""
+        << "Soyadi" << QStringList{"Bir", "İki"};
+    QTest::newRow("byte order mark")
+        << rec << QByteArray("\xEF\xBB\xBFSoyadi,Adi\r\nÇelik,Ümit\r\n") << none << ""
+        << "Soyadi,Adi" << QStringList{"Çelik\tÜmit"};
+    QTest::newRow("code page 1254 file")
+        << rec << QByteArray("Soyadi,Adi\r\n") + cp1254::encode("Şahin,Gülçiçek İğde\r\n")
+        << QStringList{"--encoding", "cp1254"} << ""
+        << "Soyadi,Adi" << QStringList{"Şahin\tGülçiçek İğde"};
+    QTest::newRow("text cut to the field's size")
+        << rec << QByteArray("Soyadi\nAbcdefghijklmnopqrstuvwxyz\n") << none << ""
+        << "Soyadi" << QStringList{"Abcdefghijklmnopqrst"};
+    QTest::newRow("record numbers given")
+        << rec << QByteArray("Kod,Soyadi\n100,Yüz\n,Sonraki\n") << none << ""
+        << "Kod,Soyadi" << QStringList{"100\tYüz", "101\tSonraki"};
+    QTest::newRow("header only") << rec << QByteArray("Soyadi,Adi\r\n") << none << ""
+                                 << "Soyadi" << QStringList{};
+    QTest::newRow("crime table") << crime << QByteArray("Suc,Kod\nDolandırıcılık,7\nRüşvet,\n")
+                                 << none << ""
+                                 << "Kod,Suc" << QStringList{"7\tDolandırıcılık", "\tRüşvet"};
+
+    QTest::newRow("empty file") << rec << QByteArray() << none
+                                << "@FILE: the file is empty; its first line must name the fields"
+                                << "" << none;
+    QTest::newRow("unknown column") << rec << QByteArray("Soyadi,Yas\nA,3\n") << none
+                                    << "@FILE:1: the header names the unknown field 'Yas'"
+                                    << "" << none;
+    QTest::newRow("column named twice") << rec << QByteArray("Soyadi,Adi,SOYADI\n") << none
+                                        << "@FILE:1: the header names the field 'Soyadi' twice"
+                                        << "" << none;
+    QTest::newRow("column without a name") << rec << QByteArray("Soyadi,,Adi\n") << none
+                                           << "@FILE:1: column 2 of the header names no field"
+                                           << "" << none;
+    QTest::newRow("too few values")
+        << rec << QByteArray("Soyadi,Adi\nA,B\nC\n") << none
+        << "@FILE:3: the record has 1 value but the header names 2 fields"
+        << "" << none;
+    QTest::newRow("too many values")
+        << rec << QByteArray("Soyadi,Adi\nA,B,\n") << none
+        << "@FILE:2: the record has 3 values but the header names 2 fields"
+        << "" << none;
+    QTest::newRow("bad date") << rec << QByteArray("Soyadi,Dtarih\nA,2001-01-01\nB,31.02.2001\n")
+                              << none << "@FILE:3: field 'Dtarih': '31.02.2001' is not a valid date"
+                              << "" << none;
+    QTest::newRow("day that does not exist")
+        << rec << QByteArray("Dtarih,Soyadi\n2001-02-29,A\n") << none
+        << "@FILE:2: field 'Dtarih': '2001-02-29' is not a valid date"
+        << "" << none;
+    QTest::newRow("bad number")
+        << rec << QByteArray("Soyadi,Sno\nA,\"1,5\"\n") << none
+        << "@FILE:2: field 'Sno': '1,5' is not a valid floating point value for field 'Sno'"
+        << "" << none;
+    QTest::newRow("bad number on the crime table")
+        << crime << QByteArray("Kod,Suc\nbir,Hırsızlık\n") << none
+        << "@FILE:2: field 'Kod': 'bir' is not a valid floating point value for field 'Kod'"
+        << "" << none;
+    QTest::newRow("bad record number")
+        << rec << QByteArray("Kod\n-3\n") << none
+        << "@FILE:2: field 'Kod': '-3' is not a valid record number for field 'Kod'"
+        << "" << none;
+    QTest::newRow("record number given twice")
+        << rec << QByteArray("Kod,Soyadi\n5,A\n6,B\n5,C\n") << none
+        << "@FILE:4: field 'Kod': record number 5 is given twice (also on "
+           "line 2)"
+        << "" << none;
+    QTest::newRow("record number of a stored record")
+        << rec << QByteArray("Kod,Soyadi\n50,A\n2,B\n") << none << "@FILE:3: "
+        << "" << none;
+    QTest::newRow("line after a value of several lines")
+        << rec << QByteArray("Soyadi,Dusunceler,Dtarih\nA,\"1\n2\r\n3\",\nB,x,1999-13-01\n") << none
+        << "@FILE:5: field 'Dtarih': '1999-13-01' is not a valid date"
+        << "" << none;
+    QTest::newRow("broken last line")
+        << rec << QByteArray("Soyadi,Dusunceler\nA,x\nB,\"açık\nC,y\n") << none
+        << "@FILE:3: field 'Dusunceler': the quoted value has no closing quote"
+        << "" << none;
+    QTest::newRow("text after a closing quote")
+        << rec << QByteArray("Soyadi\n\"A\"B\n") << none
+        << "@FILE:2: field 'Soyadi': text follows the closing quote"
+        << "" << none;
+    QTest::newRow("quote inside a value")
+        << rec << QByteArray("Soyadi,Adi\nA,5\"B\n") << none
+        << "@FILE:2: field 'Adi': a quote inside a value that is not quoted"
+        << "" << none;
+    QTest::newRow("invalid UTF-8")
+        << rec << QByteArray("Soyadi,Adi\nA,B\nC,") + cp1254::encode("Şener") + "\n"
+        << none
+        << "@FILE:3: field 'Adi': not valid UTF-8; use --encoding cp1254 for files from "
+           "older programs"
+        << "" << none;
+    QTest::newRow("UTF-8 cut short at the end")
+        << rec << QByteArray("Soyadi\nA\xC5") << none << "@FILE:2: field 'Soyadi': not valid UTF-8"
+        << "" << none;
+    QTest::newRow("unknown table")
+        << "Yok.db" << QByteArray("Soyadi\nA\n") << none
+        << "unknown table 'Yok.db': the tables are TakipData.DB and SucData.db"
+        << "" << none;
+}
+
+void TestTovekDb::importCsv() {
+    QFETCH(QString, table);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    QFETCH(QString, fields);
+    QFETCH(QStringList, imported);
+
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(),
+               {{{"Soyadi", "Mevcut1"}}, {{"Soyadi", "Mevcut2"}}});
+    addRecords(db + "/SucData.db", tables::crimeFields(), {{{"Suc", "Mevcut"}}});
+    const QString file = home("input.csv");
+    writeFile(file, content);
+
+    const Run run = tool(QStringList{"import-csv", table, file, "--database", db} + options);
+    if (!error.isEmpty()) {
+        EXPECT_FAILURE(run, QString(error).replace("@FILE", file));
+        QCOMPARE(recordCount(db, tables::kRecordTable), 2);
+        QCOMPARE(recordCount(db, tables::kCrimeTable), 1);
+        return;
+    }
+    EXPECT_SUCCESS(run);
+    QCOMPARE(
+        run.lines(),
+        QStringList{QString("imported %1 records into %2/%3").arg(imported.size()).arg(db, table)});
+    const int stored = table == tables::kRecordTable ? 2 : 1;
+    const QStringList lines = query({"--database", db, "--table", table, "--fields", fields});
+    QCOMPARE(lines.value(0), QString(fields).replace(',', '\t'));
+    QCOMPARE(lines.mid(1 + stored), imported);
+}
+
+void TestTovekDb::exportImportRoundTrip() {
+    const QString from = makeDatabase("from");
+    EXPECT_SUCCESS(tool({"demo", "--records", "2000", "--seed", "3", "--database", from}));
+    addRecords(from + "/TakipData.DB", tables::recordFields(),
+               {{{"Kod", 5000},
+                 {"Soyadi", "Virgül, Tırnak"},
+                 {"Adi", "\"Alıntı\""},
+                 {"Babaadi", "  boşluklu  "},
+                 {"Il", "ÇĞİÖŞÜ"},
+                 {"Dusunceler", "satır1\r\nsatır2\nsatır3\r"},
+                 {"Sno", 0.1},
+                 {"Tckimlik1", 98765432109.0},
+                 {"Dtarih", "1899-12-30"}},
+                {{"Soyadi", "Son"}, {"Sno", -1e-7}, {"Renk", "\"\""}}});
+    addRecords(from + "/SucData.db", tables::crimeFields(),
+               {{{"Kod", 1.25}, {"Suc", "Sahte \"resmi\" belge, ikinci"}}, {{"Suc", "Yağma"}}});
+
+    // How the hand-made records look in the files: quoted where needed, CR LF at the ends.
+    const auto line = [](const Values& values) {
+        const FieldDefs& fields = tables::recordFields();
+        QStringList cells(qsizetype(fields.size()));
+        for (const auto& [name, text] : values)
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].name == name) cells[qsizetype(i)] = text.toString();
+        return cells.join(',') + "\r\n";
+    };
+    const QHash<QString, QByteArray> tails{
+        {tables::kRecordTable,
+         (line({{"Sno", "0.1"},
+                {"Soyadi", "\"Virgül, Tırnak\""},
+                {"Adi", "\"\"\"Alıntı\"\"\""},
+                {"Babaadi", "  boşluklu  "},
+                {"Dtarih", "1899-12-30"},
+                {"Il", "ÇĞİÖŞÜ"},
+                {"Dusunceler", "\"satır1\r\nsatır2\nsatır3\r\""},
+                {"Kod", "5000"},
+                {"Tckimlik1", "98765432109"}}) +
+          line({{"Sno", "-1e-07"}, {"Soyadi", "Son"}, {"Renk", "\"\"\"\"\"\""}, {"Kod", "5001"}}))
+             .toUtf8()},
+        {tables::kCrimeTable,
+         QByteArray("1.25,\"Sahte \"\"resmi\"\" belge, ikinci\"\r\n,Yağma\r\n")}};
+
+    const QString to = makeDatabase("to");
+    for (const char* table : {tables::kRecordTable, tables::kCrimeTable}) {
+        const QString file = home(QString("%1.csv").arg(table));
+        const Run exported = tool({"export-csv", table, file, "--database", from});
+        EXPECT_SUCCESS(exported);
+        const int count = recordCount(from, table);
+        QCOMPARE(
+            exported.lines(),
+            QStringList{
+                QString("exported %1 records from %2/%3 to %4").arg(count).arg(from, table, file)});
+        const QByteArray csv = readFile(file);
+        QVERIFY(csv.startsWith(header(*tables::fieldsOf(table), ',').toUtf8() + "\r\n"));
+        QVERIFY2(csv.endsWith(tails.value(table)), csv.right(600).constData());
+
+        // The standard output gets the same bytes.
+        const Run toStdout = tool({"export-csv", table, "--database", from});
+        EXPECT_SUCCESS(toStdout);
+        QCOMPARE(toStdout.out, csv);
+
+        const Run imported = tool({"import-csv", table, file, "--database", to});
+        EXPECT_SUCCESS(imported);
+        QCOMPARE(storedRecords(to, table), storedRecords(from, table));
+        QCOMPARE(tool({"export-csv", table, "--database", to}).out, csv);
+    }
+}
+
+void TestTovekDb::exportCp1254_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");  // empty when the export succeeds
+    QTest::newRow("Turkish letters") << "Şükrü Öğüt İı"
+                                     << "";
+    QTest::newRow("euro sign") << "€ 100"
+                               << "";
+    QTest::newRow("letter outside the code page")
+        << "Ǆemal"
+        << "record 2, field 'Adi': 'Ǆemal' holds a character that code page 1254 cannot encode";
+    QTest::newRow("character outside the 16-bit range")
+        << "Ali 🙂"
+        << "record 2, field 'Adi': 'Ali 🙂' holds a character that code page 1254 cannot encode";
+}
+
+void TestTovekDb::exportCp1254() {
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(),
+               {{{"Soyadi", "Birinci"}}, {{"Soyadi", "İkinci"}, {"Adi", name}}});
+    const QString file = home("out.csv");
+    writeFile(file, "eski");
+
+    const Run toFile =
+        tool({"export-csv", "TakipData.DB", file, "--encoding", "cp1254", "--database", db});
+    const Run toStdout =
+        tool({"export-csv", "TakipData.DB", "--encoding", "cp1254", "--database", db});
+    if (!error.isEmpty()) {
+        EXPECT_FAILURE(toFile, error);
+        QCOMPARE(readFile(file), QByteArray("eski"));
+        EXPECT_FAILURE(toStdout, error);
+        QVERIFY(toStdout.out.isEmpty());
+        return;
+    }
+    EXPECT_SUCCESS(toFile);
+    EXPECT_SUCCESS(toStdout);
+    const Run utf8 = tool({"export-csv", "TakipData.DB", "--database", db});
+    EXPECT_SUCCESS(utf8);
+    QCOMPARE(readFile(file), cp1254::encode(QString::fromUtf8(utf8.out)));
+    QCOMPARE(toStdout.out, readFile(file));
+
+    const QString copy = makeDatabase("copy");
+    EXPECT_SUCCESS(
+        tool({"import-csv", "TakipData.DB", file, "--encoding", "cp1254", "--database", copy}));
+    QCOMPARE(storedRecords(copy, tables::kRecordTable), storedRecords(db, tables::kRecordTable));
+}
+
+// ---- backup and check
+
+void TestTovekDb::backupThenCheck() {
+    EXPECT_SUCCESS(tool({"init"}));
+    EXPECT_SUCCESS(tool({"demo", "--records", "500"}));
+    const QString dir = alias::defaultDataDirectory();
+    const QString target = home("yedek/2024");
+
+    {
+        // The program has the table open, and has read from it, while the copy is made.
+        const std::unique_ptr<Table> open = openTable(dir, tables::kRecordTable);
+        open->last();
+        const Run run = tool({"backup", target});
+        EXPECT_SUCCESS(run);
+        QCOMPARE(run.lines(),
+                 QStringList({"copied " + dir + "/TakipData.DB to " + target + "/TakipData.DB",
+                              "copied " + dir + "/SucData.db to " + target + "/SucData.db"}));
+    }
+    const Run checked = tool({"check", "--database", target});
+    EXPECT_SUCCESS(checked);
+    QCOMPARE(checked.lines(), QStringList({"TakipData.DB: ok", "SucData.db: ok"}));
+    QCOMPARE(storedRecords(target, tables::kRecordTable), storedRecords(dir, tables::kRecordTable));
+    QCOMPARE(storedRecords(target, tables::kCrimeTable), storedRecords(dir, tables::kCrimeTable));
+
+    // A backup never overwrites, and copies nothing when one of the files is in the way.
+    const QByteArray before = readFile(target + "/TakipData.DB");
+    EXPECT_FAILURE(tool({"backup", target}),
+                   target + "/TakipData.DB exists already; a backup never overwrites a file");
+    QCOMPARE(readFile(target + "/TakipData.DB"), before);
+    const QString partial = home("partial");
+    QVERIFY(QDir().mkpath(partial));
+    writeFile(partial + "/SucData.db", "başka");
+    EXPECT_FAILURE(tool({"backup", partial}), partial + "/SucData.db exists already");
+    QVERIFY(!QFile::exists(partial + "/TakipData.DB"));
+    QCOMPARE(readFile(partial + "/SucData.db"), QByteArray("başka"));
+}
+
+void TestTovekDb::check_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");  // the output; a line ending in "..." is a beginning
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("sound tables") << "" << QStringList{} << 0
+                                  << QStringList{"TakipData.DB: ok", "SucData.db: ok"} << "";
+    QTest::newRow("missing search key")
+        << "drop key" << QStringList{} << 1
+        << QStringList{"@DB/TakipData.DB: the folded key of field 'Soyadi' is missing (run \"tovek-db check "
+                       "--repair\")",
+                       "SucData.db: ok"}
+        << "1 problem found";
+    QTest::newRow("missing search key, repaired")
+        << "drop key" << QStringList{"--repair"} << 0
+        << QStringList{"TakipData.DB: made 1 missing search keys", "TakipData.DB: ok",
+                       "SucData.db: ok"}
+        << "";
+    QTest::newRow("truncated record table")
+        << "truncate" << QStringList{} << 1
+        << QStringList{"TakipData.DB: Table file '@DB/TakipData.DB' is damaged ...",
+                       "SucData.db: ok"}
+        << "1 problem found";
+    QTest::newRow("truncated record table, repair tried")
+        << "truncate" << QStringList{"--repair"} << 1
+        << QStringList{"TakipData.DB: Table file '@DB/TakipData.DB' is damaged ...",
+                       "TakipData.DB: Table file '@DB/TakipData.DB' is damaged ...",
+                       "SucData.db: ok"}
+        << "1 problem found";
+    QTest::newRow("missing crime table")
+        << "remove crimes" << QStringList{} << 1
+        << QStringList{"TakipData.DB: ok", "SucData.db: Table file '@DB/SucData.db' does not exist"}
+        << "1 problem found";
+    QTest::newRow("foreign file as the crime table")
+        << "foreign crimes" << QStringList{} << 1
+        << QStringList{"TakipData.DB: ok", "SucData.db: '@DB/SucData.db' is not a table file ..."}
+        << "1 problem found";
+}
+
+void TestTovekDb::check() {
+    QFETCH(QString, damage);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, error);
+
+    const QString db = makeDatabase("db");
+    EXPECT_SUCCESS(tool({"demo", "--records", "1000", "--database", db}));
+    const QString records = db + "/TakipData.DB";
+    if (damage == "drop key") {
+        sqlite(records, "DROP INDEX TakipData_Soyadi_key");
+    } else if (damage == "truncate") {
+        QFile f(records);
+        QVERIFY(f.size() > 100000);
+        QVERIFY(f.resize(f.size() / 2));
+    } else if (damage == "remove crimes") {
+        QVERIFY(QFile::remove(db + "/SucData.db"));
+    } else if (damage == "foreign crimes") {
+        QVERIFY(QFile::remove(db + "/SucData.db"));
+        writeFile(db + "/SucData.db", QByteArray("Kod,Suc\r\n").repeated(1000));
+    }
+
+    const Run run = tool(QStringList{"check", "--database", db} + options);
+    if (exitCode == 0) {
+        EXPECT_SUCCESS(run);
+    } else {
+        EXPECT_FAILURE(run, error);
+        QCOMPARE(run.exitCode, exitCode);
+    }
+    const QStringList out = run.lines();
+    QCOMPARE(out.size(), lines.size());
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString expected = expand(lines[i], db);
+        const bool beginning = expected.endsWith("...");
+        if (beginning) expected.chop(3);
+        QVERIFY2(beginning ? out[i].startsWith(expected) : out[i] == expected,
+                 qPrintable(out[i] + "\nexpected\n" + expected));
+    }
+    if (options.contains("--repair") && exitCode == 0)
+        EXPECT_SUCCESS(tool({"check", "--database", db}));
+}
+
+QTEST_GUILESS_MAIN(TestTovekDb)
+#include "tst_tovekdb.moc"

@@ -1,0 +1,143 @@
+#include "Command.h"
+
+#include "Output.h"
+#include "TableDefs.h"
+
+#include <array>
+
+namespace {
+
+const std::array<Command, 7> kCommands = {{
+    {"init", "[--dir DIR] [--redefine]",
+     "Defines the alias Tovek2002 and creates the table files that are missing",
+     "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
+     "user's data directory), creates the directory, and creates each of the two table files that "
+     "does not exist there. A new crime table receives a starter list of crime names. Existing "
+     "files are never overwritten. When the alias is defined already, its directory is used; "
+     "giving --dir for another directory is refused unless --redefine is given too.",
+     runInit},
+    {"demo", "--records N [--seed S] [--database DIR-OR-ALIAS]",
+     "Appends generated demonstration records to the record table",
+     "Appends N generated records to TakipData.DB in one transaction: all of them or none. The "
+     "same seed always gives the same records.",
+     runDemo},
+    {"query", "[--filter EXPR] [--fields A,B,...] [--table NAME] [--database DIR-OR-ALIAS]",
+     "Prints the records of a table, optionally filtered",
+     "Prints the records of a table in stored order, as the program shows them: a first line of "
+     "field names, then one line per record with the fields' display texts, separated by tabs. "
+     "Tabs and line breaks inside a value are printed as spaces. The filter has the program's "
+     "form [Field]='constant', where a constant ending in * matches the values beginning with the "
+     "text before it; on TakipData.DB it ignores case, folding letters the Turkish way.",
+     runQuery},
+    {"import-csv", "TABLE FILE [--encoding utf-8|cp1254] [--database DIR-OR-ALIAS]",
+     "Appends the records of a CSV file to a table",
+     "Appends the records of a CSV file to TABLE (TakipData.DB or SucData.db). The file has "
+     "comma-separated values, double-quoted where needed, and a first line naming fields of the "
+     "table in any order; fields it does not name stay empty. Numbers are written with \".\", "
+     "dates as YYYY-MM-DD. The whole file is checked first: on any error nothing is imported and "
+     "the message names the line and the field.",
+     runImportCsv},
+    {"export-csv", "TABLE [FILE] [--encoding utf-8|cp1254] [--database DIR-OR-ALIAS]",
+     "Writes every record of a table as CSV",
+     "Writes every record of TABLE, in stored order, as CSV in the form import-csv reads: a "
+     "header naming all fields, numbers with \".\", dates as YYYY-MM-DD, lines ending in CR LF. "
+     "Writes to FILE, which is replaced only when the export succeeds, or to the standard output.",
+     runExportCsv},
+    {"backup", "DIR [--database DIR-OR-ALIAS]", "Copies both table files into a directory",
+     "Copies TakipData.DB and SucData.db into DIR, which is created when missing. The copies are "
+     "consistent even while the program is writing. Existing files in DIR are never overwritten.",
+     runBackup},
+    {"check", "[--repair] [--database DIR-OR-ALIAS]", "Checks both table files",
+     "Checks the integrity, the fields and the search keys of both table files and prints every "
+     "problem found; exits with 1 when there is one. With --repair the missing search keys are "
+     "made first.",
+     runCheck},
+}};
+
+}  // namespace
+
+std::span<const Command> commands() {
+    return kCommands;
+}
+
+const Command* findCommand(const QString& name) {
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
+
+QString generalHelp() {
+    QString text = QStringLiteral(
+        "Usage: tovek-db COMMAND [options]\n"
+        "\n"
+        "The database tool of Tovek2002: makes the register's table files, fills them with\n"
+        "demonstration records, queries them, imports and exports CSV, backs them up and checks\n"
+        "them.\n"
+        "\n"
+        "Commands:\n");
+    for (const Command& c : kCommands)
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QLatin1String(c.name), -12)
+                    .arg(QLatin1String(c.summary));
+    text += QStringLiteral(
+                "\n"
+                "The commands that read tables take --database DIR-OR-ALIAS: the alias of the "
+                "database\n"
+                "(by default %1) or its directory. A name holding '/' is a directory, so write\n"
+                "./backup rather than backup for a directory below the current one.\n"
+                "\n"
+                "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
+                .arg(QLatin1String(tables::kAlias));
+    return text;
+}
+
+bool parseArguments(QCommandLineParser& parser, const Command& command,
+                    const QStringList& arguments, int minPositional, int maxPositional) {
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    parser.addOption(help);
+    parser.setApplicationDescription(QLatin1String(command.description));
+    const QString name = QLatin1String(command.name);
+    if (!parser.parse(QStringList{QStringLiteral("tovek-db")} + arguments))
+        throw UsageError(
+            QStringLiteral("%1: %2 (see \"tovek-db %1 --help\")").arg(name, parser.errorText()));
+    if (parser.isSet(help)) {
+        // The parser's usage line names the program by its path; show the command instead.
+        QString text = parser.helpText();
+        const qsizetype endOfFirstLine = text.indexOf(QLatin1Char('\n'));
+        text.replace(
+            0, endOfFirstLine,
+            QStringLiteral("Usage: tovek-db %1 %2").arg(name, QLatin1String(command.synopsis)));
+        output::write(text.toUtf8());
+        return false;
+    }
+    const qsizetype count = parser.positionalArguments().size();
+    if (count < minPositional)
+        throw UsageError(QStringLiteral("%1: missing arguments; usage: tovek-db %1 %2")
+                             .arg(name, QLatin1String(command.synopsis)));
+    if (count > maxPositional)
+        throw UsageError(QStringLiteral("%1: unexpected argument '%2'; usage: tovek-db %1 %3")
+                             .arg(name, parser.positionalArguments().at(maxPositional),
+                                  QLatin1String(command.synopsis)));
+    return true;
+}
+
+QCommandLineOption databaseOption() {
+    return QCommandLineOption(
+        QStringLiteral("database"),
+        QStringLiteral(
+            "The database: an alias or, when the name holds '/', a directory (default: %1).")
+            .arg(QLatin1String(tables::kAlias)),
+        QStringLiteral("DIR-OR-ALIAS"), QLatin1String(tables::kAlias));
+}
+
+qint64 numberOption(const QCommandLineParser& parser, const QString& option, qint64 minimum) {
+    bool ok = false;
+    const QString text = parser.value(option);
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok || n < minimum)
+        throw UsageError(QStringLiteral("--%1: '%2' is not a whole number of at least %3")
+                             .arg(option, text)
+                             .arg(minimum));
+    return n;
+}

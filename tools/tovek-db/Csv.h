@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Comma-separated values as the tool reads and writes them (see Csv.cpp for the format).
+namespace csv {
+
+// One record as read: its values, still encoded, and the line of the file where it starts.
+struct Record {
+    int line = 0;  // 1-based physical line
+    std::vector<QByteArray> cells;
+};
+
+// A file that is not well-formed CSV: the line where the broken record starts, the 0-based
+// position of the value at fault in it, and what is wrong.
+struct SyntaxError {
+    int line = 0;
+    int cell = 0;
+    QString message;
+};
+
+// Reads records one by one from the bytes of a file. The separators and quotes are ASCII, so
+// the bytes may be in any encoding that keeps ASCII as it is (UTF-8, code page 1254).
+class Reader {
+public:
+    explicit Reader(QByteArray data) : m_data(std::move(data)) {}
+
+    // Reads the next record into record; false at the end of the data. Throws SyntaxError.
+    bool next(Record& record);
+
+private:
+    void endOfLine();
+
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+};
+
+// A value as a file holds it: in double quotes, with its quotes doubled, when it contains a
+// comma, a quote, CR or LF; as it is otherwise.
+QString quoted(const QString& value);
+
+// One record as a line of a file, ending in CR LF.
+QString line(const QStringList& values);
+
+}  // namespace csv

@@ -1,0 +1,108 @@
+// tovek-db init: the alias and the table files of a new installation.
+#include "Alias.h"
+#include "Command.h"
+#include "Cp1254.h"
+#include "Database.h"
+#include "DemoData.h"
+#include "Output.h"
+#include "TableDefs.h"
+#include "TableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString absoluteDirectory(const QString& path) {
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+bool sameDirectory(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return absoluteDirectory(a) == absoluteDirectory(b);
+}
+
+// Removes a table file that could not be completed, with the files its journal may have left.
+void removeTableFile(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void createCrimeTable(const QString& path) {
+    tablefile::create(path, tables::crimeFields());
+    try {
+        tablefile::Writer writer(path, tables::crimeFields());
+        for (const QString& name : commonCrimeNames()) writer.append({QVariant(), name});
+        writer.commit();
+    } catch (...) {
+        removeTableFile(path);
+        throw;
+    }
+}
+
+}  // namespace
+
+int runInit(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption dirOption(
+        QStringLiteral("dir"),
+        QStringLiteral("The directory of the table files when the alias is not defined yet "
+                       "(default: %1).")
+            .arg(alias::defaultDataDirectory()),
+        QStringLiteral("DIR"));
+    const QCommandLineOption redefineOption(
+        QStringLiteral("redefine"),
+        QStringLiteral("Points an alias that is defined already to --dir."));
+    parser.addOption(dirOption);
+    parser.addOption(redefineOption);
+    if (!parseArguments(parser, *findCommand(QStringLiteral("init")), arguments, 0, 0)) return 0;
+    if (parser.isSet(redefineOption) && !parser.isSet(dirOption))
+        throw UsageError(QStringLiteral("init: --redefine needs --dir"));
+
+    const QString name = QLatin1String(tables::kAlias);
+    const QString defined = alias::lookup(name);
+    QString directory = defined;
+    QString message = QStringLiteral("alias %1 -> %2 (defined already)").arg(name, defined);
+    if (defined.isEmpty()) {
+        directory = absoluteDirectory(parser.isSet(dirOption) ? parser.value(dirOption)
+                                                              : alias::defaultDataDirectory());
+        message = QStringLiteral("alias %1 -> %2").arg(name, directory);
+    } else if (parser.isSet(dirOption) && !sameDirectory(defined, parser.value(dirOption))) {
+        directory = absoluteDirectory(parser.value(dirOption));
+        if (!parser.isSet(redefineOption))
+            throw Error(
+                QStringLiteral("alias %1 points to %2, not to %3; give --redefine to change it")
+                    .arg(name, defined, directory));
+        message = QStringLiteral("alias %1 -> %2 (was %3)").arg(name, directory, defined);
+    }
+    // The configuration file is in code page 1254; another character would come back as '?'.
+    if (directory != defined && !cp1254::canEncode(directory))
+        throw Error(QStringLiteral("the alias cannot name %1: the engine's configuration keeps "
+                                   "directory names in code page 1254")
+                        .arg(directory));
+    if (!QDir().mkpath(directory))
+        throw Error(QStringLiteral("cannot create the directory %1").arg(directory));
+    if (directory != defined) alias::define(name, directory);
+    output::line(message);
+
+    for (const QString& table : database::tableNames()) {
+        const QString path = database::tablePath(directory, table);
+        if (QFileInfo::exists(path)) {
+            output::line(QStringLiteral("kept existing %1").arg(path));
+            continue;
+        }
+        if (table == QLatin1String(tables::kCrimeTable)) {
+            createCrimeTable(path);
+            output::line(QStringLiteral("created %1 with %2 crime names")
+                             .arg(path)
+                             .arg(commonCrimeNames().size()));
+        } else {
+            tablefile::create(path, tables::recordFields());
+            output::line(QStringLiteral("created %1").arg(path));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The tool's standard output (UTF-8, fully buffered, for outputs of a million lines) and its
+// one-line error messages on the standard error.
+namespace output {
+
+void write(const QByteArray& bytes);
+void line(const QString& text);
+
+// Flushes the standard output; throws Error when it could not be written (a full disk).
+void finish();
+
+// Prints "tovek-db: message" as one line on the standard error; line breaks inside the message
+// become spaces.
+void error(const QString& message);
+
+// Whether the standard error is a terminal, where progress is shown.
+bool errorIsTerminal();
+
+}  // namespace output

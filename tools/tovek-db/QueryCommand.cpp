@@ -1,0 +1,72 @@
+// tovek-db query: the records of a table as the program shows them, one line each.
+#include "Command.h"
+#include "Database.h"
+#include "Output.h"
+#include "TableDefs.h"
+
+namespace {
+
+// A display text on one line of the output: tabs and line breaks would split it.
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+}  // namespace
+
+int runQuery(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption filterOption(
+        QStringLiteral("filter"),
+        QStringLiteral("Only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
+        QStringLiteral("EXPR"));
+    const QCommandLineOption fieldsOption(
+        QStringLiteral("fields"),
+        QStringLiteral(
+            "The fields to print, separated by commas (default: all, in the table's order)."),
+        QStringLiteral("A,B,..."));
+    const QCommandLineOption tableOption(
+        QStringLiteral("table"),
+        QStringLiteral("The table: %1 (the default) or %2.")
+            .arg(QLatin1String(tables::kRecordTable), QLatin1String(tables::kCrimeTable)),
+        QStringLiteral("NAME"), QLatin1String(tables::kRecordTable));
+    const QCommandLineOption database = databaseOption();
+    parser.addOption(filterOption);
+    parser.addOption(fieldsOption);
+    parser.addOption(tableOption);
+    parser.addOption(database);
+    if (!parseArguments(parser, *findCommand(QStringLiteral("query")), arguments, 0, 0)) return 0;
+
+    const std::unique_ptr<Table> table =
+        database::makeTable(parser.value(database), parser.value(tableOption));
+    std::vector<Field*> fields;
+    if (parser.isSet(fieldsOption)) {
+        for (const QString& name : parser.value(fieldsOption).split(QLatin1Char(',')))
+            fields.push_back(table->fieldByName(name.trimmed()));
+    } else {
+        for (const auto& f : table->fields()) fields.push_back(f.get());
+    }
+    if (parser.isSet(filterOption)) {
+        table->setFilter(parser.value(filterOption));
+        table->setFiltered(true);
+    }
+    table->open();
+
+    QStringList header;
+    for (const Field* f : fields) header << f->fieldName();
+    output::line(header.join(QLatin1Char('\t')));
+    QString text;
+    table->disableControls();
+    for (table->first(); !table->eof(); table->next()) {
+        text.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) text += QLatin1Char('\t');
+            text += oneLine(fields[i]->displayText());
+        }
+        output::line(text);
+    }
+    table->enableControls();
+    return 0;
+}
