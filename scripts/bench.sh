@@ -8,8 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 DATA="${TOVEK_BENCH_DIR:-$BUILD/bench-data}"
 export TOVEK_BENCH_DIR="$DATA"
 OUT="$BUILD/bench-results.json"
-"$BUILD/bin/bench_table" --benchmark_format=json --benchmark_out="$OUT" --benchmark_out_format=json \
-    | grep -v '^ *$' | tail -n 3 || true
+"$BUILD/bin/bench_table" --benchmark_out="$OUT" --benchmark_out_format=json \
+    | grep -E "^(open|filter|walk|post|peak)" || true
 
 FILE="$DATA/TakipData.DB"
 # The median wall time in ms of an SQL text run by the sqlite3 shell, five runs.
@@ -25,21 +25,21 @@ shell_ms() {
     printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000}'
 }
 
-declare -A SHELL
-SHELL[open]=$(shell_ms "SELECT count(*) FROM TakipData; SELECT * FROM TakipData ORDER BY rowid LIMIT 1;")
-SHELL[open_then_filter]=$(shell_ms "SELECT rowid FROM TakipData WHERE Soyadi LIKE 'ka%';")
+declare -A SQLITE_MS
+SQLITE_MS[open]=$(shell_ms "SELECT count(*) FROM TakipData; SELECT * FROM TakipData ORDER BY rowid LIMIT 1;")
+SQLITE_MS[open_then_filter]=$(shell_ms "SELECT rowid FROM TakipData WHERE Soyadi LIKE 'ka%';")
 for f in Soyadi Adi Babaadi Il Sucu Makam; do
-    SHELL[filter/$f/k]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'k%';")
-    SHELL[filter/$f/ka]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'ka%';")
+    SQLITE_MS[filter/$f/k]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'k%';")
+    SQLITE_MS[filter/$f/ka]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'ka%';")
 done
-SHELL[filter_other/Dyeri]=$(shell_ms "SELECT rowid FROM TakipData WHERE Dyeri LIKE 'an%';")
-SHELL[filter_other/Dtarih]=$(shell_ms "SELECT rowid FROM TakipData WHERE strftime('%d.%m', Dtarih) LIKE '01.01%';")
-SHELL[walk]=$(shell_ms "SELECT Soyadi FROM TakipData ORDER BY rowid;")
-SHELL[post]=$(shell_ms "PRAGMA synchronous=FULL; UPDATE TakipData SET Adi='Ali' WHERE rowid=1;")
+SQLITE_MS[filter_other/Dyeri]=$(shell_ms "SELECT rowid FROM TakipData WHERE Dyeri LIKE 'an%';")
+SQLITE_MS[filter_other/Dtarih]=$(shell_ms "SELECT rowid FROM TakipData WHERE strftime('%d.%m', Dtarih) LIKE '01.01%';")
+SQLITE_MS[walk]=$(shell_ms "SELECT Soyadi FROM TakipData ORDER BY rowid;")
+SQLITE_MS[post]=$(shell_ms "PRAGMA synchronous=FULL; UPDATE TakipData SET Adi='Ali' WHERE rowid=1;")
 
 python3 - "$OUT" <<PY
 import json, sys
-shell = {$(for k in "${!SHELL[@]}"; do printf '"%s": %s, ' "$k" "${SHELL[$k]}"; done)}
+shell = {$(for k in "${!SQLITE_MS[@]}"; do printf '"%s": %s, ' "$k" "${SQLITE_MS[$k]}"; done)}
 data = json.load(open(sys.argv[1]))
 print(f"{'benchmark':28} {'engine ms':>10} {'sqlite3 ms':>11} {'ratio':>7}")
 for b in data["benchmarks"]:

@@ -1,43 +1,38 @@
 #include "ColumnCopy.h"
 
 #include <algorithm>
-#include <numeric>
+#include <string>
 
 void ColumnCopy::load(Store& store, int field) {
     struct Entry {
         qint64 id;
-        std::uint32_t offset;
-        std::uint16_t length;
+        std::uint32_t value;
     };
     std::vector<Entry> entries;
-    std::u16string text;
+    std::vector<QString> texts;
+    std::string previous;  // the store hands out equal texts one after another when it can
     store.readField(field, [&](qint64 id, const char* utf8, int size, bool isNull) {
-        Entry e{id, std::uint32_t(text.size()), kNull};
-        if (!isNull) {
-            const QString s = QString::fromUtf8(utf8, size);
-            if (s.size() < kNotHeld && text.size() + std::size_t(s.size()) < 0xFFFFFFFFu) {
-                text.append(reinterpret_cast<const char16_t*>(s.constData()),
-                            std::size_t(s.size()));
-                e.length = std::uint16_t(s.size());
-            } else {
-                e.length = kNotHeld;
-            }
+        if (isNull) {
+            entries.push_back({id, kNull});
+            return;
         }
-        entries.push_back(e);
+        if (texts.empty() || previous.size() != std::size_t(size) ||
+            previous.compare(0, previous.size(), utf8, std::size_t(size)) != 0) {
+            previous.assign(utf8, std::size_t(size));
+            texts.push_back(QString::fromUtf8(utf8, size));
+        }
+        entries.push_back({id, std::uint32_t(texts.size() - 1)});
     });
-    if (!std::is_sorted(entries.begin(), entries.end(),
-                        [](const Entry& a, const Entry& b) { return a.id < b.id; }))
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byId))
+        std::sort(entries.begin(), entries.end(), byId);
     m_ids.resize(entries.size());
-    m_offset.resize(entries.size());
-    m_length.resize(entries.size());
+    m_value.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         m_ids[i] = entries[i].id;
-        m_offset[i] = entries[i].offset;
-        m_length[i] = entries[i].length;
+        m_value[i] = entries[i].value;
     }
-    m_text = std::move(text);
+    m_texts = std::move(texts);
     m_hint = 0;
 }
 
@@ -57,37 +52,33 @@ std::size_t ColumnCopy::position(qint64 id) const {
 
 bool ColumnCopy::find(qint64 id, QVariant* value) const {
     const std::size_t at = position(id);
-    if (at == m_ids.size() || m_length[at] == kNotHeld) return false;
-    *value = m_length[at] == kNull
-                 ? QVariant()
-                 : QVariant(QString(reinterpret_cast<const QChar*>(m_text.data() + m_offset[at]),
-                                    m_length[at]));
+    if (at == m_ids.size()) return false;
+    *value = m_value[at] == kNull ? QVariant() : QVariant(m_texts[m_value[at]]);
     return true;
 }
 
-void ColumnCopy::store(std::size_t at, const QVariant& value) {
-    m_length[at] = kNull;
-    if (value.isNull()) return;
-    const QString s = value.toString();
-    if (value.typeId() != QMetaType::QString || s.size() >= kNotHeld ||
-        m_text.size() + std::size_t(s.size()) >= 0xFFFFFFFFu) {
-        m_length[at] = kNotHeld;
-        return;
-    }
-    m_offset[at] = std::uint32_t(m_text.size());
-    m_length[at] = std::uint16_t(s.size());
-    m_text.append(reinterpret_cast<const char16_t*>(s.constData()), std::size_t(s.size()));
+bool ColumnCopy::findText(qint64 id, QString* text) const {
+    const std::size_t at = position(id);
+    if (at == m_ids.size()) return false;
+    *text = m_value[at] == kNull ? QString() : m_texts[m_value[at]];
+    return true;
+}
+
+std::uint32_t ColumnCopy::add(const QVariant& value) {
+    if (value.isNull()) return kNull;
+    m_texts.push_back(value.toString());
+    return std::uint32_t(m_texts.size() - 1);
 }
 
 void ColumnCopy::set(qint64 id, const QVariant& value) {
-    std::size_t at = position(id);
-    if (at == m_ids.size()) {
-        const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
-        at = std::size_t(it - m_ids.begin());
-        m_ids.insert(it, id);
-        m_offset.insert(m_offset.begin() + std::ptrdiff_t(at), 0);
-        m_length.insert(m_length.begin() + std::ptrdiff_t(at), kNull);
-        m_hint = at;
+    const std::size_t at = position(id);
+    if (at < m_ids.size()) {
+        m_value[at] = add(value);
+        return;
     }
-    store(at, value);
+    const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    const std::ptrdiff_t i = it - m_ids.begin();
+    m_ids.insert(it, id);
+    m_value.insert(m_value.begin() + i, add(value));
+    m_hint = std::size_t(i);
 }

@@ -6,35 +6,34 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // A compact copy of one text field of every record, by row id: what a long walk over the
-// register (a search pass, a report) reads instead of whole records. About 14 bytes a record
-// plus the text in UTF-16 (which becomes a QString without decoding), so a million surnames
-// take some 30 MB.
+// register (a search pass, a report) reads instead of whole records. Each distinct text is kept
+// once (surnames, provinces and crime names repeat a great deal) and handed out as a shared
+// QString, so reading a value allocates nothing. 12 bytes a record plus the distinct texts.
 class ColumnCopy {
 public:
     // Reads the field of every record from the store.
     void load(Store& store, int field);
 
     // The stored value of the field in the record id; false when the copy does not hold it
-    // (a record added by another program since, or a value too long to keep here).
+    // (a record added by another program since).
     bool find(qint64 id, QVariant* value) const;
+    // The same as text: a null value gives an empty text.
+    bool findText(qint64 id, QString* text) const;
 
     // Keeps the copy in step with a record this table wrote.
     void set(qint64 id, const QVariant& value);
 
 private:
-    static constexpr std::uint16_t kNull = 0xFFFF;
-    static constexpr std::uint16_t kNotHeld = 0xFFFE;
+    static constexpr std::uint32_t kNull = 0xFFFFFFFF;
 
     std::size_t position(qint64 id) const;  // of id in m_ids, or m_ids.size()
-    void store(std::size_t at, const QVariant& value);
+    std::uint32_t add(const QVariant& value);
 
-    std::vector<qint64> m_ids;  // ascending
-    std::vector<std::uint32_t> m_offset;
-    std::vector<std::uint16_t> m_length;  // characters, or kNull / kNotHeld
-    std::u16string m_text;
+    std::vector<qint64> m_ids;           // ascending
+    std::vector<std::uint32_t> m_value;  // index into m_texts, or kNull
+    std::vector<QString> m_texts;
     mutable std::size_t m_hint = 0;  // where the last lookup ended: walks go forward
 };

@@ -143,8 +143,9 @@ QVariant floatFrom(const FieldDef& def, const QString& text, QChar separator) {
     if (t.isEmpty()) return {};
     double v = 0;
     if (!parseFloat(t, separator, &v))
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                                 .arg(text, def.name));
+        throw EDatabaseError(
+            QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                .arg(text, def.name));
     return v;
 }
 
@@ -185,7 +186,8 @@ QVariant fromPortableText(const FieldDef& def, const QString& text) {
             const qint64 v = t.toLongLong(&ok);
             if (!ok || v <= 0)
                 throw EDatabaseError(
-                    QStringLiteral("'%1' is not a valid record number for field '%2'").arg(text, def.name));
+                    QStringLiteral("'%1' is not a valid record number for field '%2'")
+                        .arg(text, def.name));
             return v;
         }
         default:

@@ -6,7 +6,6 @@
 #include "RowIds.h"
 #include "TableFile.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -264,17 +263,34 @@ void Table::settle() {
 QVariant Table::currentValue(int field) const {
     if (editing()) return m_buffer[field];
     if (m_cursor < 0) return {};
-    if (controlsDisabled() && m_defs[field].searchKey) {
-        std::unique_ptr<ColumnCopy>& copy = m_copies[field];
-        if (!copy) {
-            copy = std::make_unique<ColumnCopy>();
-            copy->load(*m_store, field);
-        }
+    if (const ColumnCopy* copy = walkCopy(field)) {
         QVariant value;
         if (copy->find(m_view[m_cursor], &value)) return value;
     }
     const Row* row = rowAt(m_cursor);
     return row ? (*row)[field] : QVariant();
+}
+
+QString Table::currentDisplayText(int field) const {
+    // The quick way of long walks: a search field's text straight from its compact copy.
+    if (!editing() && m_cursor >= 0)
+        if (const ColumnCopy* copy = walkCopy(field)) {
+            QString text;
+            if (copy->findText(m_view[m_cursor], &text)) return text;
+        }
+    return fieldvalue::displayText(m_defs[field], currentValue(field));
+}
+
+// The compact copy a long walk reads the field from, made at its first use; nullptr when the
+// field is read from whole records.
+const ColumnCopy* Table::walkCopy(int field) const {
+    if (!controlsDisabled() || !m_defs[field].searchKey) return nullptr;
+    std::unique_ptr<ColumnCopy>& copy = m_copies[field];
+    if (!copy) {
+        copy = std::make_unique<ColumnCopy>();
+        copy->load(*m_store, field);
+    }
+    return copy.get();
 }
 
 void Table::setCurrentValue(int field, const QVariant& value) {

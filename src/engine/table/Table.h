@@ -96,6 +96,7 @@ public:
 
     // Used by Field.
     QVariant currentValue(int field) const;
+    QString currentDisplayText(int field) const;
     void setCurrentValue(int field, const QVariant& value);
 
 signals:
@@ -113,6 +114,7 @@ private:
     void emitMoved();
     void emitAll();
     const Row* rowAt(int viewIndex) const;
+    const ColumnCopy* walkCopy(int field) const;
     void cacheRow(qint64 id, Row&& row) const;
     void remember(qint64 id, const Row& row);
 
