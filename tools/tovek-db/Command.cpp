@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<Command, 7> kCommands = {{
+const std::array<Command, 8> kCommands = {{
     {"init", "[--dir DIR] [--redefine]",
      "Defines the alias Tovek2002 and creates the table files that are missing",
      "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
@@ -52,6 +52,13 @@ const std::array<Command, 7> kCommands = {{
      "problem found; exits with 1 when there is one. With --repair the missing search keys are "
      "made first.",
      runCheck},
+    {"report", "list|card [--filter EXPR] [--record KOD] --pdf FILE [--database DIR-OR-ALIAS]",
+     "Writes the list of wanted persons or a person's card as a PDF file",
+     "Composes one of the program's reports, as its preview would print it, into the PDF file "
+     "FILE (A4): \"list\", the list of the records in stored order, only those that pass "
+     "the filter when one is given; \"card\", the information card of the record whose Kod is "
+     "KOD.",
+     runReport},
 }};
 
 }  // namespace

@@ -55,3 +55,4 @@ int runImportCsv(const QStringList& arguments);
 int runExportCsv(const QStringList& arguments);
 int runBackup(const QStringList& arguments);
 int runCheck(const QStringList& arguments);
+int runReport(const QStringList& arguments);

@@ -1,0 +1,115 @@
+// The program's windows on a register of a million records (the one bench_table makes, in
+// $TOVEK_BENCH_DIR), on Qt's offscreen platform:
+//   startup      the window set made and the main window shown and painted (the fixed pause
+//                of the splash is not included)
+//   letter_tab   a letter tab clicked until the grid has painted the new view
+//   search_key   a keystroke in the active search window until the grid has painted
+//   find_failed  a find that matches nothing, over the whole view
+//   scroll       the grid scrolled from top to bottom, one page at a time, painting each page
+#include "Alias.h"
+#include "Application.h"
+#include "Program.h"
+#include "TableDefs.h"
+#include "Unit1.h"
+#include "Unit5.h"
+#include "Unit7.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+void paintNow(QWidget* w) {
+    w->repaint();
+    QCoreApplication::processEvents();
+}
+
+void startup(benchmark::State& state) {
+    for (auto _ : state) {
+        program::createWindows();
+        Form1->show();
+        paintNow(Form1);
+        state.PauseTiming();
+        program::destroyWindows();
+        state.ResumeTiming();
+    }
+}
+
+void letterTab(benchmark::State& state) {
+    program::createWindows();
+    Form1->show();
+    const QStringList tabs = Form1->TabSet1->tabs();
+    int i = 0;
+    for (auto _ : state) {
+        Form1->TabSet1->clickTab(tabs.indexOf(i++ % 2 ? QStringLiteral("k") : QStringLiteral("s")));
+        paintNow(Form1->DBGrid1);
+    }
+    program::destroyWindows();
+}
+
+void searchKey(benchmark::State& state) {
+    program::createWindows();
+    Form1->show();
+    Form7->showWindow();
+    int i = 0;
+    for (auto _ : state) {
+        Form7->Edit1->setText(i++ % 2 ? QStringLiteral("ka") : QStringLiteral("ya"));
+        paintNow(Form1->DBGrid1);
+    }
+    program::destroyWindows();
+}
+
+void findFailed(benchmark::State& state) {
+    program::createWindows();
+    Field* soyadi = Form5->Table1->fieldByName(QStringLiteral("Soyadi"));
+    TForm1::findFirst(soyadi, QStringLiteral("Qqq"));  // the first pass makes the field's copy
+    for (auto _ : state) benchmark::DoNotOptimize(TForm1::findFirst(soyadi, QStringLiteral("Qqq")));
+    program::destroyWindows();
+}
+
+void scroll(benchmark::State& state) {
+    program::createWindows();
+    Form1->show();
+    QScrollBar* bar = Form1->DBGrid1->verticalScrollBar();
+    for (auto _ : state) {
+        int pages = 0;
+        for (int v = 0; v < bar->maximum() && pages < 2000; v += std::max(bar->pageStep(), 1) * 500, ++pages) {
+            bar->setValue(v);
+            paintNow(Form1->DBGrid1);
+        }
+        state.counters["pages"] = pages;
+    }
+    program::destroyWindows();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const QString directory = QDir(qEnvironmentVariable(
+        "TOVEK_BENCH_DIR", QCoreApplication::applicationDirPath() + QLatin1String("/../bench-data"))).absolutePath();
+    if (!QFileInfo::exists(directory + QLatin1String("/TakipData.DB"))) {
+        std::fprintf(stderr, "no register in %s: run bench_table first\n", qPrintable(directory));
+        return 1;
+    }
+    alias::define(QLatin1String(tables::kAlias), directory);
+
+    benchmark::RegisterBenchmark("startup", startup)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("letter_tab", letterTab)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("search_key", searchKey)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("find_failed", findFailed)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("scroll", scroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "Program.h"
+
+#include "Application.h"
+#include "Error.h"
+#include "Ui.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit9.h"
+
+namespace program {
+
+void createWindows() {
+    // Each reference is set before the next window is made: later windows bind to earlier ones.
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    Form6 = new TForm6;
+    Form7 = new TForm7;
+    Form5 = new TForm5;
+}
+
+void destroyWindows() {
+    // In the reverse order, so nothing points at a window that is gone.
+    delete Form5;
+    Form5 = nullptr;
+    delete Form7;
+    Form7 = nullptr;
+    delete Form6;
+    Form6 = nullptr;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form3;
+    Form3 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+int run(Application& app) {
+    Form9 = new TForm9;
+    Form9->show();
+    app.processEvents();  // painted before the slow work begins
+    try {
+        createWindows();
+    } catch (const Error& e) {
+        ui::showError(e.message());
+        destroyWindows();
+        return 0;
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        destroyWindows();
+        return 0;
+    }
+    ui::pause(1000);
+    Form9->hide();
+    Form9->close();
+    Form1->show();
+    app.exec();
+    destroyWindows();
+    delete Form9;
+    Form9 = nullptr;
+    return 0;
+}
+
+}  // namespace program

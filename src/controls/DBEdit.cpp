@@ -1,0 +1,332 @@
+// The box holds typed text apart from the field until it hands it over; QLineEdit's modified
+// flag tells whether there is such text. Every notice of the table shows the field anew and so
+// drops a change that was not handed over: whoever moves or posts the record asks for the text
+// first (DataSource::updateRecord()).
+#include "DBEdit.h"
+
+#include "DataSource.h"
+#include "DateFormat.h"
+#include "EDatabaseError.h"
+#include "Field.h"
+#include "FieldLink.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kQtDefaultMaxLength = 32767;
+
+bool isQtMaskMeta(QChar c) {
+    return QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\").contains(c);
+}
+
+// An edit mask of the field definitions ("!99/99/0000;1;_") in Qt's input-mask notation.
+// Ours: '0' digit required, '9' digit optional, '#' digit or sign optional, 'L'/'l' letter
+// required/optional, 'A'/'a' letter or digit, 'C'/'c' any character, '/' the date separator,
+// ':' the time separator, '>'/'<' upper/lower case from here, "<>" no case change, '\' the next
+// character as it is, a leading '!' for leading blanks in optional positions (what the box
+// hands over anyway), then ";1" or ";0" (literals in the text: the box always hands them
+// over) and the character that shows an unfilled position. Qt's '9' is a required digit and
+// its '0' an optional one: the opposite of ours.
+QString qtMaskOf(const QString& mask, QChar* blank) {
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    *blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char('_');
+    const QString& body = parts[0];
+    QString out;
+    const auto literal = [&out](QChar c) {
+        if (isQtMaskMeta(c)) out += QLatin1Char('\\');
+        out += c;
+    };
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        switch (c.unicode()) {
+            case '!':
+                break;
+            case '0':
+                out += QLatin1Char('9');
+                break;
+            case '9':
+                out += QLatin1Char('0');
+                break;
+            case '#':
+                out += QLatin1Char('#');
+                break;
+            case 'L':
+                out += QLatin1Char('A');
+                break;
+            case 'l':
+                out += QLatin1Char('a');
+                break;
+            case 'A':
+                out += QLatin1Char('N');
+                break;
+            case 'a':
+                out += QLatin1Char('n');
+                break;
+            case 'C':
+                out += QLatin1Char('X');
+                break;
+            case 'c':
+                out += QLatin1Char('x');
+                break;
+            case '>':
+                out += QLatin1Char('>');
+                break;
+            case '<':
+                if (i + 1 < body.size() && body[i + 1] == QLatin1Char('>')) {
+                    out += QLatin1Char('!');
+                    ++i;
+                } else {
+                    out += QLatin1Char('<');
+                }
+                break;
+            case '/':
+                literal(dateformat::shortDate().separator);
+                break;
+            case '\\':
+                if (i + 1 < body.size()) literal(body[++i]);
+                break;
+            default:
+                literal(c);
+                break;
+        }
+    }
+    return out + QLatin1Char(';') + *blank;
+}
+
+bool isTypedText(QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && text[0].isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+// Whether the key changes the text of a box that lets it (characters, deleting, cutting,
+// pasting, undoing).
+bool changesText(QKeyEvent* event) {
+    static const QKeySequence::StandardKey editing[] = {
+        QKeySequence::Cut,
+        QKeySequence::Paste,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine,
+    };
+    for (QKeySequence::StandardKey key : editing)
+        if (event->matches(key)) return true;
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) return true;
+    return isTypedText(event);
+}
+
+}  // namespace
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this)) {
+    connect(m_link, &FieldLink::dataChanged, this, &DBEdit::showField);
+    connect(m_link, &FieldLink::updateRecord, this, &DBEdit::updateRecord);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+    showField();
+}
+
+void DBEdit::setDataSource(DataSource* source) {
+    m_link->setDataSource(source);
+}
+
+DataSource* DBEdit::dataSource() const {
+    return m_link->dataSource();
+}
+
+void DBEdit::setDataField(const QString& name) {
+    m_link->setFieldName(name);
+}
+
+QString DBEdit::dataField() const {
+    return m_link->fieldName();
+}
+
+Field* DBEdit::field() const {
+    return m_link->field();
+}
+
+void DBEdit::setMaxLength(int length) {
+    m_maxLength = std::max(length, 0);
+    showField();
+}
+
+int DBEdit::effectiveMaxLength() const {
+    if (m_maxLength > 0) return m_maxLength;
+    const Field* f = field();
+    return f && f->kind() == FieldKind::String ? f->size() : 0;
+}
+
+void DBEdit::showField() {
+    const Field* f = field();
+    const bool maskChanged = applyFieldSettings(f);
+    const QString text = f ? (hasFocus() ? f->text() : f->displayText()) : QString();
+    if (inputMask().isEmpty()) {
+        // The limit binds typing and pasting; a longer stored text still shows whole.
+        const int limit = effectiveMaxLength();
+        const int length = limit > 0 ? std::max(limit, int(text.size())) : kQtDefaultMaxLength;
+        if (length != maxLength()) QLineEdit::setMaxLength(length);  // which resets the cursor
+    }
+    // The same text still in the box keeps its cursor and selection.
+    if (maskChanged || isModified() || text != m_shownText || displayText() != m_shownDisplay) {
+        m_showing = true;
+        setText(text);  // also clears the modified flag
+        m_showing = false;
+        m_shownText = text;
+        m_shownDisplay = displayText();
+    }
+    emit fieldShown();
+}
+
+bool DBEdit::applyFieldSettings(const Field* f) {
+    QString mask;
+    if (f && !f->editMask().isEmpty()) mask = qtMaskOf(f->editMask(), &m_blank);
+    const bool maskChanged = mask != inputMask();
+    if (maskChanged) setInputMask(mask);
+    setReadOnly(!m_link->canModify());
+    applyAlignment();
+    return maskChanged;
+}
+
+void DBEdit::applyAlignment() {
+    const Field* f = field();
+    const bool right = f && f->isNumeric() && !hasFocus();
+    setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+bool DBEdit::acceptsText(const QString& text) const {
+    return std::all_of(text.begin(), text.end(),
+                       [this](QChar c) { return m_link->acceptsChar(c); });
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && field()) {
+        showField();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && changesText(event)) {
+        if (isTypedText(event) && !acceptsText(event->text())) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        m_link->edit();  // a refusal drops the key
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!isReadOnly() && !event->commitString().isEmpty()) {
+        if (!acceptsText(event->commitString())) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        m_link->edit();
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+// Text that changed without a key (the context menu's paste, a drop): the table goes into
+// edit state now, and the text stays.
+void DBEdit::onTextEdited() {
+    if (m_showing || m_link->editing() || !m_link->canModify()) return;
+    const QString typed = text();
+    const int cursor = cursorPosition();
+    try {
+        m_link->edit();
+    } catch (...) {
+        showField();
+        throw;
+    }
+    if (text() != typed) {
+        setText(typed);
+        setCursorPosition(cursor);
+    }
+    setModified(true);
+}
+
+void DBEdit::focusInEvent(QFocusEvent* event) {
+    const Field* f = field();
+    if (f && !isModified() && f->text() != f->displayText())
+        showField();
+    else
+        applyAlignment();
+    QLineEdit::focusInEvent(event);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event) {
+    switch (event->reason()) {
+        case Qt::PopupFocusReason:
+            break;  // the focus comes back from a menu of the box
+        case Qt::ActiveWindowFocusReason:
+            // Another window became active and may move the record: hand the text over if the
+            // field takes it. A refusal keeps it in the box, reported when the user leaves the
+            // box inside its window or posts.
+            try {
+                handOver(false);
+            } catch (const EDatabaseError&) {
+            }
+            break;
+        default:
+            handOver(true);
+            break;
+    }
+    QLineEdit::focusOutEvent(event);
+    const Field* f = field();
+    if (f && !isModified() && f->text() != f->displayText())
+        showField();
+    else
+        applyAlignment();
+}
+
+void DBEdit::updateRecord() {
+    handOver(true);
+}
+
+void DBEdit::reset() {
+    showField();
+}
+
+void DBEdit::handOver(bool takeFocus) {
+    if (!isModified()) return;
+    Field* f = field();
+    if (!f) return;
+    if (!inputMask().isEmpty() && !hasAcceptableInput()) {
+        if (takeFocus) QApplication::beep();
+        keepForCorrection(takeFocus, false);
+        throw EDatabaseError(
+            QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+    }
+    try {
+        f->setText(textForField());
+    } catch (...) {
+        keepForCorrection(takeFocus, true);
+        throw;
+    }
+    if (isModified()) showField();  // no notice came (the table's notices are suspended)
+}
+
+void DBEdit::keepForCorrection(bool takeFocus, bool select) {
+    if (!takeFocus) return;
+    if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+    if (select) selectAll();
+}
+
+QString DBEdit::textForField() const {
+    if (inputMask().isEmpty()) return text();
+    // Unfilled positions go to the field as blanks, the separators with them.
+    QString shown = displayText();
+    shown.replace(m_blank, QLatin1Char(' '));
+    return shown;
+}

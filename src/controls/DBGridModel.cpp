@@ -1,0 +1,111 @@
+#include "DBGridModel.h"
+
+DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DBGridModel::setDataSource(DataSource* source) {
+    if (m_source) disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &DataSource::dataSetChanged, this, &DBGridModel::reset);
+        connect(source, &DataSource::viewChanged, this, &DBGridModel::reset);
+        connect(source, &DataSource::recordMoved, this, &DBGridModel::rowChanged);
+        connect(source, &DataSource::stateChanged, this, &DBGridModel::rowChanged);
+        connect(source, &DataSource::recordChanged, this, &DBGridModel::rowChanged);
+    }
+    reset();
+}
+
+void DBGridModel::setColumns(const QList<GridColumn>& columns) {
+    beginResetModel();
+    m_columns = columns;
+    m_fieldIndex.clear();
+    endResetModel();
+    reset();
+}
+
+Field* DBGridModel::fieldOf(int column) const {
+    Table* t = table();
+    if (!t || column < 0 || column >= m_columns.size()) return nullptr;
+    return t->findField(m_columns[column].field);
+}
+
+void DBGridModel::reset() {
+    beginResetModel();
+    Table* t = table();
+    m_rows = t ? t->rowCount() : 0;
+    m_fieldIndex.clear();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        Field* f = fieldOf(c);
+        m_fieldIndex.push_back(f ? f->index() : -1);
+    }
+    m_markedRow = t ? t->currentRow() : -1;
+    endResetModel();
+    emit currentRowChanged(m_markedRow);
+}
+
+// The current row moved, or the current record changed: redraw the rows involved.
+void DBGridModel::rowChanged() {
+    Table* t = table();
+    if (!t) return;
+    if (t->rowCount() != m_rows) {
+        reset();
+        return;
+    }
+    const int row = t->currentRow();
+    const int before = m_markedRow;
+    m_markedRow = row;
+    if (before >= 0 && before < m_rows && before != row) {
+        emit dataChanged(index(before, 0), index(before, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, before, before);
+    }
+    if (row >= 0 && row < m_rows) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, row, row);
+    }
+    emit currentRowChanged(row);
+}
+
+int DBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int DBGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DBGridModel::data(const QModelIndex& index, int role) const {
+    Table* t = table();
+    if (!t || !index.isValid() || index.column() >= int(m_fieldIndex.size())) return {};
+    const int field = m_fieldIndex[index.column()];
+    if (field < 0) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return t->displayText(index.row(), field);
+        case Qt::TextAlignmentRole: {
+            const bool number = t->fields()[field]->isNumeric();
+            return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= m_columns.size()) return {};
+        if (role == Qt::DisplayRole) return m_columns[section].title;
+        if (role == Qt::FontRole) return m_columns[section].titleFont;
+        return {};
+    }
+    if (role != Qt::DisplayRole) return {};
+    Table* t = table();
+    if (!t || section != t->currentRow()) return QString();
+    // The indicator: the current record, the one being edited, a new one.
+    switch (t->state()) {
+        case Table::State::Insert:
+            return QStringLiteral("*");
+        case Table::State::Edit:
+            return QStringLiteral("I");
+        default:
+            return QStringLiteral("\u25B6");
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DataSource.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QPointer>
+
+// One column of a data grid: the field it shows, its title and the title's font, its width.
+struct GridColumn {
+    QString field;
+    QString title;
+    QFont titleFont;
+    int width = 64;
+};
+
+// The rows of a data grid: the table's view, read by row without moving the cursor (a record
+// being inserted shows at its row). The vertical header marks the current row. Follows every
+// notice of the table.
+class DBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DBGridModel(QObject* parent = nullptr);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+    Table* table() const { return m_source ? m_source->dataSet() : nullptr; }
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    Field* fieldOf(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The table's current row changed (or the rows were read anew).
+    void currentRowChanged(int row);
+
+private:
+    void reset();
+    void rowChanged();
+
+    QPointer<DataSource> m_source;
+    QList<GridColumn> m_columns;
+    std::vector<int> m_fieldIndex;  // per column, into the table's fields; -1 when not found
+    int m_rows = 0;
+    int m_markedRow = -1;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+class ComposedDocument;
+class PageView;
+class PrintJob;
+class QAction;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class Report;
+class ReportComposer;
+
+// The preview of a report: its composed pages one at a time, with first, previous, next and
+// last page, zoom, printer set-up, print, save as PDF and close (also Esc). Opens maximised.
+// Composing goes on in slices on the user-interface thread, between the window's events, so
+// that pages show as they are composed and the window answers meanwhile; closing the window
+// stops it. Printer set-up, print and save as PDF are enabled once composing has finished.
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    // report must outlive the window.
+    explicit PreviewWindow(Report& report, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Starts composing the report from its data as they are now, in slices run by the event
+    // loop. An error of the data ends composing: the pages so far stay and the message shows.
+    void startComposing();
+    // The same, all at once, before returning.
+    void composeAll();
+    bool composing() const { return m_composer != nullptr; }
+    bool printing() const { return m_printJob != nullptr; }
+
+    // The pages composed so far; nullptr before composing starts.
+    const ComposedDocument* document() const { return m_document.get(); }
+    int pageCount() const;
+    // The page shown, from 0; -1 while there is none.
+    int currentPage() const { return m_current; }
+    void showPage(int index);
+    // The message of the error that ended composing or printing, or empty.
+    QString errorText() const { return m_error; }
+
+    enum class Zoom { WholePage, PageWidth, Percent50, Percent75, Percent100, Percent150,
+                      Percent200 };
+    void setZoom(Zoom zoom);
+    // The page's scale in pixels per mm.
+    double pageScale() const;
+
+    // The printer set-up dialog; the set-up is kept in the report's printer.
+    void setUpPrinter();
+    // Composes the report again, straight to the report's printer, from the data as they now
+    // are. Does nothing, and says nothing, when there is no printer to print on.
+    void print();
+    // Writes the composed pages to a PDF file; throws Error when it cannot be written.
+    void saveAsPdf(const QString& path) const;
+
+signals:
+    // More pages were composed: count in all.
+    void pagesComposed(int count);
+    void composingFinished();
+
+protected:
+    void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createActions();
+    void runSlice();
+    void finishComposing();
+    void finishPrinting();
+    void fail(const QString& message);
+    void updateControls();
+    void applyZoom();
+    void savePdfAs();
+
+    Report& m_report;
+    std::unique_ptr<ComposedDocument> m_document;
+    std::unique_ptr<ReportComposer> m_composer;
+    std::unique_ptr<PrintJob> m_printJob;
+    int m_copiesLeft = 0;
+    QTimer m_slice;
+    int m_current = -1;
+    Zoom m_zoom = Zoom::Percent100;
+    QString m_error;
+
+    QAction* m_first = nullptr;
+    QAction* m_previous = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_last = nullptr;
+    QAction* m_setUp = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_savePdf = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QLabel* m_status = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    PageView* m_view = nullptr;
+};

@@ -1,0 +1,44 @@
+#include "PrintJob.h"
+
+#include "Error.h"
+#include "PagePainter.h"
+
+#include <QPagedPaintDevice>
+
+PrintJob::PrintJob(std::shared_ptr<const ReportLayout> layout, QPagedPaintDevice& device,
+                   int fromPage, int toPage)
+    : m_layout(layout),
+      m_device(device),
+      m_from(fromPage),
+      m_to(toPage),
+      m_composer(std::move(layout), [this](ComposedPage&& page) { drawPage(std::move(page)); }) {}
+
+PrintJob::~PrintJob() {
+    finish();
+}
+
+bool PrintJob::step(int records) {
+    return m_composer.step(records);
+}
+
+void PrintJob::run() {
+    m_composer.run();
+}
+
+bool PrintJob::finish() {
+    m_pagePainter.reset();
+    return !m_painter.isActive() || m_painter.end();
+}
+
+void PrintJob::drawPage(ComposedPage&& page) {
+    if ((m_from > 0 && page.number() < m_from) || (m_to > 0 && page.number() > m_to)) return;
+    if (!m_painter.isActive()) {
+        if (m_drawn > 0 || !m_painter.begin(&m_device))
+            throw Error(QStringLiteral("The report cannot be printed on this device"));
+        m_pagePainter = std::make_unique<PagePainter>(m_painter, *m_layout);
+    } else if (!m_device.newPage()) {
+        throw Error(QStringLiteral("The printer refused a new page"));
+    }
+    m_pagePainter->paint(m_layout->draw(page));
+    ++m_drawn;
+}

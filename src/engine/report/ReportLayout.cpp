@@ -1,0 +1,168 @@
+// Laying out elements on the page. A text element's box sits at its own left edge or, aligned
+// to its band, flush left, centred or flush right across the band's width; a box fitted to its
+// text is as wide as its widest line. The text is wrapped to the box width and only the lines
+// that fit the box height print, each aligned across the box, starting at the box's top edge.
+// Lines run through the middle of their box, rectangles on its edges.
+#include "ReportLayout.h"
+
+#include "ComposedPage.h"
+#include "Error.h"
+#include "ReportDataSource.h"
+#include "WordWrap.h"
+
+ReportLayout::ReportLayout(const ReportDefinition& definition)
+    : m_title(definition.title), m_page(definition.page), m_dataset(definition.dataset) {
+    for (const ReportBand& b : definition.bands) {
+        Band band{b.kind, b.height, {}, 0};
+        for (const ReportElement& e : b.elements) {
+            Item item;
+            item.element = e;
+            if (e.isText()) item.font = fontIndex(e.font.value_or(definition.font));
+            if (e.kind == ElementKind::Field) {
+                item.source = e.source ? e.source : definition.dataset;
+                item.field = item.source ? item.source->fieldIndex(e.text) : -1;
+                if (item.field < 0) throw Error(QStringLiteral("Field '%1' not found").arg(e.text));
+            } else if (e.kind == ElementKind::Expression) {
+                item.expression = ReportExpression::parse(e.text);
+                item.expression->bind(definition.dataset);
+            }
+            if (e.isDynamic()) {
+                item.slot = band.dynamicCount++;
+            } else if (e.isText()) {
+                drawText(item, 0, e.text, item.fixed);
+            } else {
+                drawLine(item, 0, item.fixed);
+            }
+            band.items.push_back(std::move(item));
+        }
+        m_bands.push_back(std::move(band));
+    }
+}
+
+int ReportLayout::fontIndex(const ReportFont& font) {
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i]->font == font) return int(i);
+    m_fonts.push_back(std::make_unique<Font>(font));
+    return int(m_fonts.size() - 1);
+}
+
+int ReportLayout::band(BandKind kind) const {
+    for (std::size_t i = 0; i < m_bands.size(); ++i)
+        if (m_bands[i].kind == kind) return int(i);
+    return -1;
+}
+
+void ReportLayout::evaluate(int band, int count, int page, bool blank,
+                            std::vector<QString>& out) const {
+    const Band& b = m_bands[band];
+    out.resize(std::size_t(b.dynamicCount));
+    for (const Item& item : b.items) {
+        if (item.slot < 0) continue;
+        QString& text = out[std::size_t(item.slot)];
+        if (blank)
+            text.clear();
+        else if (item.expression)
+            text = item.expression->evaluate(count, page);
+        else
+            text = item.source->fieldText(item.field);
+    }
+}
+
+double ReportLayout::boxLeft(const ReportElement& e, double width) const {
+    switch (e.bandAlignment) {
+        case BandAlignment::None:
+            return e.box.left();
+        case BandAlignment::Left:
+            return 0;
+        case BandAlignment::Centre:
+            return (m_page.bandWidth() - width) / 2;
+        case BandAlignment::Right:
+            return m_page.bandWidth() - width;
+    }
+    return e.box.left();
+}
+
+void ReportLayout::drawText(const Item& item, double top, QStringView text,
+                            std::vector<Primitive>& out) const {
+    const ReportElement& e = item.element;
+    const FontMetricsMm& m = metrics(item.font);
+    const double width = e.autoSize ? wordwrap::naturalWidth(text, m) : e.box.width();
+    const double left = m_page.leftMargin + boxLeft(e, width);
+    const double boxTop = top + e.box.top();
+    const int fit = wordwrap::linesThatFit(e.box.height(), m);
+    const std::vector<QString> lines = wordwrap::wrap(text, width, m, fit);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) continue;
+        const double lineTop = boxTop + double(i) * m.lineSpacing();
+        const double lineWidth = m.width(lines[i]);
+        double x = left;
+        if (e.alignment == TextAlignment::Centre) x += (width - lineWidth) / 2;
+        if (e.alignment == TextAlignment::Right) x += width - lineWidth;
+        Primitive p;
+        p.kind = Primitive::Kind::Text;
+        p.box = QRectF(left, lineTop, width, m.height());
+        p.origin = QPointF(x, lineTop + m.ascent());
+        p.text = lines[i];
+        p.font = item.font;
+        p.alignment = e.alignment;
+        out.push_back(std::move(p));
+    }
+    if (e.bottomRule) {
+        const double y = boxTop + e.box.height() - kRuleMm / 2;
+        Primitive rule;
+        rule.kind = Primitive::Kind::Line;
+        rule.line = QLineF(left, y, left + width, y);
+        rule.width = kRuleMm;
+        out.push_back(std::move(rule));
+    }
+}
+
+void ReportLayout::drawLine(const Item& item, double top, std::vector<Primitive>& out) const {
+    const ReportElement& e = item.element;
+    const QRectF box(m_page.leftMargin + boxLeft(e, e.box.width()), top + e.box.top(),
+                     e.box.width(), e.box.height());
+    Primitive p;
+    p.width = lineWidthMm(e.lineWeight);
+    p.style = e.lineStyle;
+    switch (e.kind) {
+        case ElementKind::HorizontalLine:
+            p.kind = Primitive::Kind::Line;
+            p.line = QLineF(box.left(), box.center().y(), box.right(), box.center().y());
+            break;
+        case ElementKind::VerticalLine:
+            p.kind = Primitive::Kind::Line;
+            p.line = QLineF(box.center().x(), box.top(), box.center().x(), box.bottom());
+            break;
+        default:
+            p.kind = Primitive::Kind::Rectangle;
+            p.box = box;
+            break;
+    }
+    out.push_back(std::move(p));
+}
+
+void ReportLayout::draw(int band, double top, const std::vector<QString>& texts,
+                        std::vector<Primitive>& out) const {
+    for (const Item& item : m_bands[band].items) {
+        if (item.slot >= 0) {
+            drawText(item, top, texts[std::size_t(item.slot)], out);
+            continue;
+        }
+        for (Primitive p : item.fixed) {
+            p.box.translate(0, top);
+            p.line.translate(0, top);
+            p.origin.ry() += top;
+            out.push_back(std::move(p));
+        }
+    }
+}
+
+std::vector<Primitive> ReportLayout::draw(const ComposedPage& page) const {
+    std::vector<Primitive> out;
+    std::vector<QString> texts;
+    for (const ComposedPage::Placement& placement : page.placements()) {
+        page.texts(placement, dynamicCount(placement.band), texts);
+        draw(placement.band, placement.top, texts, out);
+    }
+    return out;
+}

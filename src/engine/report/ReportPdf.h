@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class ComposedDocument;
+class QPdfWriter;
+class ReportLayout;
+
+// Reports as PDF files: the paper of the report (A4), no margins, 1200 dots per inch. A file
+// is written whole or not at all; failures are Error naming the file.
+namespace reportpdf {
+
+// Sets writer up for pages of layout, titled with the report's title.
+void setUp(QPdfWriter& writer, const ReportLayout& layout);
+
+// Writes the composed pages to path, replacing the file.
+void write(const ComposedDocument& document, const QString& path);
+
+// Composes layout straight into path, keeping no pages; returns the number of pages. Walks
+// the layout's dataset.
+int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& path);
+
+}  // namespace reportpdf

@@ -1,0 +1,93 @@
+#include "Ui.h"
+
+#include "Cp1254.h"
+#include "Error.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+
+namespace ui {
+
+QString titleFromProgramFile(const QString& programFile) {
+    QString name = QFileInfo(programFile).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString applicationTitle() {
+    static const QString title = titleFromProgramFile(QCoreApplication::applicationFilePath());
+    return title;
+}
+
+QString errorText(const QString& message) {
+    if (message.isEmpty()) return message;
+    const QByteArray last = cp1254::encode(message.right(message.back().isLowSurrogate() ? 2 : 1));
+    return uchar(last.back()) > uchar('.') ? message + QLatin1Char('.') : message;
+}
+
+void showError(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorText(message), QMessageBox::Ok);
+    box.exec();
+}
+
+void run(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const Error& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+bool ask(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tovek 2002"), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+QString inputBox(const QString& title, const QString& prompt) {
+    QInputDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (QLineEdit* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        dialog.adjustSize();
+        dialog.move(screen->geometry().center() - dialog.rect().center());
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+void pause(int ms) { QThread::msleep(ulong(ms)); }
+
+QString fontFamily(const QString& windowsFamily) {
+    static const QStringList installed = QFontDatabase::families();
+    const auto first = [](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (installed.contains(QLatin1String(n))) return QString::fromLatin1(n);
+        return QString::fromLatin1(*names.begin());
+    };
+    if (windowsFamily.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
+        return first({"Liberation Sans", "Arimo", "DejaVu Sans"});
+    // Tahoma and MS Sans Serif at their small sizes are about as wide as Arial: column widths
+    // laid out in pixels for them hold with Arial's metric twin, not with the wider DejaVu.
+    if (windowsFamily.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 ||
+        windowsFamily.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        return first({"Liberation Sans", "DejaVu Sans"});
+    return windowsFamily;
+}
+
+}  // namespace ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The user-interface services every window uses: the application title, the default error
+// display, the standard message and input boxes, and the pause.
+namespace ui {
+
+// The program file's name without its folder, cut at its first full stop, every character after
+// the first in small letters ("TOVEK2002.EXE" gives "Tovek2002").
+QString applicationTitle();
+QString titleFromProgramFile(const QString& programFile);  // the same for a given file
+
+// The text the default error display shows: a full stop is appended when the last character
+// sorts after the full stop in code page 1254 (a letter, a digit, a question mark).
+QString errorText(const QString& message);
+
+// Shows an error that no code of the program handled: a message box with an error icon and OK,
+// captioned with the application title.
+void showError(const QString& message);
+
+// Runs a handler; an exception that escapes it is shown with the default error display and
+// the program goes on. Every handler connected to a signal runs through this.
+void run(const std::function<void()>& handler);
+
+// Wraps a handler for QObject::connect.
+inline auto handler(std::function<void()> body) {
+    return [body = std::move(body)] { run(body); };
+}
+
+// A question in a message box captioned "Tovek 2002" with a question icon and Yes/No buttons;
+// true for Yes.
+bool ask(const QString& text);
+
+// A plain message: one OK button, captioned with the application title.
+void showMessage(const QString& text);
+
+// The modal input box centred on the screen: title, prompt above a one-line box of at most 255
+// characters that starts empty, OK (also Enter) and Cancel (also Esc). Cancel or closing gives
+// the empty text.
+QString inputBox(const QString& title, const QString& prompt);
+
+// Blocks the program for ms milliseconds; no input is handled meanwhile.
+void pause(int ms);
+
+// The installed family standing in for a Windows font family ("MS Sans Serif", "Tahoma",
+// "Arial"), chosen once so that layouts measured for the original fonts hold.
+QString fontFamily(const QString& windowsFamily);
+
+}  // namespace ui

@@ -1,0 +1,482 @@
+// The program's start-up and main window: the window set, the commands, the grid, the
+// shortcuts, the letter tabs, find, the settings file and both ways out. Real windows on the
+// offscreen platform; the real dialogs are answered from the test.
+#include "DialogAnswerer.h"
+#include "TestDatabase.h"
+
+#include "Alias.h"
+#include "Application.h"
+#include "Cp1254.h"
+#include "Program.h"
+#include "TableDefs.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QMenu>
+#include <QToolButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A database of its own with the given surnames, the alias pointing at it, and the window set.
+class Program {
+public:
+    explicit Program(const QStringList& surnames = {}, bool withCrimeTable = true) {
+        if (!surnames.isEmpty()) m_db.addSurnames(surnames);
+        if (!withCrimeTable) QFile::remove(m_db.crimeFile());
+        alias::define(QLatin1String(tables::kAlias), m_db.directory());
+    }
+    ~Program() { program::destroyWindows(); }
+    void start() { program::createWindows(); }
+    const TestDatabase& db() const { return m_db; }
+
+private:
+    TestDatabase m_db;
+};
+
+Table* records() { return Form5->Table1; }
+
+QString currentSurname() { return records()->fieldByName("Soyadi")->text(); }
+
+QByteArray settingsText() {
+    QFile f(TForm1::settingsFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowSetInOrder();
+    void recordTableMissingEndsStartUp();
+    void crimeTableMissingShowsOneError();
+    void runShowsErrorAndReturnsZero();
+    void menusAndToolbar();
+    void addEditOpen();
+    void deleteAsks_data();
+    void deleteAsks();
+    void ctrlDeleteInGrid_data();
+    void ctrlDeleteInGrid();
+    void gridAndCursorAreOne();
+    void typingIntoGridChangesNothing();
+    void leavingGridDropsUntouchedNewRecord();
+    void shortcutsFromOtherWindows();
+    void letterTabs_data();
+    void letterTabs();
+    void tabsAndActiveSearch();
+    void find_data();
+    void find();
+    void settingsRead_data();
+    void settingsRead();
+    void exitYesWritesSettings();
+    void exitNoKeepsRunning();
+    void closeAsksAndStaysOnNo();
+    void readOnlySettingsKeepRunning();
+};
+
+void TestMainWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+void TestMainWindow::init() {
+    QFile::remove(TForm1::settingsFilePath());
+    QDir(TForm1::settingsFilePath()).removeRecursively();
+}
+
+// A confirmed exit asks the application's loop to end; one turn of the loop takes that back,
+// so that the next test's dialogs run.
+void TestMainWindow::cleanup() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+void TestMainWindow::windowSetInOrder() {
+    Program p({"Kaya", "Şahin"});
+    p.start();
+    QVERIFY(Form1 && Form2 && Form5 && Form6 && Form7);
+    QCOMPARE(Form1->DataSource1->dataSet(), records());
+    QCOMPARE(Form2->DataSource1->dataSet(), records());
+    QVERIFY(records()->active());
+    QVERIFY(Form6->Table1->active());
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(Form2->windowTitle(), "Ekle / Düzenle");
+    QCOMPARE(Form6->windowTitle(), "Suç Tanımları");
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+}
+
+void TestMainWindow::recordTableMissingEndsStartUp() {
+    Program p;
+    QFile::remove(p.db().recordFile());
+    try {
+        p.start();
+        QFAIL("started without the record table");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QString("Table1: Table file '%1' does not exist").arg(p.db().recordFile()));
+    }
+}
+
+void TestMainWindow::crimeTableMissingShowsOneError() {
+    Program p({"Kaya"}, false);
+    auto answer = DialogAnswerer::pressing("OK");
+    p.start();
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.title(), "tst_mainwindow");  // the program file's name
+    QCOMPARE(answer.text(), QString("Table1: Table file '%1' does not exist.").arg(p.db().crimeFile()));
+    QVERIFY(!Form6->Table1->active());
+    QCOMPARE(records()->recordCount(), 1);
+}
+
+void TestMainWindow::runShowsErrorAndReturnsZero() {
+    Program p;
+    QFile::remove(p.db().recordFile());
+    auto answer = DialogAnswerer::pressing("OK");
+    QCOMPARE(program::run(*static_cast<Application*>(qApp)), 0);
+    QVERIFY(answer.answered());
+    QVERIFY(answer.text().contains("TakipData.DB"));
+    QVERIFY(!Form1);  // the main window was never shown, and is gone
+}
+
+void TestMainWindow::menusAndToolbar() {
+    Program p;
+    p.start();
+    QCOMPARE(Form1->Kayt1->title(), "İşl&emler");
+    QCOMPARE(Form1->Dier1->title(), "&Tanımlar");
+    QCOMPARE(Form1->k1->title(), "&Program");
+    QCOMPARE(Form1->Ekle1->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(Form1->k2->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QCOMPARE(Form1->k2->text(), "Çıkış");
+    QStringList popup;
+    for (QAction* a : Form1->PopupMenu1->actions()) popup << (a->isSeparator() ? "-" : a->text());
+    QCOMPARE(popup, QStringList({"Ekle", "Düzenle", "Sil", "-", "Liste Yazdır", "Kart Yazdır"}));
+    QCOMPARE(Form1->SpeedButton2->toolTip(), "Ekle");
+    QVERIFY(Form1->SpeedButton1->toolTip().isEmpty());
+    QCOMPARE(Form1->DBGrid1->model()->headerData(8, Qt::Horizontal).toString(), "Makam");
+    QCOMPARE(Form1->DBGrid1->columnWidth(0), 108);
+    QCOMPARE(Form1->DateTimePicker1->date(), QDate(2002, 1, 7));
+    QCOMPARE(Form1->TabSet1->tabs().size(), 32);
+    QVERIFY(Form1->StatusBar1->currentMessage().isEmpty());
+}
+
+void TestMainWindow::addEditOpen() {
+    Program p({"Kaya", "Şahin"});
+    p.start();
+    Form1->Ekle1->trigger();
+    QCOMPARE(records()->state(), Table::State::Insert);
+    QVERIFY(Form2->isVisible());
+    records()->cancel();
+    Form2->hide();
+    Form1->Dzenle1->trigger();
+    QCOMPARE(records()->state(), Table::State::Edit);
+    records()->cancel();
+    Form2->hide();
+    Form1->DBGrid1DblClick();
+    QCOMPARE(records()->state(), Table::State::Browse);
+    QVERIFY(Form2->isVisible());
+}
+
+void TestMainWindow::deleteAsks_data() {
+    QTest::addColumn<bool>("newRecord");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("yes") << false << "&Yes" << QStringList({"Şahin"});
+    QTest::newRow("no") << false << "&No" << QStringList({"Kaya", "Şahin"});
+    QTest::newRow("yes on a new record drops it") << true << "&Yes" << QStringList({"Kaya", "Şahin"});
+}
+
+void TestMainWindow::deleteAsks() {
+    QFETCH(bool, newRecord);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, left);
+    Program p({"Kaya", "Şahin"});
+    p.start();
+    if (newRecord) records()->append();
+    auto box = DialogAnswerer::pressing(answer.remove('&'));
+    Form1->Sil1->trigger();
+    QCOMPARE(box.text(), "Kayıt Silinecek?");
+    QCOMPARE(box.title(), "Tovek 2002");
+    QCOMPARE(records()->state(), Table::State::Browse);
+    QCOMPARE(surnamesOf(*records()), left);
+}
+
+void TestMainWindow::ctrlDeleteInGrid_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("OK deletes") << "OK" << 1;
+    QTest::newRow("Cancel keeps") << "Cancel" << 2;
+}
+
+void TestMainWindow::ctrlDeleteInGrid() {
+    QFETCH(QString, answer);
+    QFETCH(int, left);
+    Program p({"Kaya", "Şahin"});
+    p.start();
+    auto box = DialogAnswerer::pressing(answer);
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(box.title(), "Confirm");
+    QCOMPARE(box.text(), "Delete record?");
+    QCOMPARE(records()->recordCount(), left);
+}
+
+void TestMainWindow::gridAndCursorAreOne() {
+    Program p({"A", "B", "C", "D"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    records()->moveToRow(2);
+    QCOMPARE(Form1->DBGrid1->currentIndex().row(), 2);
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_Down);
+    QCOMPARE(records()->currentRow(), 3);
+    QCOMPARE(currentSurname(), "D");
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(currentSurname(), "A");
+    records()->append();
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 5);
+    QCOMPARE(Form1->DBGrid1->currentIndex().row(), 4);
+    QCOMPARE(Form1->DBGrid1->model()->headerData(4, Qt::Vertical).toString(), "*");
+}
+
+void TestMainWindow::typingIntoGridChangesNothing() {
+    Program p({"Ali", "Bora", "Cem"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::keyClicks(Form1->DBGrid1, "cb");
+    QCOMPARE(records()->currentRow(), 0);
+    QCOMPARE(records()->state(), Table::State::Browse);
+    QCOMPARE(surnamesOf(*records()), QStringList({"Ali", "Bora", "Cem"}));
+}
+
+void TestMainWindow::leavingGridDropsUntouchedNewRecord() {
+    Program p({"Ali"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->activateWindow();
+    Form1->DBGrid1->setFocus();
+    records()->append();
+    Form1->DateTimePicker1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(records()->state(), Table::State::Browse);
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
+}
+
+void TestMainWindow::shortcutsFromOtherWindows() {
+    Program p({"Ali"});
+    p.start();
+    Form1->show();
+    Form7->showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Form7));
+    Form7->activateWindow();
+    QLineEdit* box = Form7->Edit2;
+    box->setFocus();
+    box->setText("veli");
+    box->selectAll();
+    {
+        auto question = DialogAnswerer::pressing("No");
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(question.answered());
+        QCOMPARE(question.text(), "Çıkmak istediğinize eminmisiniz?");
+    }
+    QCOMPARE(box->text(), "veli");  // nothing was cut
+    QTest::keyClick(box, Qt::Key_F2);
+    QCOMPARE(records()->state(), Table::State::Insert);
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz.");
+}
+
+void TestMainWindow::letterTabs_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a, both cases") << "a" << QStringList({"Aydın", "akın"});
+    QTest::newRow("ç") << "ç" << QStringList({"Çelik"});
+    QTest::newRow("i") << "i" << QStringList({"İnce", "ilker"});
+    QTest::newRow("ı") << "ı" << QStringList({"Işık"});
+    QTest::newRow("no surname") << "q" << QStringList();
+    QTest::newRow("Genel") << "Genel" << QStringList({"Aydın", "akın", "Çelik", "İnce", "ilker", "Işık"});
+}
+
+void TestMainWindow::letterTabs() {
+    QFETCH(QString, tab);
+    QFETCH(QStringList, shown);
+    Program p({"Aydın", "akın", "Çelik", "İnce", "ilker", "Işık"});
+    p.start();
+    const QStringList tabs = Form1->TabSet1->tabs();
+    Form1->TabSet1->clickTab(tabs.indexOf("b"));  // so that Genel is a change
+    Form1->TabSet1->clickTab(tabs.indexOf(tab));
+    QCOMPARE(surnamesOf(*records()), shown);
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), shown.size());
+    QCOMPARE(TForm1::letterTabs()[tabs.indexOf(tab)].second,
+             tab == "Genel" ? QString() : QString("[Soyadi]='%1*'").arg(tab));
+}
+
+void TestMainWindow::tabsAndActiveSearch() {
+    Program p({"Kaya", "Kara", "Şahin"});
+    p.start();
+    const int k = Form1->TabSet1->tabs().indexOf("k");
+    Form1->TabSet1->clickTab(k);
+    QCOMPARE(records()->recordCount(), 2);
+    Form7->showWindow();
+    Form7->Edit1->setText("ş");  // the box changed last decides
+    QCOMPARE(surnamesOf(*records()), QStringList({"Şahin"}));
+    Form1->TabSet1->clickTab(k + 1);
+    Form1->TabSet1->clickTab(k);
+    QCOMPARE(records()->recordCount(), 2);
+    Form7->hide();  // hiding turns the tab's filter off too
+    QCOMPARE(records()->recordCount(), 3);
+    Form1->TabSet1->clickTab(k);  // the selected tab again: nothing
+    QCOMPARE(records()->recordCount(), 3);
+}
+
+void TestMainWindow::find_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found");  // the current surname after, or "message"
+    QTest::newRow("empty text: first record") << "Soyad1" << "" << "" << "AYDIN";
+    QTest::newRow("ayd finds AYDIN") << "Soyad1" << "" << "ayd" << "AYDIN";
+    QTest::newRow("ALI finds ali") << "Soyad1" << "" << "ALI" << "ali";
+    QTest::newRow("ali does not find ALİ") << "Soyad1" << "" << "alİ" << "message";
+    QTest::newRow("şahin does not find ŞAHİN") << "Soyad1" << "" << "şahin" << "message";
+    QTest::newRow("match on the last record") << "Soyad1" << "" << "Zeki" << "Zeki";
+    QTest::newRow("longer than the field") << "Soyad1" << "" << "alix" << "message";
+    QTest::newRow("trailing space counts") << "Soyad1" << "" << "ali " << "message";
+    QTest::newRow("by name") << "Ad1" << "" << "meh" << "Aydın";
+    QTest::newRow("only the filtered records") << "Soyad1" << "b" << "a" << "message";
+    QTest::newRow("empty view, empty text") << "Soyad1" << "q" << "" << "message";
+}
+
+void TestMainWindow::find() {
+    QFETCH(QString, command);
+    QFETCH(QString, tab);
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    Program p;
+    p.db().addRecords({{{"Soyadi", "AYDIN"}},
+                       {{"Soyadi", "Aydın"}, {"Adi", "Mehmet"}},
+                       {{"Soyadi", "ali"}},
+                       {{"Soyadi", "ŞAHİN"}},
+                       {{"Soyadi", "Bora"}},
+                       {{"Soyadi", "Zeki"}}});
+    p.start();
+    if (!tab.isEmpty()) Form1->TabSet1->clickTab(Form1->TabSet1->tabs().indexOf(tab));
+    auto input = DialogAnswerer::typing(text);
+    auto message = DialogAnswerer::pressing("OK");
+    (command == "Soyad1" ? Form1->Soyad1 : Form1->Ad1)->trigger();
+    QCOMPARE(input.title(), command == "Soyad1" ? "Soyadı    VozavoDovive 1.0 by DLV" : "Adı    VozavoDovive 1.0 by DLV");
+    QCOMPARE(input.text(), command == "Soyad1" ? "Soyadı" : "Adı");
+    if (found == "message") {
+        QVERIFY(message.answered());
+        QCOMPARE(message.text(), "Aranan Kayıt Bulunamadı!");
+        QCOMPARE(records()->currentRow(), records()->recordCount() - 1);
+    } else {
+        QVERIFY(!message.answered());
+        QCOMPARE(currentSurname(), found);
+        QCOMPARE(Form1->DBGrid1->currentIndex().row(), records()->currentRow());
+    }
+}
+
+void TestMainWindow::settingsRead_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no file") << QString() << QRect(100, 10, 649, 410) << "Tovek2002";
+    QTest::newRow("hexadecimal and bad values")
+        << "[Form]\r\nWidth=0x300\r\nHeight=abc\r\nLeft=$10\r\nTop=-5\r\n" << QRect(16, -5, 768, 410) << "Tovek2002";
+    QTest::newRow("keys without case, caption") << "[form]\r\nCAPTION=Aranan Şahıslar\r\n"
+                                                << QRect(100, 10, 649, 410) << "Aranan Şahıslar";
+    QTest::newRow("other section") << "[Other]\r\nWidth=5\r\n" << QRect(100, 10, 649, 410) << "Tovek2002";
+}
+
+void TestMainWindow::settingsRead() {
+    QFETCH(QString, file);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, title);
+    if (!file.isNull()) {
+        QFile f(TForm1::settingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(cp1254::encode(file));
+    }
+    Program p;
+    p.start();
+    QCOMPARE(QRect(Form1->pos(), Form1->size()), bounds);
+    QCOMPARE(Form1->windowTitle(), title);
+}
+
+void TestMainWindow::exitYesWritesSettings() {
+    Program p({"Ali"});
+    p.start();
+    records()->append();
+    records()->fieldByName("Soyadi")->setText("kaybolur");  // unsaved: lost at exit
+    auto question = DialogAnswerer::pressing("Yes");
+    Form1->k2Click();
+    QCOMPARE(question.text(), "Çıkmak istediğinize eminmisiniz?");
+    QCOMPARE(question.title(), "Tovek 2002");
+    QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
+    QVERIFY(!records()->active());
+    QVERIFY(!Form6->Table1->active());
+    QCOMPARE(settingsText(), QByteArray("[Form]\r\nYazan=Tovek2002 Geli\xFEtirme Ekibi\r\nTop=10\r\nLeft=100\r\n"
+                                        "Width=649\r\nHeight=410\r\nCaption=Tovek2002\r\nActive=0\r\nInitMax=0\r\n"));
+    records()->open();
+    QCOMPARE(surnamesOf(*records()), QStringList({"Ali"}));
+}
+
+void TestMainWindow::exitNoKeepsRunning() {
+    Program p({"Ali"});
+    p.start();
+    auto question = DialogAnswerer::pressing("No");
+    Form1->k2Click();
+    QVERIFY(question.answered());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz.");
+    QVERIFY(records()->active());
+    QVERIFY(Form6->Table1->active());
+    QVERIFY(!QFile::exists(TForm1::settingsFilePath()));
+}
+
+void TestMainWindow::closeAsksAndStaysOnNo() {
+    Program p({"Ali"});
+    p.start();
+    Form1->show();
+    {
+        auto question = DialogAnswerer::pressing("No");
+        QVERIFY(!Form1->close());
+        QVERIFY(question.answered());
+    }
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
+    auto question = DialogAnswerer::pressing("Yes");
+    QVERIFY(Form1->close());
+    QVERIFY(!records()->active());
+    QVERIFY(settingsText().contains("InitMax=0"));
+}
+
+void TestMainWindow::readOnlySettingsKeepRunning() {
+    QDir().mkpath(TForm1::settingsFilePath());  // a folder where the file should be: no write
+    Program p({"Ali"});
+    p.start();
+    auto question = DialogAnswerer::pressing("Yes");
+    auto error = DialogAnswerer::pressing("OK");
+    Form1->k2->trigger();
+    QVERIFY(error.answered());
+    QVERIFY(error.text().contains(TForm1::settingsFilePath()));
+    QVERIFY(records()->active());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
+}
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainwindow.moc"

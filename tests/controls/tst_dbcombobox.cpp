@@ -1,0 +1,276 @@
+// The data-aware combo box with an edit part: the item of the field's text, picking writes at
+// once, typed text of any kind is stored when the box is left, and the change signal tells a
+// picked item from typing.
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "DataSource.h"
+#include "EDatabaseError.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using State = Table::State;
+using Values = TestDatabase::Values;
+
+namespace {
+
+const QStringList kColours = {"Sarı", "Mavi", "Turuncu", "Beyaz"};
+
+// Types text as key presses; QTest::keyClicks takes ASCII only.
+void type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+}
+
+// A shown window with the colour box bound to Renk of a record table, and a plain box that
+// takes the focus when the test leaves the colour box.
+struct Fixture {
+    explicit Fixture(const QStringList& colours) {
+        QList<Values> records;
+        for (const QString& c : colours)
+            records.append({{"Soyadi", "Kaya"}, {"Renk", c.isEmpty() ? QVariant() : c}});
+        if (!records.isEmpty()) db.addRecords(records);
+        table = db.openRecordTable();
+        source.setDataSet(table.get());
+        auto* layout = new QHBoxLayout(&window);
+        box = new DBComboBox;
+        box->addItems(kColours);
+        box->setDataSource(&source);
+        box->setDataField("Renk");
+        other = new QLineEdit;
+        layout->addWidget(box);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+    }
+
+    bool focus() {
+        if (!QTest::qWaitForWindowActive(&window)) return false;
+        box->setFocus(Qt::TabFocusReason);
+        return box->dbEdit()->hasFocus();
+    }
+
+    void leave() { other->setFocus(Qt::TabFocusReason); }
+
+    QString renk() const { return table->fieldByName("Renk")->text(); }
+
+    TestDatabase db;
+    std::unique_ptr<Table> table;
+    DataSource source;
+    QWidget window;
+    DBComboBox* box = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+}  // namespace
+
+class TestDBComboBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsFieldTextAndItsItem_data();
+    void showsFieldTextAndItsItem();
+    void followsMovesWithoutChangeSignal();
+    void pickWritesAtOnce_data();
+    void pickWritesAtOnce();
+    void typedTextIsStored_data();
+    void typedTextIsStored();
+    void typingAfterPickLeavesNoItem();
+    void enterDoesNotPickTheMatchingItem();
+    void escapeRestoresFieldText();
+    void postHandsOverTypedText();
+    void itemsAddedAfterBinding();
+};
+
+void TestDBComboBox::showsFieldTextAndItsItem_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("first item") << "Sarı" << 0;
+    QTest::newRow("last item") << "Beyaz" << 3;
+    QTest::newRow("item in small letters") << "mavi" << -1;
+    QTest::newRow("other text") << "Yeşil" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestDBComboBox::showsFieldTextAndItsItem() {
+    QFETCH(QString, stored);
+    QFETCH(int, index);
+    Fixture f({stored});
+    QCOMPARE(f.box->currentText(), stored);
+    QCOMPARE(f.box->currentIndex(), index);
+}
+
+void TestDBComboBox::followsMovesWithoutChangeSignal() {
+    Fixture f({"Sarı", "Kırmızı", "Beyaz", ""});
+    QSignalSpy changed(f.box, &DBComboBox::changed);
+    QCOMPARE(f.box->currentIndex(), 0);
+    f.table->next();
+    QCOMPARE(f.box->currentText(), QString("Kırmızı"));
+    QCOMPARE(f.box->currentIndex(), -1);
+    f.table->next();
+    QCOMPARE(f.box->currentText(), QString("Beyaz"));
+    QCOMPARE(f.box->currentIndex(), 3);
+    f.table->next();
+    QCOMPARE(f.box->currentText(), QString());
+    QCOMPARE(f.box->currentIndex(), -1);
+    f.table->first();
+    QCOMPARE(f.box->currentIndex(), 0);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestDBComboBox::pickWritesAtOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("picked");
+
+    QTest::newRow("chosen in the list") << "list"
+                                        << "" << 2;
+    QTest::newRow("Down key from an item") << "down"
+                                           << "Mavi" << 2;
+    QTest::newRow("Up key from an item") << "up"
+                                         << "Mavi" << 0;
+    QTest::newRow("chosen over typed text") << "list"
+                                            << "Yeşil" << 1;
+}
+
+void TestDBComboBox::pickWritesAtOnce() {
+    QFETCH(QString, how);
+    QFETCH(QString, stored);
+    QFETCH(int, picked);
+    Fixture f({stored});
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.box, &DBComboBox::changed);
+    if (how == "list") {
+        f.box->showPopup();
+        QAbstractItemView* view = f.box->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        view->setCurrentIndex(view->model()->index(picked, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        QTest::keyClick(f.box->dbEdit(), how == "down" ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QCOMPARE(f.table->state(), State::Edit);
+    QCOMPARE(f.renk(), kColours[picked]);
+    QCOMPARE(f.box->currentIndex(), picked);
+    QCOMPARE(f.box->currentText(), kColours[picked]);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].toInt(), picked);
+}
+
+void TestDBComboBox::typedTextIsStored_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("an item's text typed by hand") << "Mavi"
+                                                  << "Mavi";
+    QTest::newRow("any other text") << "Kırmızı"
+                                    << "Kırmızı";
+    QTest::newRow("longer than the field") << "Turuncumsu renk"
+                                           << "Turuncumsu";
+}
+
+void TestDBComboBox::typedTextIsStored() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Fixture f({""});
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.box, &DBComboBox::changed);
+    type(f.box->dbEdit(), typed);
+    QCOMPARE(f.table->state(), State::Edit);
+    QCOMPARE(f.box->currentText(), stored);
+    QCOMPARE(f.box->currentIndex(), -1);
+    QVERIFY(changed.count() > 0);
+    for (const QList<QVariant>& signal : changed) QCOMPARE(signal[0].toInt(), -1);
+    QCOMPARE(f.renk(), QString());
+    f.leave();
+    QCOMPARE(f.renk(), stored);
+    f.table->post();
+    QCOMPARE(f.db.openRecordTable()->fieldByName("Renk")->text(), stored);
+}
+
+void TestDBComboBox::typingAfterPickLeavesNoItem() {
+    Fixture f({"Sarı"});
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.box, &DBComboBox::changed);
+    f.box->dbEdit()->end(false);
+    type(f.box->dbEdit(), "m");
+    QCOMPARE(f.box->currentIndex(), -1);
+    QCOMPARE(f.box->currentText(), QString("Sarım"));
+    QCOMPARE(f.box->dbEdit()->cursorPosition(), 5);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].toInt(), -1);
+    f.leave();
+    QCOMPARE(f.renk(), QString("Sarım"));
+}
+
+void TestDBComboBox::enterDoesNotPickTheMatchingItem() {
+    Fixture f({""});
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.box, &DBComboBox::changed);
+    type(f.box->dbEdit(), "mavi");
+    QTest::keyClick(f.box->dbEdit(), Qt::Key_Return);
+    QCOMPARE(f.box->currentText(), QString("mavi"));
+    QCOMPARE(f.box->currentIndex(), -1);
+    for (const QList<QVariant>& signal : changed) QCOMPARE(signal[0].toInt(), -1);
+    f.leave();
+    QCOMPARE(f.renk(), QString("mavi"));
+    QCOMPARE(f.box->currentIndex(), -1);
+}
+
+void TestDBComboBox::escapeRestoresFieldText() {
+    Fixture f({"Beyaz"});
+    QVERIFY(f.focus());
+    f.box->dbEdit()->selectAll();
+    type(f.box->dbEdit(), "Gri");
+    QTest::keyClick(f.box->dbEdit(), Qt::Key_Escape);
+    QCOMPARE(f.box->currentText(), QString("Beyaz"));
+    QCOMPARE(f.box->currentIndex(), 3);
+    f.leave();
+    QCOMPARE(f.renk(), QString("Beyaz"));
+    QVERIFY(!f.table->modified());
+}
+
+void TestDBComboBox::postHandsOverTypedText() {
+    Fixture f({"Mavi"});
+    QVERIFY(f.focus());
+    f.box->dbEdit()->selectAll();
+    type(f.box->dbEdit(), "Lacivert");
+    f.source.post();
+    QCOMPARE(f.table->state(), State::Browse);
+    QCOMPARE(f.db.openRecordTable()->fieldByName("Renk")->text(), QString("Lacivert"));
+}
+
+void TestDBComboBox::itemsAddedAfterBinding() {
+    TestDatabase db;
+    db.addRecords({{{"Renk", "Mor"}}});
+    auto table = db.openRecordTable();
+    DataSource source;
+    source.setDataSet(table.get());
+    DBComboBox box;
+    box.setDataSource(&source);
+    box.setDataField("Renk");
+    box.addItems({"Sarı", "Mavi"});
+    QCOMPARE(box.currentText(), QString("Mor"));
+    QCOMPARE(box.currentIndex(), -1);
+    box.addItem("Mor");
+    QCOMPARE(box.currentIndex(), 2);
+    QCOMPARE(box.currentText(), QString("Mor"));
+}
+
+QTEST_MAIN(TestDBComboBox)
+#include "tst_dbcombobox.moc"

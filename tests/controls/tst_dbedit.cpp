@@ -1,0 +1,622 @@
+// The data-aware edit box on real table files: what it shows, how typing starts editing, when
+// the text reaches the field, Escape, number and length rules, the date mask, and refusals
+// that keep the typed text and the focus.
+#include "DBEdit.h"
+#include "DataSource.h"
+#include "DateFormat.h"
+#include "EDatabaseError.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using State = Table::State;
+using Values = TestDatabase::Values;
+
+namespace {
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// Types text as key presses; QTest::keyClicks takes ASCII only.
+void type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+}
+
+QString dateText(int year, int month, int day) {
+    return dateformat::format(QDate(year, month, day));
+}
+
+const QString kMaskMessage =
+    QStringLiteral("Invalid input value.  Use escape key to abandon changes");
+
+// A shown window with the box under test bound to a record table, and a plain box that takes
+// the focus when the test leaves the bound one.
+struct Fixture {
+    explicit Fixture(const QList<Values>& records, const QString& field, int length = -1) {
+        if (!records.isEmpty()) db.addRecords(records);
+        table = db.openRecordTable();
+        source.setDataSet(table.get());
+        auto* layout = new QHBoxLayout(&window);
+        edit = new DBEdit;
+        edit->setObjectName(QStringLiteral("edit"));
+        if (length >= 0) edit->setMaxLength(length);
+        edit->setDataSource(&source);
+        edit->setDataField(field);
+        other = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+    }
+
+    // The window active and the bound box focused.
+    bool focus() {
+        if (!QTest::qWaitForWindowActive(&window)) return false;
+        edit->setFocus(Qt::TabFocusReason);
+        return edit->hasFocus();
+    }
+
+    // Moves the focus to the plain box, as Tab would.
+    void leave() { other->setFocus(Qt::TabFocusReason); }
+
+    Field* field(const char* name) const { return table->fieldByName(QLatin1String(name)); }
+
+    TestDatabase db;
+    std::unique_ptr<Table> table;
+    DataSource source;
+    QWidget window;
+    DBEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+}  // namespace
+
+class TestDBEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsFieldText_data();
+    void showsFieldText();
+    void followsMovesAndChanges();
+    void followsSourceAndClosing();
+    void typingStartsEdit_data();
+    void typingStartsEdit();
+    void typingOnEmptyViewInserts();
+    void refusedEditDropsKey();
+    void focusOutWritesField();
+    void focusOutKeepsFocusOnlyOnRefusal();
+    void leavingTheWindowHandsOverQuietly_data();
+    void leavingTheWindowHandsOverQuietly();
+    void updateRecordHandsOverPendingText();
+    void updateRecordReachesOtherSources();
+    void escapeRestoresFieldText();
+    void refusedFloatKeepsTextAndFocus_data();
+    void refusedFloatKeepsTextAndFocus();
+    void numberBoxTakesOnlyNumberCharacters_data();
+    void numberBoxTakesOnlyNumberCharacters();
+    void textBoxTakesEveryCharacter();
+    void length_data();
+    void length();
+    void pasteIsCutToLength();
+    void alignment_data();
+    void alignment();
+    void dateMask();
+    void dateMaskTyping_data();
+    void dateMaskTyping();
+    void untouchedMaskedBoxLeavesQuietly();
+    void unfilledYearOnPostIsRefused();
+    void autoIncrementIsReadOnly();
+};
+
+void TestDBEdit::showsFieldText_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("text") << "Soyadi" << QVariant("Yılmaz") << -1 << "Yılmaz";
+    QTest::newRow("empty text") << "Soyadi" << QVariant() << -1 << "";
+    QTest::newRow("whole number") << "Tckimlikno" << QVariant(12345678901.0) << 11 << "12345678901";
+    QTest::newRow("fraction longer than the box's length")
+        << "Tckimlikno" << QVariant(12345678901.5) << 11 << "12345678901.5";
+    QTest::newRow("whole-number format rounds")
+        << "Tckimlik1" << QVariant(12345678901.6) << 11 << "12345678902";
+    QTest::newRow("date") << "Dtarih" << QVariant("2001-03-05") << 10 << dateText(2001, 3, 5);
+    QTest::newRow("text longer than the window's length")
+        << "Soyadi" << QVariant("Abdurrahmangil") << 5 << "Abdurrahmangil";
+}
+
+void TestDBEdit::showsFieldText() {
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    QFETCH(int, length);
+    QFETCH(QString, shown);
+    Fixture f({{{field, stored}}}, field, length);
+    QCOMPARE(f.edit->text(), shown);
+    QVERIFY(!f.edit->isModified());
+    QVERIFY(f.focus());
+    QCOMPARE(f.edit->text(), shown);
+}
+
+void TestDBEdit::followsMovesAndChanges() {
+    Fixture f({{{"Soyadi", "Kaya"}}, {{"Soyadi", "Demir"}}, {{"Soyadi", "Şahin"}}}, "Soyadi");
+    QCOMPARE(f.edit->text(), QString("Kaya"));
+    f.table->next();
+    QCOMPARE(f.edit->text(), QString("Demir"));
+    f.table->last();
+    QCOMPARE(f.edit->text(), QString("Şahin"));
+    f.table->edit();
+    f.field("Soyadi")->setText("Öztürk");
+    QCOMPARE(f.edit->text(), QString("Öztürk"));
+    f.table->cancel();
+    QCOMPARE(f.edit->text(), QString("Şahin"));
+    f.table->append();
+    QCOMPARE(f.edit->text(), QString());
+    f.table->cancel();
+    QCOMPARE(f.edit->text(), QString("Şahin"));
+    f.table->setFilter("[Soyadi]='d*'");
+    f.table->setFiltered(true);
+    QCOMPARE(f.edit->text(), QString("Demir"));
+}
+
+void TestDBEdit::followsSourceAndClosing() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    TestDatabase otherDb;
+    otherDb.addSurnames({"Yıldız"});
+    auto otherTable = otherDb.openRecordTable();
+    f.source.setDataSet(otherTable.get());
+    QCOMPARE(f.edit->text(), QString("Yıldız"));
+    f.source.setDataSet(nullptr);
+    QCOMPARE(f.edit->text(), QString());
+    QVERIFY(f.edit->isReadOnly());
+    f.source.setDataSet(f.table.get());
+    QCOMPARE(f.edit->text(), QString("Kaya"));
+    QVERIFY(!f.edit->isReadOnly());
+    f.table->close();
+    QCOMPARE(f.edit->text(), QString());
+    QVERIFY(f.edit->isReadOnly());
+    QVERIFY(f.focus());
+    type(f.edit, "x");
+    QCOMPARE(f.edit->text(), QString());
+    QCOMPARE(f.table->state(), State::Inactive);
+}
+
+void TestDBEdit::typingStartsEdit_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("letter") << QKeySequence(Qt::Key_A) << true << "Kayaa";
+    QTest::newRow("backspace") << QKeySequence(Qt::Key_Backspace) << true << "Kay";
+    QTest::newRow("delete") << QKeySequence(Qt::Key_Delete) << true << "Kaya";
+    QTest::newRow("paste") << QKeySequence(QKeySequence::Paste) << true << "KayaTaş";
+    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << true << "Kaya";
+    QTest::newRow("left") << QKeySequence(Qt::Key_Left) << false << "Kaya";
+    QTest::newRow("home") << QKeySequence(Qt::Key_Home) << false << "Kaya";
+    QTest::newRow("select to start")
+        << QKeySequence(QKeySequence::SelectStartOfLine) << false << "Kaya";
+    QTest::newRow("copy") << QKeySequence(QKeySequence::Copy) << false << "Kaya";
+}
+
+void TestDBEdit::typingStartsEdit() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, starts);
+    QFETCH(QString, text);
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    QVERIFY(f.focus());
+    f.edit->end(false);
+    QGuiApplication::clipboard()->setText("Taş");
+    QTest::keySequence(f.edit, keys);
+    QCOMPARE(f.table->state(), starts ? State::Edit : State::Browse);
+    QCOMPARE(f.edit->text(), text);
+    // Typed text stays in the box until it is handed over.
+    QCOMPARE(f.field("Soyadi")->text(), QString("Kaya"));
+}
+
+void TestDBEdit::typingOnEmptyViewInserts() {
+    Fixture f({}, "Soyadi");
+    QVERIFY(f.focus());
+    type(f.edit, "Ak");
+    QCOMPARE(f.table->state(), State::Insert);
+    QCOMPARE(f.edit->text(), QString("Ak"));
+    f.leave();
+    QCOMPARE(f.field("Soyadi")->text(), QString("Ak"));
+    f.table->post();
+    QCOMPARE(f.table->recordCount(), 1);
+}
+
+void TestDBEdit::refusedEditDropsKey() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    // Another program removes the record; the view still lists it until it is read again.
+    auto remover = f.db.openRecordTable();
+    remover->deleteRecord();
+    f.table->setFiltered(false);
+    QVERIFY(f.focus());
+    const QString before = f.edit->text();
+    const QString error = errorOf([&] { QTest::keyClick(f.edit, Qt::Key_X); });
+    QCOMPARE(error,
+             QString("Table1: Couldn't perform the edit because another user deleted the record"));
+    QCOMPARE(f.edit->text(), before);
+    QVERIFY(!f.edit->isModified());
+    QCOMPARE(f.table->state(), State::Browse);
+}
+
+void TestDBEdit::focusOutWritesField() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    QVERIFY(f.focus());
+    f.edit->selectAll();
+    type(f.edit, "Çelik");
+    QCOMPARE(f.field("Soyadi")->text(), QString("Kaya"));
+    f.leave();
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.field("Soyadi")->text(), QString("Çelik"));
+    QVERIFY(f.table->modified());
+    QVERIFY(!f.edit->isModified());
+    f.table->post();
+    QCOMPARE(f.db.openRecordTable()->fieldByName("Soyadi")->text(), QString("Çelik"));
+}
+
+void TestDBEdit::focusOutKeepsFocusOnlyOnRefusal() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    QVERIFY(f.focus());
+    f.leave();
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.table->state(), State::Browse);
+    QVERIFY(!f.table->modified());
+}
+
+void TestDBEdit::leavingTheWindowHandsOverQuietly_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("text") << "Soyadi" << "Demir" << true;
+    QTest::newRow("number") << "Tckimlikno" << "123" << true;
+    QTest::newRow("refused number stays in the box") << "Tckimlikno" << "1e" << false;
+    QTest::newRow("unfilled date stays in the box") << "Dtarih" << "1203" << false;
+}
+
+// Another window becoming active may move the record (the main window's grid): valid typed
+// text goes to the field; a refused one stays in the box without a message, for the user to
+// correct when coming back.
+void TestDBEdit::leavingTheWindowHandsOverQuietly() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    Fixture f({{{"Soyadi", "Kaya"}}}, field, field == "Dtarih" ? 10 : -1);
+    QVERIFY(f.focus());
+    f.edit->selectAll();
+    f.edit->home(false);
+    type(f.edit, typed);
+    QWidget second;
+    second.show();
+    QCOMPARE(errorOf([&] {
+                 second.activateWindow();
+                 QVERIFY(QTest::qWaitForWindowActive(&second));
+             }),
+             QString());
+    QCOMPARE(f.edit->isModified(), !taken);
+    if (taken)
+        QCOMPARE(f.field(qPrintable(field))->text(), typed);
+    else
+        QVERIFY(f.field(qPrintable(field))->isNull());
+    QVERIFY(f.edit->text().startsWith(typed.left(2)));
+    // Back in the window, leaving the box reports what was refused.
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QCOMPARE(QApplication::focusWidget(), f.edit);
+    QCOMPARE(errorOf([&] { f.leave(); }).isEmpty(), taken);
+}
+
+void TestDBEdit::updateRecordHandsOverPendingText() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    QVERIFY(f.focus());
+    f.edit->end(false);
+    type(f.edit, "lı");
+    f.source.post();
+    QVERIFY(f.edit->hasFocus());
+    QCOMPARE(f.table->state(), State::Browse);
+    QCOMPARE(f.edit->text(), QString("Kayalı"));
+    QCOMPARE(f.db.openRecordTable()->fieldByName("Soyadi")->text(), QString("Kayalı"));
+    // With nothing typed there is nothing to hand over, and the engine's own refusal stands.
+    QCOMPARE(errorOf([&] { f.source.post(); }),
+             QString("Table1: Dataset not in edit or insert mode"));
+}
+
+void TestDBEdit::updateRecordReachesOtherSources() {
+    Fixture f({{{"Soyadi", "Kaya"}, {"Tasgor", "Ali"}}}, "Soyadi");
+    DataSource mainSource;
+    mainSource.setDataSet(f.table.get());
+    auto* tasgor = new DBEdit;
+    tasgor->setDataSource(&mainSource);
+    tasgor->setDataField("Tasgor");
+    f.window.layout()->addWidget(tasgor);
+    QVERIFY(f.focus());
+    tasgor->setFocus();
+    tasgor->end(false);
+    type(tasgor, "can");
+    f.source.post();
+    QCOMPARE(f.db.openRecordTable()->fieldByName("Tasgor")->text(), QString("Alican"));
+}
+
+void TestDBEdit::escapeRestoresFieldText() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    QVERIFY(f.focus());
+    f.edit->selectAll();
+    type(f.edit, "Arslan");
+    QTest::keyClick(f.edit, Qt::Key_Escape);
+    QCOMPARE(f.edit->text(), QString("Kaya"));
+    QVERIFY(!f.edit->isModified());
+    QVERIFY(f.edit->hasFocus());
+    f.leave();
+    QCOMPARE(f.field("Soyadi")->text(), QString("Kaya"));
+    QVERIFY(!f.table->modified());
+}
+
+void TestDBEdit::refusedFloatKeepsTextAndFocus_data() {
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("exponent without digits") << "1e";
+    QTest::newRow("sign inside") << "1-2";
+    QTest::newRow("two separators") << "1.2.3";
+    QTest::newRow("signs only") << "+-";
+}
+
+void TestDBEdit::refusedFloatKeepsTextAndFocus() {
+    QFETCH(QString, typed);
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlikno", 11);
+    QVERIFY(f.focus());
+    type(f.edit, typed);
+    QCOMPARE(errorOf([&] { f.leave(); }),
+             QString("'%1' is not a valid floating point value for field 'Tckimlikno'").arg(typed));
+    QVERIFY(f.edit->hasFocus());
+    QCOMPARE(f.edit->text(), typed);
+    QVERIFY(f.edit->isModified());
+    QVERIFY(f.field("Tckimlikno")->isNull());
+    QCOMPARE(f.table->state(), State::Edit);
+    // The same refusal when the record is posted with the text still in the box.
+    QCOMPARE(errorOf([&] { f.source.post(); }),
+             QString("'%1' is not a valid floating point value for field 'Tckimlikno'").arg(typed));
+    QCOMPARE(f.table->state(), State::Edit);
+    QCOMPARE(f.edit->text(), typed);
+    // A correction goes through.
+    f.edit->selectAll();
+    type(f.edit, "12345678901");
+    f.leave();
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.field("Tckimlikno")->asFloat(), 12345678901.0);
+}
+
+void TestDBEdit::numberBoxTakesOnlyNumberCharacters_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("digits") << "0123456789"
+                            << "0123456789";
+    QTest::newRow("signs and exponents") << "+-Ee"
+                                         << "+-Ee";
+    QTest::newRow("decimal separator") << "1.5"
+                                       << "1.5";
+    QTest::newRow("letters dropped") << "12a3x"
+                                     << "123";
+    QTest::newRow("comma is not the separator here") << "1,5"
+                                                     << "15";
+    QTest::newRow("space dropped") << "1 2"
+                                   << "12";
+    QTest::newRow("Turkish letters dropped") << "ğ1ş"
+                                             << "1";
+    QTest::newRow("nothing kept") << "abc"
+                                  << "";
+}
+
+void TestDBEdit::numberBoxTakesOnlyNumberCharacters() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlik3", 11);
+    QVERIFY(f.focus());
+    type(f.edit, typed);
+    QCOMPARE(f.edit->text(), kept);
+    // A dropped key does not start editing.
+    QCOMPARE(f.table->state(), kept.isEmpty() ? State::Browse : State::Edit);
+}
+
+void TestDBEdit::textBoxTakesEveryCharacter() {
+    Fixture f({{{"Adi", ""}}}, "Adi");
+    QVERIFY(f.focus());
+    type(f.edit, "Ğüşİ öç,1E");
+    QCOMPARE(f.edit->text(), QString("Ğüşİ öç,1E"));
+}
+
+void TestDBEdit::length_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("surname from the field") << "Soyadi" << int(DBEdit::LengthFromField) << 20;
+    QTest::newRow("remarks from the field") << "Dusunceler" << int(DBEdit::LengthFromField) << 50;
+    QTest::newRow("civil registry number from the field") << "Kno" << -1 << 5;
+    QTest::newRow("window's length over the field's") << "Soyadi" << 8 << 8;
+    QTest::newRow("identity number set by the window") << "Tckimlikno" << 11 << 11;
+    QTest::newRow("number without a length") << "Tckimlikno" << -1 << 0;
+}
+
+void TestDBEdit::length() {
+    QFETCH(QString, field);
+    QFETCH(int, setting);
+    QFETCH(int, limit);
+    Fixture f({{{"Soyadi", "Kaya"}}}, field, setting);
+    QCOMPARE(f.edit->effectiveMaxLength(), limit);
+    QVERIFY(f.focus());
+    f.edit->selectAll();
+    const QString typed = QString("1234567890").repeated(6);
+    type(f.edit, typed);
+    QCOMPARE(f.edit->text(), limit > 0 ? typed.left(limit) : typed);
+    f.leave();
+    if (limit > 0) QCOMPARE(f.field(qPrintable(field))->text(), typed.left(limit));
+}
+
+void TestDBEdit::pasteIsCutToLength() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
+    QVERIFY(f.focus());
+    f.edit->end(false);
+    QGuiApplication::clipboard()->setText("Abdurrahmangiloğulları");
+    QTest::keySequence(f.edit, QKeySequence::Paste);
+    QCOMPARE(f.edit->text(), QString("KayaAbdurrahmangiloğ"));
+    QCOMPARE(f.edit->text().size(), 20);
+    QCOMPARE(f.table->state(), State::Edit);
+    f.edit->selectAll();
+    QTest::keySequence(f.edit, QKeySequence::Paste);
+    QCOMPARE(f.edit->text(), QString("Abdurrahmangiloğulla"));
+    f.leave();
+    QCOMPARE(f.field("Soyadi")->text(), QString("Abdurrahmangiloğulla"));
+}
+
+void TestDBEdit::alignment_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("rightAtRest");
+
+    QTest::newRow("identity number") << "Tckimlikno" << true;
+    QTest::newRow("co-defendant number") << "Tckimlik0" << true;
+    QTest::newRow("text") << "Soyadi" << false;
+    QTest::newRow("date") << "Dtarih" << false;
+}
+
+void TestDBEdit::alignment() {
+    QFETCH(QString, field);
+    QFETCH(bool, rightAtRest);
+    Fixture f({{{"Tckimlikno", 12345678901.0}}}, field);
+    const Qt::Alignment atRest = rightAtRest ? Qt::AlignRight : Qt::AlignLeft;
+    QCOMPARE(f.edit->alignment() & Qt::AlignHorizontal_Mask, atRest);
+    QVERIFY(f.focus());
+    QCOMPARE(f.edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    f.leave();
+    QCOMPARE(f.edit->alignment() & Qt::AlignHorizontal_Mask, atRest);
+    f.table->next();
+    QCOMPARE(f.edit->alignment() & Qt::AlignHorizontal_Mask, atRest);
+}
+
+void TestDBEdit::dateMask() {
+    const QString sep(dateformat::shortDate().separator);
+    Fixture f({{{"Dtarih", "2001-03-05"}}}, "Dtarih", 10);
+    QCOMPARE(f.edit->qtInputMask(), "00" + sep + "00" + sep + "9999;_");
+    QCOMPARE(f.edit->displayText(), dateText(2001, 3, 5));
+    f.table->append();
+    QCOMPARE(f.edit->displayText(), "__" + sep + "__" + sep + "____");
+    // A text field that carries the mask edits through it too; other fields have none.
+    f.edit->setDataField("Tahyapan");
+    QCOMPARE(f.edit->qtInputMask(), "00" + sep + "00" + sep + "9999;_");
+    f.edit->setDataField("Soyadi");
+    QCOMPARE(f.edit->qtInputMask(), QString());
+}
+
+void TestDBEdit::dateMaskTyping_data() {
+    const QChar sep = dateformat::shortDate().separator;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QDate>("stored");
+
+    QTest::newRow("every digit") << "05032001"
+                                 << "05.03.2001"
+                                 << "" << QDate(2001, 3, 5);
+    QTest::newRow("one-digit day and month") << QString("5") + sep + "3" + sep + "2001"
+                                             << "5_.3_.2001"
+                                             << "" << QDate(2001, 3, 5);
+    QTest::newRow("year unfilled") << "0503"
+                                   << "05.03.____" << kMaskMessage << QDate();
+    QTest::newRow("year half filled") << "050319"
+                                      << "05.03.19__" << kMaskMessage << QDate();
+    QTest::newRow("no such day") << "31022001"
+                                 << "31.02.2001"
+                                 << QString("'31") + sep + "02" + sep + "2001' is not a valid date"
+                                 << QDate();
+}
+
+void TestDBEdit::dateMaskTyping() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, error);
+    QFETCH(QDate, stored);
+    shown.replace('.', dateformat::shortDate().separator);
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Dtarih", 10);
+    QVERIFY(f.focus());
+    f.edit->home(false);
+    type(f.edit, typed);
+    QCOMPARE(f.edit->displayText(), shown);
+    QCOMPARE(errorOf([&] { f.leave(); }), error);
+    QCOMPARE(f.edit->hasFocus(), !error.isEmpty());
+    QCOMPARE(f.field("Dtarih")->asDate(), stored);
+    if (error.isEmpty()) return;
+    QCOMPARE(f.edit->displayText(), shown);
+    // Escape abandons the change, and then the box may be left.
+    QTest::keyClick(f.edit, Qt::Key_Escape);
+    QCOMPARE(errorOf([&] { f.leave(); }), QString());
+    QVERIFY(f.other->hasFocus());
+    QVERIFY(f.field("Dtarih")->isNull());
+}
+
+void TestDBEdit::untouchedMaskedBoxLeavesQuietly() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Dtarih", 10);
+    QVERIFY(f.focus());
+    QTest::keyClick(f.edit, Qt::Key_Right);
+    QCOMPARE(errorOf([&] { f.leave(); }), QString());
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.table->state(), State::Browse);
+    // A box whose text was changed and then emptied again complains.
+    QVERIFY(f.focus());
+    type(f.edit, "1");
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    QCOMPARE(errorOf([&] { f.leave(); }), kMaskMessage);
+    QVERIFY(f.edit->hasFocus());
+}
+
+void TestDBEdit::unfilledYearOnPostIsRefused() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Suctarihi", 10);
+    QVERIFY(f.focus());
+    f.edit->home(false);
+    type(f.edit, "1207");
+    QCOMPARE(errorOf([&] { f.source.post(); }), kMaskMessage);
+    QCOMPARE(f.table->state(), State::Edit);
+    QVERIFY(f.edit->hasFocus());
+    type(f.edit, "1999");
+    f.source.post();
+    QCOMPARE(f.table->state(), State::Browse);
+    QCOMPARE(f.field("Suctarihi")->asDate(), QDate(1999, 7, 12));
+}
+
+void TestDBEdit::autoIncrementIsReadOnly() {
+    Fixture f({{{"Soyadi", "Kaya"}}}, "Kod");
+    QVERIFY(f.edit->isReadOnly());
+    QCOMPARE(f.edit->text(), QString("1"));
+    QVERIFY(f.focus());
+    type(f.edit, "7");
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    QCOMPARE(f.edit->text(), QString("1"));
+    QCOMPARE(f.table->state(), State::Browse);
+    f.leave();
+    QCOMPARE(f.table->state(), State::Browse);
+}
+
+QTEST_MAIN(TestDBEdit)
+#include "tst_dbedit.moc"
