@@ -6,12 +6,16 @@
 //   search_key   a keystroke in the active search window until the grid has painted
 //   find_failed  a find that matches nothing, over the whole view
 //   scroll       the grid scrolled from top to bottom, one page at a time, painting each page
+//   crime_window the crime window opened from the menu on a list of 10,000 crime names, until
+//                it has painted and is closed (its own tables in a temporary directory)
 #include "Alias.h"
 #include "Application.h"
 #include "Program.h"
 #include "TableDefs.h"
+#include "TableFile.h"
 #include "Unit1.h"
 #include "Unit5.h"
+#include "Unit6.h"
 #include "Unit7.h"
 
 #include <QDir>
@@ -19,6 +23,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +86,8 @@ void scroll(benchmark::State& state) {
     QScrollBar* bar = Form1->DBGrid1->verticalScrollBar();
     for (auto _ : state) {
         int pages = 0;
-        for (int v = 0; v < bar->maximum() && pages < 2000; v += std::max(bar->pageStep(), 1) * 500, ++pages) {
+        for (int v = 0; v < bar->maximum() && pages < 2000;
+             v += std::max(bar->pageStep(), 1) * 500, ++pages) {
             bar->setValue(v);
             paintNow(Form1->DBGrid1);
         }
@@ -89,14 +96,43 @@ void scroll(benchmark::State& state) {
     program::destroyWindows();
 }
 
+void crimeWindow(benchmark::State& state) {
+    const QString registerDirectory = alias::lookup(QLatin1String(tables::kAlias));
+    QTemporaryDir dir;
+    tablefile::create(dir.filePath(QLatin1String(tables::kRecordTable)), tables::recordFields());
+    const QString crimes = dir.filePath(QLatin1String(tables::kCrimeTable));
+    tablefile::create(crimes, tables::crimeFields());
+    {
+        tablefile::Writer writer(crimes, tables::crimeFields());
+        for (int i = 0; i < 10000; ++i)
+            writer.append(
+                {QVariant(), QStringLiteral("Suç tanımı %1").arg(i, 5, 10, QLatin1Char('0'))});
+        writer.commit();
+    }
+    alias::define(QLatin1String(tables::kAlias), dir.path());
+    program::createWindows();
+    Form1->show();
+    for (auto _ : state) {
+        QTimer::singleShot(0, Form6, [] {
+            paintNow(Form6);
+            Form6->close();
+        });
+        Form1->SuTanmlar1->trigger();
+    }
+    program::destroyWindows();
+    alias::define(QLatin1String(tables::kAlias), registerDirectory);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const QString directory = QDir(qEnvironmentVariable(
-        "TOVEK_BENCH_DIR", QCoreApplication::applicationDirPath() + QLatin1String("/../bench-data"))).absolutePath();
+    const QString directory =
+        QDir(qEnvironmentVariable("TOVEK_BENCH_DIR", QCoreApplication::applicationDirPath() +
+                                                         QLatin1String("/../bench-data")))
+            .absolutePath();
     if (!QFileInfo::exists(directory + QLatin1String("/TakipData.DB"))) {
         std::fprintf(stderr, "no register in %s: run bench_table first\n", qPrintable(directory));
         return 1;
@@ -104,10 +140,19 @@ int main(int argc, char** argv) {
     alias::define(QLatin1String(tables::kAlias), directory);
 
     benchmark::RegisterBenchmark("startup", startup)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("letter_tab", letterTab)->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("search_key", searchKey)->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("find_failed", findFailed)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("letter_tab", letterTab)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("search_key", searchKey)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("find_failed", findFailed)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("scroll", scroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("crime_window", crimeWindow)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

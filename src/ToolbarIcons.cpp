@@ -34,7 +34,8 @@ void sheet(QPainter& p, QRectF r) {
     p.setBrush(Qt::white);
     p.drawRect(r);
     p.setPen(QPen(QColor(120, 120, 120), 0.6));
-    for (qreal y = r.top() + 2.5; y < r.bottom() - 1; y += 2.2) p.drawLine(QPointF(r.left() + 1.5, y), QPointF(r.right() - 1.5, y));
+    for (qreal y = r.top() + 2.5; y < r.bottom() - 1; y += 2.2)
+        p.drawLine(QPointF(r.left() + 1.5, y), QPointF(r.right() - 1.5, y));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ToolbarIcons.h"
 #include "Ui.h"
 #include "Unit2.h"
+#include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
@@ -43,7 +44,8 @@ public:
     explicit MenuShortcuts(TForm1* window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
         if (!receiver->isWidgetType()) return false;  // each key comes to its window first
         QAction* action = actionFor(static_cast<QKeyEvent*>(event));
         if (!action || QApplication::activeModalWidget() || !m_window->isEnabled()) return false;
@@ -125,7 +127,8 @@ void TForm1::createActions() {
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetShortcut);  // MenuShortcuts handles the keys, once
-        if (slot) connect(a, &QAction::triggered, this, ui::handler([this, slot] { (this->*slot)(); }));
+        if (slot)
+            connect(a, &QAction::triggered, this, ui::handler([this, slot] { (this->*slot)(); }));
         return a;
     };
     const auto separator = [this](const char* name) {
@@ -138,11 +141,14 @@ void TForm1::createActions() {
     Dzenle1 = action("Dzenle1", QStringLiteral("Düzenle"), Qt::Key_F3, &TForm1::Dzenle1Click);
     Rapor1 = action("Rapor1", QStringLiteral("Rapor"), Qt::Key_F10, &TForm1::Rapor1Click);
     N1 = separator("N1");
-    k2 = action("k2", QStringLiteral("Çıkış"), QKeySequence(Qt::CTRL | Qt::Key_X), &TForm1::k2Click);
+    k2 =
+        action("k2", QStringLiteral("Çıkış"), QKeySequence(Qt::CTRL | Qt::Key_X), &TForm1::k2Click);
     Soyad1 = action("Soyad1", QStringLiteral("Soyadı"), {}, &TForm1::Soyad1Click);
     Ad1 = action("Ad1", QStringLiteral("Adı"), {}, &TForm1::Ad1Click);
-    SuTanmlar1 = action("SuTanmlar1", QStringLiteral("Suç Tanımları"), {}, &TForm1::SuTanmlar1Click);
-    ProgramHakknda1 = action("ProgramHakknda1", QStringLiteral("Hakkında"), {}, &TForm1::SpeedButton5Click);
+    SuTanmlar1 =
+        action("SuTanmlar1", QStringLiteral("Suç Tanımları"), {}, &TForm1::SuTanmlar1Click);
+    ProgramHakknda1 =
+        action("ProgramHakknda1", QStringLiteral("Hakkında"), {}, &TForm1::SpeedButton5Click);
     Dalvera1 = action("Dalvera1", QStringLiteral("Dalvera"), {}, &TForm1::Dalvera1Click);
     Ekel1 = action("Ekel1", QStringLiteral("Ekle"), {}, &TForm1::Ekle1Click);
     Dzenle2 = action("Dzenle2", QStringLiteral("Düzenle"), {}, &TForm1::Dzenle1Click);
@@ -235,9 +241,11 @@ void TForm1::createGrid() {
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, ui::handler([this] { DBGrid1DblClick(); }));
-    connect(DBGrid1, &DBGrid::keyReleased, this,
-            [this](int key, Qt::KeyboardModifiers) { ui::run([this, key] { DBGrid1KeyUp(key); }); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            ui::handler([this] { DBGrid1DblClick(); }));
+    connect(DBGrid1, &DBGrid::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
+        ui::run([this, key] { DBGrid1KeyUp(key); });
+    });
     setCentralWidget(DBGrid1);
     DBGrid1->setFocus();
 }
@@ -245,8 +253,9 @@ void TForm1::createGrid() {
 const QList<QPair<QString, QString>>& TForm1::letterTabs() {
     static const QList<QPair<QString, QString>> tabs = [] {
         QList<QPair<QString, QString>> t{{QStringLiteral("Genel"), QString()}};
-        for (const QString& letter : QStringLiteral("a b c ç d e f g h ı i j k l m n o ö p q r s ş t u ü v w y x z")
-                                         .split(QLatin1Char(' ')))
+        for (const QString& letter :
+             QStringLiteral("a b c ç d e f g h ı i j k l m n o ö p q r s ş t u ü v w y x z")
+                 .split(QLatin1Char(' ')))
             t.append({letter, QStringLiteral("[Soyadi]='%1*'").arg(letter)});
         return t;
     }();
@@ -270,7 +279,9 @@ void TForm1::Dzenle1Click() {
     Form2->showWindow();
 }
 
-void TForm1::DBGrid1DblClick() { Form2->showWindow(); }
+void TForm1::DBGrid1DblClick() {
+    Form2->showWindow();
+}
 
 void TForm1::DBGrid1KeyUp(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) Form2->showWindow();
@@ -280,15 +291,25 @@ void TForm1::Sil1Click() {
     if (ui::ask(QStringLiteral("Kayıt Silinecek?"))) Form5->Table1->deleteRecord();
 }
 
-void TForm1::Rapor1Click() {}
+void TForm1::Rapor1Click() {
+    Form5->QuickRep2->openPreviewModal();
+}
 
-void TForm1::Yazdr1Click() {}
+void TForm1::Yazdr1Click() {
+    Form3->previewModeless();
+}
 
-void TForm1::SuTanmlar1Click() { Form6->showModal(); }
+void TForm1::SuTanmlar1Click() {
+    Form6->showModal();
+}
 
-void TForm1::SpeedButton3Click() { Form7->showWindow(); }
+void TForm1::SpeedButton3Click() {
+    Form7->showWindow();
+}
 
-void TForm1::SpeedButton5Click() { Form4->showWindow(); }
+void TForm1::SpeedButton5Click() {
+    Form4->showWindow();
+}
 
 void TForm1::Dalvera1Click() {
     ui::showMessage(QStringLiteral("Dalvera Yazılım\n\nwww.dalvera.com.tr"));
@@ -301,7 +322,8 @@ void TForm1::TabSet1Change(int newTab, bool& allowChange) {
     if (newTab == 0) {
         table->setFiltered(false);
     } else if (newTab > 0 && newTab < tabs.size()) {
-        table->setFiltered(true);
+        // Setting the text applies it at once when filtering is on already.
+        if (!table->filtered()) table->setFiltered(true);
         table->setFilter(tabs[newTab].second);
     }
 }
@@ -357,7 +379,8 @@ void TForm1::readSettings() {
     const int width = ini.readInteger(kSection, QStringLiteral("Width"), 649);
     const int height = ini.readInteger(kSection, QStringLiteral("Height"), 410);
     m_active = ini.readInteger(kSection, QStringLiteral("Active"), 0);
-    setWindowTitle(ini.readString(kSection, QStringLiteral("Caption"), QStringLiteral("Tovek2002")));
+    setWindowTitle(
+        ini.readString(kSection, QStringLiteral("Caption"), QStringLiteral("Tovek2002")));
     move(left, top);
     resize(width, height);
 }
@@ -375,7 +398,8 @@ void TForm1::writeSettings() {
     ini.writeInteger(kSection, QStringLiteral("Height"), bounds.height());
     ini.writeString(kSection, QStringLiteral("Caption"), windowTitle());
     ini.writeInteger(kSection, QStringLiteral("Active"), m_active);
-    ini.writeString(kSection, QStringLiteral("InitMax"), isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.writeString(kSection, QStringLiteral("InitMax"),
+                    isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // ---- exit
@@ -399,9 +423,13 @@ bool TForm1::confirmExit(int pauseMs) {
     return true;
 }
 
-void TForm1::k2Click() { confirmExit(2001); }
+void TForm1::k2Click() {
+    confirmExit(2001);
+}
 
-void TForm1::closeEvent(QCloseEvent* event) { FormClose(event); }
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose(event);
+}
 
 void TForm1::FormClose(QCloseEvent* event) {
     bool ending = false;

@@ -26,9 +26,11 @@ public:
     QDateEdit* DateTimePicker1;
     QStatusBar* StatusBar1;
     QToolBar* ToolBar1;
-    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton6;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
+        *SpeedButton6;
     QMenu *Kayt1, *Ara1, *Dier1, *k1, *PopupMenu1;
-    QAction *Ekle1, *Dzenle1, *Rapor1, *N1, *k2, *Soyad1, *Ad1, *SuTanmlar1, *ProgramHakknda1, *Dalvera1;
+    QAction *Ekle1, *Dzenle1, *Rapor1, *N1, *k2, *Soyad1, *Ad1, *SuTanmlar1, *ProgramHakknda1,
+        *Dalvera1;
     QAction *Ekel1, *Dzenle2, *Sil1, *N2, *Rapor2, *Yazdr1;
 
     // The handlers of the commands.

@@ -3,6 +3,7 @@
 #include "TableDefs.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unit3.h"
 
 TForm5* Form5 = nullptr;
 
@@ -17,6 +18,8 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
     DataSource1 = new DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(Table1);
+    QuickRep2 = new ListReport(*Table1, this);
+    QuickRep2->setObjectName(QStringLiteral("QuickRep2"));
     Form5 = this;
     bindWindows();
     FormCreate();
@@ -30,4 +33,5 @@ void TForm5::FormCreate() {
 void TForm5::bindWindows() {
     if (Form1) Form1->DataSource1->setDataSet(Table1);
     if (Form2) Form2->DataSource1->setDataSet(Table1);
+    if (Form3) Form3->bindRecordTable(*Table1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "ListReport.h"
 #include "Table.h"
 
 #include <QWidget>
@@ -13,8 +14,9 @@ class TForm5 : public QWidget {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 
-    Table* Table1;             // the register of wanted persons
+    Table* Table1;  // the register of wanted persons
     DataSource* DataSource1;
+    ListReport* QuickRep2;  // the list of wanted persons, over Table1
 
     void FormCreate();
 

@@ -4,13 +4,32 @@
 #include "Ui.h"
 #include "Unit1.h"
 
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
 TForm6* Form6 = nullptr;
+
+namespace {
+
+QFont windowsFont(const char* family, int pixels, bool bold = false) {
+    QFont f(ui::fontFamily(QLatin1String(family)));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace
 
 TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Suç Tanımları"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    // A fixed dialog frame whose only title-bar button is Close.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(windowsFont("MS Sans Serif", 11));
     setFixedSize(306, 314);
+
     Table1 = new Table(tables::crimeFields(), this);
     Table1->setObjectName(QStringLiteral("Table1"));
     Table1->setDatabaseName(QLatin1String(tables::kAlias));
@@ -18,19 +37,55 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     DataSource1 = new DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setDataSet(Table1);
+
+    DBNavigator1 = new DBNavigator(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setFixedHeight(25);
+    DBNavigator1->setDataSource(DataSource1);
+
+    DBGrid1 = new DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditable(true);
+    DBGrid1->setConfirmDelete(false);
+    // 48 characters: 48 times the digit "0" of the grid's font, and 4 pixels.
+    const int width = 48 * DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4;
+    DBGrid1->setColumns({{QStringLiteral("Suc"), QStringLiteral("Suçlar"),
+                          windowsFont("Tahoma", 11, true), width}});
+    DBGrid1->setDataSource(DataSource1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(DBNavigator1);
+    layout->addWidget(DBGrid1);
+    DBGrid1->setFocus();
+
     Form6 = this;
     ui::run([this] { FormCreate(); });  // a failure is shown and start-up goes on
 }
 
-void TForm6::FormCreate() { Table1->open(); }
+void TForm6::FormCreate() {
+    Table1->open();
+}
 
 void TForm6::showModal() {
     if (!m_placed && Form1) {
         // Centred over the main window the first time, never left of or above the screen.
         const QRect main = Form1->frameGeometry();
-        QPoint at = main.center() - QPoint(width() / 2, height() / 2);
-        move(std::max(at.x(), 0), std::max(at.y(), 0));
+        const QSize own = frameGeometry().size();
+        const int x = main.left() + (main.width() - own.width()) / 2;
+        const int y = main.top() + (main.height() - own.height()) / 2;
+        move(std::max(x, 0), std::max(y, 0));
         m_placed = true;
     }
     exec();
+}
+
+// The window has no Cancel button: Escape belongs to the grid and never closes the window.
+void TForm6::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

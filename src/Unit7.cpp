@@ -27,11 +27,14 @@ QString beginsWith(const QString& field, const QString& text) {
     return QStringLiteral("[%1]='%2*'").arg(field, constant);
 }
 
-// Narrows the record table to the records whose field begins with text. Each step settles a
-// pending edit first; a step the engine refuses leaves the filter as that step found it.
+// Narrows the record table to the records whose field begins with text: the filter on, then
+// the condition. Each step settles a pending edit first; a step the engine refuses leaves the
+// filter as that step found it. Once the filter is on, turning it on again would only apply the
+// old condition anew just before the new one replaces it (the same settling, the same cursor
+// at the end), so that step is left out and a keystroke costs one pass over the register.
 void narrow(const QString& field, const QString& text) {
     Table* table = Form5->Table1;
-    table->setFiltered(true);
+    if (!table->filtered()) table->setFiltered(true);
     table->setFilter(beginsWith(field, text));
 }
 

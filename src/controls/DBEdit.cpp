@@ -4,7 +4,6 @@
 // first (DataSource::updateRecord()).
 #include "DBEdit.h"
 
-#include "DataSource.h"
 #include "DateFormat.h"
 #include "EDatabaseError.h"
 #include "Field.h"
@@ -24,75 +23,26 @@ bool isQtMaskMeta(QChar c) {
     return QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\").contains(c);
 }
 
-// An edit mask of the field definitions ("!99/99/0000;1;_") in Qt's input-mask notation.
-// Ours: '0' digit required, '9' digit optional, '#' digit or sign optional, 'L'/'l' letter
-// required/optional, 'A'/'a' letter or digit, 'C'/'c' any character, '/' the date separator,
-// ':' the time separator, '>'/'<' upper/lower case from here, "<>" no case change, '\' the next
-// character as it is, a leading '!' for leading blanks in optional positions (what the box
-// hands over anyway), then ";1" or ";0" (literals in the text: the box always hands them
-// over) and the character that shows an unfilled position. Qt's '9' is a required digit and
-// its '0' an optional one: the opposite of ours.
+// An edit mask of the field definitions ("!99/99/0000;1;_") in Qt's input-mask notation. Ours:
+// '0' a digit required, '9' a digit that may be left out, '/' the date separator, a leading '!'
+// for leading blanks in the positions left out (what the box hands over anyway), every other
+// character as it is; then ";1" or ";0" (whether the literals belong to the text: the box always
+// hands them over) and the character that shows an unfilled position. Qt's '9' is a required
+// digit and its '0' an optional one: the opposite of ours.
 QString qtMaskOf(const QString& mask, QChar* blank) {
     const QStringList parts = mask.split(QLatin1Char(';'));
     *blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char('_');
-    const QString& body = parts[0];
+    const QString body = parts[0].startsWith(QLatin1Char('!')) ? parts[0].mid(1) : parts[0];
     QString out;
-    const auto literal = [&out](QChar c) {
-        if (isQtMaskMeta(c)) out += QLatin1Char('\\');
-        out += c;
-    };
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        switch (c.unicode()) {
-            case '!':
-                break;
-            case '0':
-                out += QLatin1Char('9');
-                break;
-            case '9':
-                out += QLatin1Char('0');
-                break;
-            case '#':
-                out += QLatin1Char('#');
-                break;
-            case 'L':
-                out += QLatin1Char('A');
-                break;
-            case 'l':
-                out += QLatin1Char('a');
-                break;
-            case 'A':
-                out += QLatin1Char('N');
-                break;
-            case 'a':
-                out += QLatin1Char('n');
-                break;
-            case 'C':
-                out += QLatin1Char('X');
-                break;
-            case 'c':
-                out += QLatin1Char('x');
-                break;
-            case '>':
-                out += QLatin1Char('>');
-                break;
-            case '<':
-                if (i + 1 < body.size() && body[i + 1] == QLatin1Char('>')) {
-                    out += QLatin1Char('!');
-                    ++i;
-                } else {
-                    out += QLatin1Char('<');
-                }
-                break;
-            case '/':
-                literal(dateformat::shortDate().separator);
-                break;
-            case '\\':
-                if (i + 1 < body.size()) literal(body[++i]);
-                break;
-            default:
-                literal(c);
-                break;
+    for (QChar c : body) {
+        if (c == QLatin1Char('0')) {
+            out += QLatin1Char('9');
+        } else if (c == QLatin1Char('9')) {
+            out += QLatin1Char('0');
+        } else {
+            const QChar literal = c == QLatin1Char('/') ? dateformat::shortDate().separator : c;
+            if (isQtMaskMeta(literal)) out += QLatin1Char('\\');
+            out += literal;
         }
     }
     return out + QLatin1Char(';') + *blank;
@@ -178,7 +128,8 @@ void DBEdit::showField() {
     // The same text still in the box keeps its cursor and selection.
     if (maskChanged || isModified() || text != m_shownText || displayText() != m_shownDisplay) {
         m_showing = true;
-        setText(text);  // also clears the modified flag
+        setText(text);                          // also clears the modified flag
+        if (!hasFocus()) setCursorPosition(0);  // a box at rest shows the text's beginning
         m_showing = false;
         m_shownText = text;
         m_shownDisplay = displayText();

@@ -29,6 +29,13 @@ Field* DBGridModel::fieldOf(int column) const {
     return t->findField(m_columns[column].field);
 }
 
+void DBGridModel::setEditable(bool on) {
+    if (m_editable == on) return;
+    m_editable = on;
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+}
+
 void DBGridModel::reset() {
     beginResetModel();
     Table* t = table();
@@ -65,7 +72,9 @@ void DBGridModel::rowChanged() {
     emit currentRowChanged(row);
 }
 
-int DBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int DBGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int DBGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
@@ -108,4 +117,14 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
         default:
             return QStringLiteral("\u25B6");
     }
+}
+
+Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    Table* t = table();
+    if (!m_editable || !t || !index.isValid() || index.column() >= int(m_fieldIndex.size()))
+        return f;
+    const int field = m_fieldIndex[index.column()];
+    if (field >= 0 && !t->fields()[field]->readOnly()) f |= Qt::ItemIsEditable;
+    return f;
 }

@@ -16,7 +16,8 @@ struct GridColumn {
 
 // The rows of a data grid: the table's view, read by row without moving the cursor (a record
 // being inserted shows at its row). The vertical header marks the current row. Follows every
-// notice of the table.
+// notice of the table. Cells are read-only unless the model is made editable; the grid's cell
+// editor then writes the fields itself, so setData() is not used.
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,11 +29,15 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
     Field* fieldOf(int column) const;
+    // Editable cells: every cell whose field typing may change (not an auto-increment field).
+    void setEditable(bool on);
+    bool isEditable() const { return m_editable; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
     // The table's current row changed (or the rows were read anew).
@@ -47,4 +52,5 @@ private:
     std::vector<int> m_fieldIndex;  // per column, into the table's fields; -1 when not found
     int m_rows = 0;
     int m_markedRow = -1;
+    bool m_editable = false;
 };

@@ -10,10 +10,8 @@
 // bound control to show the table. Notices of the table are passed on as they come.
 //
 // Controls that hold typed text not yet handed to their field (an edit box keeps it until the
-// focus leaves it) hand it over when updateRecord() asks them to. Whoever posts the record from
-// a button or a key that leaves the focus in such a control calls post() here, or
-// updateRecord() before Table::post(); the bar's buttons do so before every action that settles
-// the record.
+// focus leaves it) hand it over when updatingRecord() is sent: the table asks for it before it
+// posts or settles a record, and updateRecord() asks for it at any time.
 class DataSource : public QObject {
     Q_OBJECT
 public:

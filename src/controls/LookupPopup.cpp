@@ -33,9 +33,9 @@ void LookupPopup::popUp(int row, int visibleRows) {
     const int rows = m_view->model()->rowCount();
     const int rowHeight = rows > 0 ? m_view->sizeHintForRow(0) : m_view->fontMetrics().height() + 2;
     const int shown = std::clamp(rows, 1, std::max(visibleRows, 1));
+    // The frame's margins hold its line; the layout's keep the list off it.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
-    const QSize size(m_owner->width(),
-                     shown * rowHeight + margins.top() + margins.bottom() + 2 * frameWidth());
+    const QSize size(m_owner->width(), shown * rowHeight + margins.top() + margins.bottom());
     QPoint at = m_owner->mapToGlobal(QPoint(0, m_owner->height()));
     if (const QScreen* screen = m_owner->screen()) {
         const QRect area = screen->availableGeometry();

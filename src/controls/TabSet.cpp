@@ -7,9 +7,9 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kMargin = 5;    // at both ends
-constexpr int kSlant = 6;     // how far a tab's sides lean
-constexpr int kArrows = 30;   // width of the two scroll arrows
+constexpr int kMargin = 5;   // at both ends
+constexpr int kSlant = 6;    // how far a tab's sides lean
+constexpr int kArrows = 30;  // width of the two scroll arrows
 }  // namespace
 
 TabSet::TabSet(QWidget* parent) : QWidget(parent) {
@@ -32,7 +32,9 @@ void TabSet::setTabIndex(int index) {
     update();
 }
 
-QSize TabSet::sizeHint() const { return {363, fontMetrics().height() + 8}; }
+QSize TabSet::sizeHint() const {
+    return {363, fontMetrics().height() + 8};
+}
 
 QList<QRect> TabSet::tabRects() const {
     QList<QRect> rects;
@@ -65,7 +67,8 @@ int TabSet::tabAt(const QPoint& point) const {
     const int limit = arrowsShown() ? width() - kArrows : width();
     if (point.x() >= limit) return -1;
     for (int i = int(rects.size()) - 1; i >= 0; --i)  // later tabs lie under earlier ones' slants
-        if (rects[i].isValid() && rects[i].adjusted(kSlant / 2, 0, -kSlant / 2, 0).contains(point)) return i;
+        if (rects[i].isValid() && rects[i].adjusted(kSlant / 2, 0, -kSlant / 2, 0).contains(point))
+            return i;
     return -1;
 }
 

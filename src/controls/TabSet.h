@@ -19,7 +19,9 @@ public:
 
     // Called before a click selects another tab, with the new index; clearing allow keeps the
     // old selection.
-    void setChangeHandler(std::function<void(int index, bool& allow)> handler) { m_handler = std::move(handler); }
+    void setChangeHandler(std::function<void(int index, bool& allow)> handler) {
+        m_handler = std::move(handler);
+    }
 
     // Selects a tab as a click on it does.
     void clickTab(int index);

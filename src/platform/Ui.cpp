@@ -71,7 +71,9 @@ QString inputBox(const QString& title, const QString& prompt) {
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
-void pause(int ms) { QThread::msleep(ulong(ms)); }
+void pause(int ms) {
+    QThread::msleep(ulong(ms));
+}
 
 QString fontFamily(const QString& windowsFamily) {
     static const QStringList installed = QFontDatabase::families();

@@ -36,9 +36,8 @@ public:
     ReportElement& fitted(const QString& text, double x, double y, double height = kTallRow) {
         return caption(text, x, y, 0, height).withAutoSize();
     }
-    ReportElement& block(const QStringList& lines, double x, double y, double width,
-                         double height, TextAlignment alignment = TextAlignment::Left,
-                         double size = 7) {
+    ReportElement& block(const QStringList& lines, double x, double y, double width, double height,
+                         TextAlignment alignment = TextAlignment::Left, double size = 7) {
         return m_band.add(ReportElement::memo(lines, {x, y, width, height})
                               .withFont(arial(size))
                               .withAlignment(alignment));
@@ -169,8 +168,8 @@ void drawLeftPanel(Card& c) {
         {"Form Tarihi", 57.15, 10.85, "Fistarihi", 58.21, 12.70},
     };
     for (const Cell& cell : cells) {
-        c.block({QString::fromUtf8(cell.caption)}, cell.captionX, 103.72, cell.captionWidth,
-                10.58, TextAlignment::Centre);
+        c.block({QString::fromUtf8(cell.caption)}, cell.captionX, 103.72, cell.captionWidth, 10.58,
+                TextAlignment::Centre);
         c.value(cell.field, cell.valueX, 114.30, cell.valueWidth);
     }
 }
@@ -188,8 +187,7 @@ void drawRightPanel(Card& c) {
     value("Cetvelsira", 10.58);
     c.fitted(QStringLiteral("S.Tak.Dos.No"), 118.00, 17.20);
     value("Takipno", 17.20);
-    c.block({QStringLiteral("Ev.C.S.Tes"), QStringLiteral("T.ve No")}, 118.53, 25.40, 15.35,
-            6.61);
+    c.block({QStringLiteral("Ev.C.S.Tes"), QStringLiteral("T.ve No")}, 118.53, 25.40, 15.35, 6.61);
     value("Csteslimtarihi", 23.28);
     value("Csteslimno", 27.52);
     c.fitted(QStringLiteral("Tutuklanma T."), 118.00, 36.25);
@@ -208,9 +206,8 @@ void drawRightPanel(Card& c) {
              QStringLiteral("Giren Suçlara İştirak Eden Diğer"),
              QStringLiteral("Sanıkların T.C. Kimlik Numaraları")},
             151.34, 2.12, 36.78, 10.85, TextAlignment::Centre);
-    const char* accomplices[] = {"Tckimlik1", "Tckimlik2", "Tckimlik3", "Tckimlik4",
-                                 "Tckimlik5", "Tckimlik6", "Tckimlik7", "Tckimlik8",
-                                 "Tckimlik9", "Tckimlik0"};
+    const char* accomplices[] = {"Tckimlik1", "Tckimlik2", "Tckimlik3", "Tckimlik4", "Tckimlik5",
+                                 "Tckimlik6", "Tckimlik7", "Tckimlik8", "Tckimlik9", "Tckimlik0"};
     const double rows[] = {17.20, 22.49, 27.78, 33.07, 38.36, 43.66, 48.95, 54.24, 59.53, 64.82};
     for (int i = 0; i < 10; ++i) c.value(accomplices[i], 150.81, rows[i], 34.13, kTallRow);
 }

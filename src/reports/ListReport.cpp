@@ -55,11 +55,11 @@ ListReport::ListReport(Table& table, QObject* parent) : Report(parent), m_record
 
     ReportBand& header = d.addBand(BandKind::ColumnHeader, 5.03);
     for (const Column& c : kColumns) {
-        ReportElement& caption = header.add(
-            ReportElement::label(QString::fromUtf8(c.caption),
-                                 {c.left, kCellTop, c.captionWidth, kCellHeight})
-                .withFont(arial(6))
-                .withBottomRule());
+        ReportElement& caption =
+            header.add(ReportElement::label(QString::fromUtf8(c.caption),
+                                            {c.left, kCellTop, c.captionWidth, kCellHeight})
+                           .withFont(arial(6))
+                           .withBottomRule());
         if (c.captionWidth == 0) caption.withAutoSize();
     }
 

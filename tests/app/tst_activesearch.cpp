@@ -135,6 +135,7 @@ private slots:
     void reopeningKeepsTexts();
     void pendingEditSettledFirst_data();
     void pendingEditSettledFirst();
+    void refusedChangeKeepsFilter_data();
     void refusedChangeKeepsFilter();
     void refusedUnfilterStillHides();
     void layout_data();
@@ -169,39 +170,27 @@ void TestActiveSearch::narrowsWhileTyping_data() {
     QTest::addColumn<QString>("firstFilter");  // the filter text after the first step
     QTest::addColumn<QStringList>("keys");     // one step each; "\b" is Backspace
     QTest::addColumn<QStringList>("views");    // the surnames in view after each step
-
+    const auto row = [](const char* name, const char* boxName, const char* firstFilter,
+                        const QStringList& keys, const QStringList& views) {
+        QTest::newRow(name) << QString(boxName) << QString(firstFilter) << keys << views;
+    };
     const QString s4 = "Şahin,ŞAHİN,Şahinoğlu,Şamil", s3 = "Şahin,ŞAHİN,Şahinoğlu";
-    QTest::newRow("Soyadı: two letters, a third narrows, deleting widens")
-        << "Edit1"
-        << "[Soyadi]='şa*'" << QStringList{"şa", "h", "in", "o", "\b\b\b", "\b"}
-        << QStringList{s4, s3, s3, "Şahinoğlu", s3, s4};
-    QTest::newRow("Soyadı: capital letters find small ones")
-        << "Edit1"
-        << "[Soyadi]='ŞA*'" << QStringList{"ŞA", "HİN"} << QStringList{s4, s3};
-    QTest::newRow("Soyadı: dotless ı is I") << "Edit1"
-                                            << "[Soyadi]='ı*'" << QStringList{"ı", "\bI", "ş"}
-                                            << QStringList{"Işık,ılgaz", "Işık,ılgaz", "Işık"};
-    QTest::newRow("Soyadı: dotted i is İ") << "Edit1"
-                                           << "[Soyadi]='i*'" << QStringList{"i", "\bİ", "nc"}
-                                           << QStringList{"İnce,inan", "İnce,inan", "İnce"};
-    QTest::newRow("Adı") << "Edit2"
-                         << "[Adi]='a*'" << QStringList{"a", "y", "\b\bı"}
-                         << QStringList{"ŞAHİN,Şahinoğlu", "ŞAHİN", "Sarı"};
-    QTest::newRow("Baba Adı, with a space") << "Edit3"
-                                            << "[Babaadi]='al*'" << QStringList{"al", "i ", "r"}
-                                            << QStringList{"Şahin,Aslan", "Aslan", "Aslan"};
-    QTest::newRow("İli") << "Edit5"
-                         << "[Il]='ı*'" << QStringList{"ı", "\bi", "z"}
-                         << QStringList{"Şahinoğlu,Şamil", "ŞAHİN,Sarı", "ŞAHİN"};
-    QTest::newRow("Suçu") << "Edit4"
-                          << "[Sucu]='HIR*'" << QStringList{"HIR", "\b\b\bYağ"}
-                          << QStringList{"Şahin,Şamil,Aslan", "Sarı,Işık,inan"};
-    QTest::newRow("A. Makam") << "Edit6"
-                              << "[Makam]='ist*'" << QStringList{"ist", "\b\b\bı"}
-                              << QStringList{"Sarı", "Şahinoğlu,Şamil"};
-    QTest::newRow("a letter no record begins with")
-        << "Edit1"
-        << "[Soyadi]='x*'" << QStringList{"x", "\b"} << QStringList{"", every()};
+    row("Soyadı: two letters, a third narrows, deleting widens", "Edit1", "[Soyadi]='şa*'",
+        {"şa", "h", "in", "o", "\b\b\b", "\b"}, {s4, s3, s3, "Şahinoğlu", s3, s4});
+    row("Soyadı: capital letters find small ones", "Edit1", "[Soyadi]='ŞA*'", {"ŞA", "HİN"},
+        {s4, s3});
+    row("Soyadı: dotless ı is I", "Edit1", "[Soyadi]='ı*'", {"ı", "\bI", "ş"},
+        {"Işık,ılgaz", "Işık,ılgaz", "Işık"});
+    row("Soyadı: dotted i is İ", "Edit1", "[Soyadi]='i*'", {"i", "\bİ", "nc"},
+        {"İnce,inan", "İnce,inan", "İnce"});
+    row("Adı", "Edit2", "[Adi]='a*'", {"a", "y", "\b\bı"}, {"ŞAHİN,Şahinoğlu", "ŞAHİN", "Sarı"});
+    row("Baba Adı, with a space", "Edit3", "[Babaadi]='al*'", {"al", "i ", "r"},
+        {"Şahin,Aslan", "Aslan", "Aslan"});
+    row("İli", "Edit5", "[Il]='ı*'", {"ı", "\bi", "z"}, {"Şahinoğlu,Şamil", "ŞAHİN,Sarı", "ŞAHİN"});
+    row("Suçu", "Edit4", "[Sucu]='HIR*'", {"HIR", "\b\b\bYağ"},
+        {"Şahin,Şamil,Aslan", "Sarı,Işık,inan"});
+    row("A. Makam", "Edit6", "[Makam]='ist*'", {"ist", "\b\b\bı"}, {"Sarı", "Şahinoğlu,Şamil"});
+    row("a letter no record begins with", "Edit1", "[Soyadi]='x*'", {"x", "\b"}, {"", every()});
 }
 
 void TestActiveSearch::narrowsWhileTyping() {
@@ -228,24 +217,13 @@ void TestActiveSearch::lastBoxDecides_data() {
     QTest::addColumn<QString>("secondText");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Adı after Soyadı: by name alone") << "Edit1"
-                                                     << "şa"
-                                                     << "Edit2"
-                                                     << "ı"
-                                                     << "[Adi]='ı*'"
-                                                     << "Sarı";
-    QTest::newRow("Soyadı after Suçu") << "Edit4"
-                                       << "rüş"
-                                       << "Edit1"
-                                       << "i"
-                                       << "[Soyadi]='i*'"
-                                       << "İnce,inan";
-    QTest::newRow("A. Makam after İli") << "Edit5"
-                                        << "rize"
-                                        << "Edit6"
-                                        << "van"
-                                        << "[Makam]='van*'"
-                                        << "Işık";
+    const auto row = [](const char* name, const QStringList& values) {
+        QTestData& data = QTest::newRow(name);
+        for (const QString& v : values) data << v;
+    };
+    row("Adı after Soyadı: by name alone", {"Edit1", "şa", "Edit2", "ı", "[Adi]='ı*'", "Sarı"});
+    row("Soyadı after Suçu", {"Edit4", "rüş", "Edit1", "i", "[Soyadi]='i*'", "İnce,inan"});
+    row("A. Makam after İli", {"Edit5", "rize", "Edit6", "van", "[Makam]='van*'", "Işık"});
 }
 
 void TestActiveSearch::lastBoxDecides() {
@@ -268,20 +246,16 @@ void TestActiveSearch::clearingShowsEveryRecord_data() {
     QTest::addColumn<QString>("boxName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("byBackspace");
-    QTest::newRow("Soyadı, letter by letter") << "Edit1"
-                                              << "şah" << true;
-    QTest::newRow("Soyadı, selected and deleted") << "Edit1"
-                                                  << "şah" << false;
-    QTest::newRow("Adı") << "Edit2"
-                         << "me" << false;
-    QTest::newRow("Baba Adı") << "Edit3"
-                              << "ke" << true;
-    QTest::newRow("Suçu") << "Edit4"
-                          << "yağ" << false;
-    QTest::newRow("İli") << "Edit5"
-                         << "an" << true;
-    QTest::newRow("A. Makam") << "Edit6"
-                              << "rize" << false;
+    const auto row = [](const char* name, const char* boxName, const char* text, bool byBackspace) {
+        QTest::newRow(name) << QString(boxName) << QString(text) << byBackspace;
+    };
+    row("Soyadı, letter by letter", "Edit1", "şah", true);
+    row("Soyadı, selected and deleted", "Edit1", "şah", false);
+    row("Adı", "Edit2", "me", false);
+    row("Baba Adı", "Edit3", "ke", true);
+    row("Suçu", "Edit4", "yağ", false);
+    row("İli", "Edit5", "an", true);
+    row("A. Makam", "Edit6", "rize", false);
 }
 
 void TestActiveSearch::clearingShowsEveryRecord() {
@@ -309,30 +283,19 @@ void TestActiveSearch::quotesAndAsterisks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("apostrophe inside") << "O'N"
-                                       << "[Soyadi]='O''N*'"
-                                       << "O'Neil";
-    QTest::newRow("apostrophe, small letters") << "o'ne"
-                                               << "[Soyadi]='o''ne*'"
-                                               << "O'Neil";
-    QTest::newRow("apostrophe last") << "O'"
-                                     << "[Soyadi]='O''*'"
-                                     << "O'Neil";
-    QTest::newRow("apostrophe alone") << "'"
-                                      << "[Soyadi]='''*'"
-                                      << "";
-    QTest::newRow("two apostrophes") << "''"
-                                     << "[Soyadi]='''''*'"
-                                     << "";
-    QTest::newRow("without the apostrophe") << "ON"
-                                            << "[Soyadi]='ON*'"
-                                            << "ONeil";
-    QTest::newRow("a space") << "O "
-                             << "[Soyadi]='O *'"
-                             << "O Neil";
-    QTest::newRow("an asterisk is a letter") << "*"
-                                             << "[Soyadi]='**'"
-                                             << "*Deneme";
+    const auto row = [](const char* name, const char* text, const char* filter,
+                        const char* expected) {
+        QTest::newRow(name) << QString(text) << QString(filter) << QString(expected);
+    };
+    row("apostrophe inside", "O'N", "[Soyadi]='O''N*'", "O'Neil");
+    row("apostrophe, small letters", "o'ne", "[Soyadi]='o''ne*'", "O'Neil");
+    row("apostrophe last", "O'", "[Soyadi]='O''*'", "O'Neil");
+    row("apostrophe alone", "'", "[Soyadi]='''*'", "");
+    row("two apostrophes", "''", "[Soyadi]='''''*'", "");
+    row("without the apostrophe", "ON", "[Soyadi]='ON*'", "ONeil");
+    row("a space", "O ", "[Soyadi]='O *'", "O Neil");
+    row("an asterisk is a letter", "*", "[Soyadi]='**'", "*Deneme");
+    row("brackets and an equals sign", "O]='[", "[Soyadi]='O]=''[*'", "");
 }
 
 void TestActiveSearch::quotesAndAsterisks() {
@@ -412,22 +375,16 @@ void TestActiveSearch::pendingEditSettledFirst_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expectedView");
     QTest::addColumn<QString>("storedName");  // Adi of the first record as stored afterwards
-    QTest::newRow("a changed record is saved") << "edit changed"
-                                               << "şa"
-                                               << "Şahin,ŞAHİN,Şahinoğlu,Şamil"
-                                               << "Yeni";
-    QTest::newRow("an untouched edit is dropped") << "edit untouched"
-                                                  << "şa"
-                                                  << "Şahin,ŞAHİN,Şahinoğlu,Şamil"
-                                                  << "Mehmet";
-    QTest::newRow("a changed new record is saved") << "insert changed"
-                                                   << "şe"
-                                                   << "Şener"
-                                                   << "Mehmet";
-    QTest::newRow("an untouched new record is dropped") << "insert untouched"
-                                                        << "ş"
-                                                        << "Şahin,ŞAHİN,Şahinoğlu,Şamil"
-                                                        << "Mehmet";
+    const auto row = [](const char* name, const char* pending, const char* typed,
+                        const char* expectedView, const char* storedName) {
+        QTest::newRow(name) << QString(pending) << QString(typed) << QString(expectedView)
+                            << QString(storedName);
+    };
+    const char* s4 = "Şahin,ŞAHİN,Şahinoğlu,Şamil";
+    row("a changed record is saved", "edit changed", "şa", s4, "Yeni");
+    row("an untouched edit is dropped", "edit untouched", "şa", s4, "Mehmet");
+    row("a changed new record is saved", "insert changed", "şe", "Şener", "Mehmet");
+    row("an untouched new record is dropped", "insert untouched", "ş", s4, "Mehmet");
 }
 
 void TestActiveSearch::pendingEditSettledFirst() {
@@ -456,17 +413,31 @@ void TestActiveSearch::pendingEditSettledFirst() {
     QCOMPARE(stored->recordCount(), before + (pending == "insert changed" ? 1 : 0));
 }
 
+void TestActiveSearch::refusedChangeKeepsFilter_data() {
+    QTest::addColumn<QString>("before");  // typed into Adı before, or nothing
+    QTest::addColumn<int>("storedRow");   // the stored row of the first record in view
+    QTest::addColumn<bool>("filteredAfter");
+    QTest::addColumn<QString>("filterAfter");
+    QTest::newRow("while unfiltered") << QString() << 0 << false << QString();
+    QTest::newRow("while a box filters") << QString("a") << 1 << true << QString("[Adi]='a*'");
+}
+
 void TestActiveSearch::refusedChangeKeepsFilter() {
+    QFETCH(QString, before);
+    QFETCH(int, storedRow);
+    QFETCH(bool, filteredAfter);
+    QFETCH(QString, filterAfter);
     Windows windows;
     showSearch();
-    type(Form7->Edit2, "a");  // the filter on, by name
+    type(Form7->Edit2, before);
     const QString viewBefore = view();
     records()->first();
     records()->edit();
     records()->fieldByName("Adi")->setText("Değişti");
     // Meanwhile another program changes the same record: saving ours fails.
     std::unique_ptr<Table> other = windows.db().openRecordTable();
-    other->moveToRow(1);  // ŞAHİN, the first record of the filtered view
+    other->moveToRow(storedRow);
+    QCOMPARE(other->fieldByName("Adi")->text(), kRecords[storedRow][1]);
     other->edit();
     other->fieldByName("Babaadi")->setText("Başka");
     other->post();
@@ -476,9 +447,10 @@ void TestActiveSearch::refusedChangeKeepsFilter() {
     QTRY_VERIFY(error.answered());
     QVERIFY2(error.text().contains("another user changed the record"), qPrintable(error.text()));
     QCOMPARE(error.title(), ui::applicationTitle());
-    QCOMPARE(Form7->Edit1->text(), QStringLiteral("ş"));          // the box keeps the new text
-    QCOMPARE(records()->filter(), QStringLiteral("[Adi]='a*'"));  // the filter as it was
-    QVERIFY(records()->filtered());
+    QCOMPARE(Form7->Edit1->text(), QStringLiteral("ş"));  // the box keeps the new text
+    QCOMPARE(records()->filtered(), filteredAfter);       // the filter as it was
+    QCOMPARE(records()->filter(), filterAfter);
+    QVERIFY(records()->modified());  // the change is still there to save or drop
     records()->cancel();
     QCOMPARE(view(), viewBefore);
 }
@@ -509,18 +481,15 @@ void TestActiveSearch::layout_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("boxName");
-    QTest::newRow("1") << 0 << "Soyadı"
-                       << "Edit1";
-    QTest::newRow("2") << 1 << "Adı"
-                       << "Edit2";
-    QTest::newRow("3") << 2 << "Baba Adı"
-                       << "Edit3";
-    QTest::newRow("4") << 3 << "İli"
-                       << "Edit5";
-    QTest::newRow("5") << 4 << "Suçu"
-                       << "Edit4";
-    QTest::newRow("6") << 5 << "A. Makam"
-                       << "Edit6";
+    const auto row = [](int index, const char* label, const char* boxName) {
+        QTest::addRow("%d %s", index + 1, label) << index << QString(label) << QString(boxName);
+    };
+    row(0, "Soyadı", "Edit1");
+    row(1, "Adı", "Edit2");
+    row(2, "Baba Adı", "Edit3");
+    row(3, "İli", "Edit5");
+    row(4, "Suçu", "Edit4");
+    row(5, "A. Makam", "Edit6");
 }
 
 void TestActiveSearch::layout() {
@@ -580,15 +549,18 @@ void TestActiveSearch::tabOrder_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QString>("to");
-    QTest::newRow("Soyadı → Adı") << "Edit1" << false << "Edit2";
-    QTest::newRow("Adı → Baba Adı") << "Edit2" << false << "Edit3";
-    QTest::newRow("Baba Adı → Suçu, a row down") << "Edit3" << false << "Edit4";
-    QTest::newRow("Suçu → İli, back up") << "Edit4" << false << "Edit5";
-    QTest::newRow("İli → A. Makam") << "Edit5" << false << "Edit6";
-    QTest::newRow("A. Makam → Soyadı, around") << "Edit6" << false << "Edit1";
-    QTest::newRow("A. Makam ← İli, Shift+Tab") << "Edit6" << true << "Edit5";
-    QTest::newRow("İli ← Suçu, Shift+Tab") << "Edit5" << true << "Edit4";
-    QTest::newRow("Suçu ← Baba Adı, Shift+Tab") << "Edit4" << true << "Edit3";
+    const auto row = [](const char* name, const char* from, bool backwards, const char* to) {
+        QTest::newRow(name) << QString(from) << backwards << QString(to);
+    };
+    row("Soyadı → Adı", "Edit1", false, "Edit2");
+    row("Adı → Baba Adı", "Edit2", false, "Edit3");
+    row("Baba Adı → Suçu, a row down", "Edit3", false, "Edit4");
+    row("Suçu → İli, back up", "Edit4", false, "Edit5");
+    row("İli → A. Makam", "Edit5", false, "Edit6");
+    row("A. Makam → Soyadı, around", "Edit6", false, "Edit1");
+    row("A. Makam ← İli, Shift+Tab", "Edit6", true, "Edit5");
+    row("İli ← Suçu, Shift+Tab", "Edit5", true, "Edit4");
+    row("Suçu ← Baba Adı, Shift+Tab", "Edit4", true, "Edit3");
 }
 
 void TestActiveSearch::tabOrder() {

@@ -17,14 +17,14 @@
 
 #include <QDateEdit>
 #include <QDir>
-#include <QMenu>
-#include <QToolButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -44,9 +44,13 @@ private:
     TestDatabase m_db;
 };
 
-Table* records() { return Form5->Table1; }
+Table* records() {
+    return Form5->Table1;
+}
 
-QString currentSurname() { return records()->fieldByName("Soyadi")->text(); }
+QString currentSurname() {
+    return records()->fieldByName("Soyadi")->text();
+}
 
 QByteArray settingsText() {
     QFile f(TForm1::settingsFilePath());
@@ -89,7 +93,9 @@ private slots:
     void readOnlySettingsKeepRunning();
 };
 
-void TestMainWindow::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+void TestMainWindow::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void TestMainWindow::init() {
     QFile::remove(TForm1::settingsFilePath());
@@ -114,7 +120,8 @@ void TestMainWindow::windowSetInOrder() {
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
     QCOMPARE(Form2->windowTitle(), "Ekle / Düzenle");
     QCOMPARE(Form6->windowTitle(), "Suç Tanımları");
-    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
 }
 
 void TestMainWindow::recordTableMissingEndsStartUp() {
@@ -124,7 +131,8 @@ void TestMainWindow::recordTableMissingEndsStartUp() {
         p.start();
         QFAIL("started without the record table");
     } catch (const Error& e) {
-        QCOMPARE(e.message(), QString("Table1: Table file '%1' does not exist").arg(p.db().recordFile()));
+        QCOMPARE(e.message(),
+                 QString("Table1: Table file '%1' does not exist").arg(p.db().recordFile()));
     }
 }
 
@@ -134,7 +142,8 @@ void TestMainWindow::crimeTableMissingShowsOneError() {
     p.start();
     QVERIFY(answer.answered());
     QCOMPARE(answer.title(), "tst_mainwindow");  // the program file's name
-    QCOMPARE(answer.text(), QString("Table1: Table file '%1' does not exist.").arg(p.db().crimeFile()));
+    QCOMPARE(answer.text(),
+             QString("Table1: Table file '%1' does not exist.").arg(p.db().crimeFile()));
     QVERIFY(!Form6->Table1->active());
     QCOMPARE(records()->recordCount(), 1);
 }
@@ -193,7 +202,8 @@ void TestMainWindow::deleteAsks_data() {
     QTest::addColumn<QStringList>("left");
     QTest::newRow("yes") << false << "&Yes" << QStringList({"Şahin"});
     QTest::newRow("no") << false << "&No" << QStringList({"Kaya", "Şahin"});
-    QTest::newRow("yes on a new record drops it") << true << "&Yes" << QStringList({"Kaya", "Şahin"});
+    QTest::newRow("yes on a new record drops it")
+        << true << "&Yes" << QStringList({"Kaya", "Şahin"});
 }
 
 void TestMainWindow::deleteAsks() {
@@ -304,7 +314,8 @@ void TestMainWindow::letterTabs_data() {
     QTest::newRow("i") << "i" << QStringList({"İnce", "ilker"});
     QTest::newRow("ı") << "ı" << QStringList({"Işık"});
     QTest::newRow("no surname") << "q" << QStringList();
-    QTest::newRow("Genel") << "Genel" << QStringList({"Aydın", "akın", "Çelik", "İnce", "ilker", "Işık"});
+    QTest::newRow("Genel") << "Genel"
+                           << QStringList({"Aydın", "akın", "Çelik", "İnce", "ilker", "Işık"});
 }
 
 void TestMainWindow::letterTabs() {
@@ -344,17 +355,50 @@ void TestMainWindow::find_data() {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("found");  // the current surname after, or "message"
-    QTest::newRow("empty text: first record") << "Soyad1" << "" << "" << "AYDIN";
-    QTest::newRow("ayd finds AYDIN") << "Soyad1" << "" << "ayd" << "AYDIN";
-    QTest::newRow("ALI finds ali") << "Soyad1" << "" << "ALI" << "ali";
-    QTest::newRow("ali does not find ALİ") << "Soyad1" << "" << "alİ" << "message";
-    QTest::newRow("şahin does not find ŞAHİN") << "Soyad1" << "" << "şahin" << "message";
-    QTest::newRow("match on the last record") << "Soyad1" << "" << "Zeki" << "Zeki";
-    QTest::newRow("longer than the field") << "Soyad1" << "" << "alix" << "message";
-    QTest::newRow("trailing space counts") << "Soyad1" << "" << "ali " << "message";
-    QTest::newRow("by name") << "Ad1" << "" << "meh" << "Aydın";
-    QTest::newRow("only the filtered records") << "Soyad1" << "b" << "a" << "message";
-    QTest::newRow("empty view, empty text") << "Soyad1" << "q" << "" << "message";
+    QTest::newRow("empty text: first record") << "Soyad1"
+                                              << ""
+                                              << ""
+                                              << "AYDIN";
+    QTest::newRow("ayd finds AYDIN") << "Soyad1"
+                                     << ""
+                                     << "ayd"
+                                     << "AYDIN";
+    QTest::newRow("ALI finds ali") << "Soyad1"
+                                   << ""
+                                   << "ALI"
+                                   << "ali";
+    QTest::newRow("ali does not find ALİ") << "Soyad1"
+                                           << ""
+                                           << "alİ"
+                                           << "message";
+    QTest::newRow("şahin does not find ŞAHİN") << "Soyad1"
+                                               << ""
+                                               << "şahin"
+                                               << "message";
+    QTest::newRow("match on the last record") << "Soyad1"
+                                              << ""
+                                              << "Zeki"
+                                              << "Zeki";
+    QTest::newRow("longer than the field") << "Soyad1"
+                                           << ""
+                                           << "alix"
+                                           << "message";
+    QTest::newRow("trailing space counts") << "Soyad1"
+                                           << ""
+                                           << "ali "
+                                           << "message";
+    QTest::newRow("by name") << "Ad1"
+                             << ""
+                             << "meh"
+                             << "Aydın";
+    QTest::newRow("only the filtered records") << "Soyad1"
+                                               << "b"
+                                               << "a"
+                                               << "message";
+    QTest::newRow("empty view, empty text") << "Soyad1"
+                                            << "q"
+                                            << ""
+                                            << "message";
 }
 
 void TestMainWindow::find() {
@@ -374,7 +418,8 @@ void TestMainWindow::find() {
     auto input = DialogAnswerer::typing(text);
     auto message = DialogAnswerer::pressing("OK");
     (command == "Soyad1" ? Form1->Soyad1 : Form1->Ad1)->trigger();
-    QCOMPARE(input.title(), command == "Soyad1" ? "Soyadı    VozavoDovive 1.0 by DLV" : "Adı    VozavoDovive 1.0 by DLV");
+    QCOMPARE(input.title(), command == "Soyad1" ? "Soyadı    VozavoDovive 1.0 by DLV"
+                                                : "Adı    VozavoDovive 1.0 by DLV");
     QCOMPARE(input.text(), command == "Soyad1" ? "Soyadı" : "Adı");
     if (found == "message") {
         QVERIFY(message.answered());
@@ -393,10 +438,12 @@ void TestMainWindow::settingsRead_data() {
     QTest::addColumn<QString>("title");
     QTest::newRow("no file") << QString() << QRect(100, 10, 649, 410) << "Tovek2002";
     QTest::newRow("hexadecimal and bad values")
-        << "[Form]\r\nWidth=0x300\r\nHeight=abc\r\nLeft=$10\r\nTop=-5\r\n" << QRect(16, -5, 768, 410) << "Tovek2002";
+        << "[Form]\r\nWidth=0x300\r\nHeight=abc\r\nLeft=$10\r\nTop=-5\r\n"
+        << QRect(16, -5, 768, 410) << "Tovek2002";
     QTest::newRow("keys without case, caption") << "[form]\r\nCAPTION=Aranan Şahıslar\r\n"
                                                 << QRect(100, 10, 649, 410) << "Aranan Şahıslar";
-    QTest::newRow("other section") << "[Other]\r\nWidth=5\r\n" << QRect(100, 10, 649, 410) << "Tovek2002";
+    QTest::newRow("other section") << "[Other]\r\nWidth=5\r\n"
+                                   << QRect(100, 10, 649, 410) << "Tovek2002";
 }
 
 void TestMainWindow::settingsRead() {
@@ -423,11 +470,14 @@ void TestMainWindow::exitYesWritesSettings() {
     Form1->k2Click();
     QCOMPARE(question.text(), "Çıkmak istediğinize eminmisiniz?");
     QCOMPARE(question.title(), "Tovek 2002");
-    QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
+    QCOMPARE(Form1->StatusBar1->currentMessage(),
+             "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
     QVERIFY(!records()->active());
     QVERIFY(!Form6->Table1->active());
-    QCOMPARE(settingsText(), QByteArray("[Form]\r\nYazan=Tovek2002 Geli\xFEtirme Ekibi\r\nTop=10\r\nLeft=100\r\n"
-                                        "Width=649\r\nHeight=410\r\nCaption=Tovek2002\r\nActive=0\r\nInitMax=0\r\n"));
+    QCOMPARE(
+        settingsText(),
+        QByteArray("[Form]\r\nYazan=Tovek2002 Geli\xFEtirme Ekibi\r\nTop=10\r\nLeft=100\r\n"
+                   "Width=649\r\nHeight=410\r\nCaption=Tovek2002\r\nActive=0\r\nInitMax=0\r\n"));
     records()->open();
     QCOMPARE(surnamesOf(*records()), QStringList({"Ali"}));
 }
@@ -471,7 +521,8 @@ void TestMainWindow::readOnlySettingsKeepRunning() {
     QVERIFY(error.answered());
     QVERIFY(error.text().contains(TForm1::settingsFilePath()));
     QVERIFY(records()->active());
-    QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
+    QCOMPARE(Form1->StatusBar1->currentMessage(),
+             "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
 }
 
 int main(int argc, char** argv) {

@@ -113,11 +113,14 @@ void TestSmallWindows::splashFrame() {
 void TestSmallWindows::splashCloses_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("visibleAfter");
-    QTest::newRow("start-up: hide, then close") << "hide+close" << false;
-    QTest::newRow("the program's close while shown") << "close" << false;
-    QTest::newRow("the window system's close (the user)") << "system" << true;
-    QTest::newRow("Escape") << "escape" << true;
-    QTest::newRow("Alt+F4") << "alt+f4" << true;
+    const auto row = [](const char* name, const char* how, bool visibleAfter) {
+        QTest::newRow(name) << QString(how) << visibleAfter;
+    };
+    row("start-up: hide, then close", "hide+close", false);
+    row("the program's close while shown", "close", false);
+    row("the window system's close (the user)", "system", true);
+    row("Escape", "escape", true);
+    row("Alt+F4", "alt+f4", true);
 }
 
 void TestSmallWindows::splashCloses() {
@@ -207,12 +210,12 @@ void TestSmallWindows::aboutCreditRows_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("value");
-    QTest::newRow("author") << 0 << "Hazırlayan"
-                            << "Dalvera Yazılım";
-    QTest::newRow("development tool") << 1 << "Geliştirme  Aracı "
-                                      << "C++ ve Qt 6";
-    QTest::newRow("version") << 2 << "Versiyon "
-                             << "1.0.0.1";
+    const auto row = [](const char* name, int index, const char* caption, const char* value) {
+        QTest::newRow(name) << index << QString(caption) << QString(value);
+    };
+    row("author", 0, "Hazırlayan", "Dalvera Yazılım");
+    row("development tool", 1, "Geliştirme  Aracı ", "C++ ve Qt 6");
+    row("version", 2, "Versiyon ", "1.0.0.1");
 }
 
 void TestSmallWindows::aboutCreditRows() {
@@ -259,10 +262,10 @@ void TestSmallWindows::aboutCreditFonts() {
 
 void TestSmallWindows::aboutTamamHidesTheSameWindow_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("mouse on Tamam") << "mouse";
-    QTest::newRow("Enter key") << "enter";
-    QTest::newRow("Return key") << "return";
-    QTest::newRow("space on the focused Tamam") << "space";
+    QTest::newRow("mouse on Tamam") << QString("mouse");
+    QTest::newRow("Enter key") << QString("enter");
+    QTest::newRow("Return key") << QString("return");
+    QTest::newRow("space on the focused Tamam") << QString("space");
 }
 
 void TestSmallWindows::aboutTamamHidesTheSameWindow() {

@@ -8,10 +8,13 @@
 #include "TestDatabase.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -91,6 +94,7 @@ private slots:
     void typedTextIsStored();
     void typingAfterPickLeavesNoItem();
     void enterDoesNotPickTheMatchingItem();
+    void enterReachesTheDefaultButton();
     void escapeRestoresFieldText();
     void postHandsOverTypedText();
     void itemsAddedAfterBinding();
@@ -230,6 +234,39 @@ void TestDBComboBox::enterDoesNotPickTheMatchingItem() {
     f.leave();
     QCOMPARE(f.renk(), QString("mavi"));
     QCOMPARE(f.box->currentIndex(), -1);
+}
+
+void TestDBComboBox::enterReachesTheDefaultButton() {
+    TestDatabase db;
+    db.addRecords({{{"Renk", "Mavi"}}});
+    auto table = db.openRecordTable();
+    DataSource source;
+    source.setDataSet(table.get());
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* box = new DBComboBox;
+    box->addItems(kColours);
+    box->setDataSource(&source);
+    box->setDataField("Renk");
+    auto* save = new QPushButton("Kaydet");
+    save->setDefault(true);
+    layout->addWidget(box);
+    layout->addWidget(save);
+    int saves = 0;
+    connect(save, &QPushButton::clicked, [&] {
+        ++saves;
+        source.post();
+    });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    box->setFocus();
+    box->dbEdit()->selectAll();
+    type(box->dbEdit(), "Gri");
+    QTest::keyClick(box->dbEdit(), Qt::Key_Return);
+    QCOMPARE(saves, 1);
+    QCOMPARE(table->state(), State::Browse);
+    QCOMPARE(db.openRecordTable()->fieldByName("Renk")->text(), QString("Gri"));
 }
 
 void TestDBComboBox::escapeRestoresFieldText() {

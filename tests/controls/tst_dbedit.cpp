@@ -9,15 +9,21 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
 
 using State = Table::State;
 using Values = TestDatabase::Values;
+
+Q_DECLARE_METATYPE(Table::State)
 
 namespace {
 
@@ -103,6 +109,8 @@ private slots:
     void typingStartsEdit_data();
     void typingStartsEdit();
     void typingOnEmptyViewInserts();
+    void changesWithoutKeysStartEdit_data();
+    void changesWithoutKeysStartEdit();
     void refusedEditDropsKey();
     void focusOutWritesField();
     void focusOutKeepsFocusOnlyOnRefusal();
@@ -111,6 +119,7 @@ private slots:
     void updateRecordHandsOverPendingText();
     void updateRecordReachesOtherSources();
     void escapeRestoresFieldText();
+    void enterReachesTheDefaultButton();
     void refusedFloatKeepsTextAndFocus_data();
     void refusedFloatKeepsTextAndFocus();
     void numberBoxTakesOnlyNumberCharacters_data();
@@ -122,6 +131,7 @@ private slots:
     void alignment_data();
     void alignment();
     void dateMask();
+    void dateMaskFollowsShortDateFormat();
     void dateMaskTyping_data();
     void dateMaskTyping();
     void untouchedMaskedBoxLeavesQuietly();
@@ -246,6 +256,43 @@ void TestDBEdit::typingOnEmptyViewInserts() {
     QCOMPARE(f.table->recordCount(), 1);
 }
 
+void TestDBEdit::changesWithoutKeysStartEdit_data() {
+    QTest::addColumn<QStringList>("surnames");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("menu paste") << QStringList({"Kaya"}) << "paste" << State::Edit << "KayaTaş";
+    QTest::newRow("menu cut") << QStringList({"Kaya"}) << "cut" << State::Edit << "";
+    QTest::newRow("menu paste on an empty view")
+        << QStringList() << "paste" << State::Insert << "Taş";
+}
+
+// The context menu's paste and cut change the text without a key.
+void TestDBEdit::changesWithoutKeysStartEdit() {
+    QFETCH(QStringList, surnames);
+    QFETCH(QString, action);
+    QFETCH(State, state);
+    QFETCH(QString, text);
+    QList<Values> records;
+    for (const QString& s : surnames) records.append({{"Soyadi", s}});
+    Fixture f(records, "Soyadi");
+    QVERIFY(f.focus());
+    QGuiApplication::clipboard()->setText("Taş");
+    if (action == "paste") {
+        f.edit->end(false);
+        f.edit->paste();
+    } else {
+        f.edit->selectAll();
+        f.edit->cut();
+    }
+    QCOMPARE(f.table->state(), state);
+    QCOMPARE(f.edit->text(), text);
+    QVERIFY(f.edit->isModified());
+    f.leave();
+    QCOMPARE(f.field("Soyadi")->text(), text);
+}
+
 void TestDBEdit::refusedEditDropsKey() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
     // Another program removes the record; the view still lists it until it is read again.
@@ -291,10 +338,14 @@ void TestDBEdit::leavingTheWindowHandsOverQuietly_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("text") << "Soyadi" << "Demir" << true;
-    QTest::newRow("number") << "Tckimlikno" << "123" << true;
-    QTest::newRow("refused number stays in the box") << "Tckimlikno" << "1e" << false;
-    QTest::newRow("unfilled date stays in the box") << "Dtarih" << "1203" << false;
+    QTest::newRow("text") << "Soyadi"
+                          << "Demir" << true;
+    QTest::newRow("number") << "Tckimlikno"
+                            << "123" << true;
+    QTest::newRow("refused number stays in the box") << "Tckimlikno"
+                                                     << "1e" << false;
+    QTest::newRow("unfilled date stays in the box") << "Dtarih"
+                                                    << "1203" << false;
 }
 
 // Another window becoming active may move the record (the main window's grid): valid typed
@@ -304,9 +355,8 @@ void TestDBEdit::leavingTheWindowHandsOverQuietly() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(bool, taken);
-    Fixture f({{{"Soyadi", "Kaya"}}}, field, field == "Dtarih" ? 10 : -1);
+    Fixture f({{{"Adi", "Ali"}}}, field, field == "Dtarih" ? 10 : -1);
     QVERIFY(f.focus());
-    f.edit->selectAll();
     f.edit->home(false);
     type(f.edit, typed);
     QWidget second;
@@ -372,6 +422,38 @@ void TestDBEdit::escapeRestoresFieldText() {
     f.leave();
     QCOMPARE(f.field("Soyadi")->text(), QString("Kaya"));
     QVERIFY(!f.table->modified());
+}
+
+void TestDBEdit::enterReachesTheDefaultButton() {
+    TestDatabase db;
+    db.addSurnames({"Kaya"});
+    auto table = db.openRecordTable();
+    DataSource source;
+    source.setDataSet(table.get());
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new DBEdit;
+    edit->setDataSource(&source);
+    edit->setDataField("Soyadi");
+    auto* save = new QPushButton("Kaydet");
+    save->setDefault(true);
+    layout->addWidget(edit);
+    layout->addWidget(save);
+    int saves = 0;
+    connect(save, &QPushButton::clicked, [&] {
+        ++saves;
+        source.post();
+    });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    edit->end(false);
+    type(edit, "can");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(saves, 1);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(db.openRecordTable()->fieldByName("Soyadi")->text(), QString("Kayacan"));
 }
 
 void TestDBEdit::refusedFloatKeepsTextAndFocus_data() {
@@ -528,6 +610,20 @@ void TestDBEdit::dateMask() {
     QCOMPARE(f.edit->qtInputMask(), "00" + sep + "00" + sep + "9999;_");
     f.edit->setDataField("Soyadi");
     QCOMPARE(f.edit->qtInputMask(), QString());
+}
+
+void TestDBEdit::dateMaskFollowsShortDateFormat() {
+    const dateformat::ShortDate saved = dateformat::shortDate();
+    const auto restore = qScopeGuard([&] { dateformat::setShortDate(saved); });
+    dateformat::setShortDate({false, QLatin1Char('/')});
+    Fixture f({{{"Dtarih", "2001-03-05"}}}, "Dtarih", 10);
+    QCOMPARE(f.edit->qtInputMask(), QString("00/00/9999;_"));
+    QCOMPARE(f.edit->displayText(), QString("03/05/2001"));
+    QVERIFY(f.focus());
+    f.edit->home(false);
+    type(f.edit, "12252000");
+    f.leave();
+    QCOMPARE(f.field("Dtarih")->asDate(), QDate(2000, 12, 25));
 }
 
 void TestDBEdit::dateMaskTyping_data() {

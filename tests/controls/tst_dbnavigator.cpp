@@ -165,8 +165,8 @@ void TestDBNavigator::enableRules_data() {
     // Trying to move past the end sets the end flag and clears the begin flag.
     QTest::newRow("next at the only record") << QStringList({"Soygun"}) << "next"
                                              << "110011100";
-    QTest::newRow("next then prior at the only record")
-        << QStringList({"Soygun"}) << "next prior" << "001111100";
+    QTest::newRow("next then prior at the only record") << QStringList({"Soygun"}) << "next prior"
+                                                        << "001111100";
     QTest::newRow("editing") << kThree << "row1 edit"
                              << "111111011";
     QTest::newRow("inserting") << kThree << "row1 insert"
@@ -251,22 +251,28 @@ void TestDBNavigator::eachButtonActs_data() {
     QTest::addColumn<QString>("suc");
 
     const int browse = int(State::Browse);
-    QTest::newRow("first") << 2 << "" << "" << int(B::First) << 0 << browse << 3 << "Hırsızlık";
-    QTest::newRow("prior") << 2 << "" << "" << int(B::Prior) << 1 << browse << 3 << "Soygun";
-    QTest::newRow("next") << 0 << "" << "" << int(B::Next) << 1 << browse << 3 << "Soygun";
-    QTest::newRow("last") << 0 << "" << "" << int(B::Last) << 2 << browse << 3 << "Şantaj";
+    QTest::newRow("first") << 2 << ""
+                           << "" << int(B::First) << 0 << browse << 3 << "Hırsızlık";
+    QTest::newRow("prior") << 2 << ""
+                           << "" << int(B::Prior) << 1 << browse << 3 << "Soygun";
+    QTest::newRow("next") << 0 << ""
+                          << "" << int(B::Next) << 1 << browse << 3 << "Soygun";
+    QTest::newRow("last") << 0 << ""
+                          << "" << int(B::Last) << 2 << browse << 3 << "Şantaj";
     QTest::newRow("insert before the current")
-        << 1 << "" << "" << int(B::Insert) << 1 << int(State::Insert) << 4 << "";
-    QTest::newRow("edit") << 1 << "" << "" << int(B::Edit) << 1 << int(State::Edit) << 3
-                          << "Soygun";
-    QTest::newRow("post a change") << 1 << "edit" << "Gasp" << int(B::Post) << 1 << browse << 3
-                                   << "Gasp";
-    QTest::newRow("post a new record")
-        << 1 << "insert" << "Gasp" << int(B::Post) << 1 << browse << 4 << "Gasp";
-    QTest::newRow("cancel a change")
-        << 1 << "edit" << "Gasp" << int(B::Cancel) << 1 << browse << 3 << "Soygun";
+        << 1 << ""
+        << "" << int(B::Insert) << 1 << int(State::Insert) << 4 << "";
+    QTest::newRow("edit") << 1 << ""
+                          << "" << int(B::Edit) << 1 << int(State::Edit) << 3 << "Soygun";
+    QTest::newRow("post a change") << 1 << "edit"
+                                   << "Gasp" << int(B::Post) << 1 << browse << 3 << "Gasp";
+    QTest::newRow("post a new record") << 1 << "insert"
+                                       << "Gasp" << int(B::Post) << 1 << browse << 4 << "Gasp";
+    QTest::newRow("cancel a change") << 1 << "edit"
+                                     << "Gasp" << int(B::Cancel) << 1 << browse << 3 << "Soygun";
     QTest::newRow("cancel a new record")
-        << 1 << "insert" << "Gasp" << int(B::Cancel) << 1 << browse << 3 << "Soygun";
+        << 1 << "insert"
+        << "Gasp" << int(B::Cancel) << 1 << browse << 3 << "Soygun";
 }
 
 void TestDBNavigator::eachButtonActs() {

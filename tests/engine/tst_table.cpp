@@ -53,6 +53,7 @@ private slots:
     void notices();
     void disabledControlsSendOneNotice();
     void longWalkSeesOwnWrites();
+    void pendingTextIsHandedOverFirst();
     void twoTablesOnOneDirectory();
     void conflictingPostIsRefused();
 };
@@ -599,6 +600,58 @@ void TestTable::longWalkSeesOwnWrites() {
     const QStringList expected = {"Şener", "Çelik", "Işık", "Öz", "Yeni"};
     QCOMPARE(walk(), expected);
     QCOMPARE(surnamesOf(*t), expected);
+
+    // Other fields come a block of records at a time; writes during the walk show at once.
+    const int anaadi = t->fieldByName("Anaadi")->index();
+    const auto rows = [&] {
+        QStringList names;
+        for (int r = 0; r < t->rowCount(); ++r) names << t->displayText(r, anaadi);
+        return names.join(',');
+    };
+    t->disableControls();
+    QCOMPARE(rows(), ",,,,");
+    t->moveToRow(2);
+    t->edit();
+    t->fieldByName("Anaadi")->setText("Ayşe");
+    QCOMPARE(rows(), ",,Ayşe,,");  // the record being edited
+    t->post();
+    QCOMPARE(rows(), ",,Ayşe,,");
+    t->first();
+    t->deleteRecord();
+    QCOMPARE(rows(), ",Ayşe,,");
+    QCOMPARE(t->fieldByName("Anaadi")->text(), "");
+    t->next();
+    QCOMPARE(t->fieldByName("Anaadi")->text(), "Ayşe");
+    t->enableControls();
+    QCOMPARE(rows(), ",Ayşe,,");
+}
+
+// A bound control's typed text reaches its field before the table posts or settles; a refusal
+// stops the operation with the record as it was.
+void TestTable::pendingTextIsHandedOverFirst() {
+    TestDatabase db;
+    db.addSurnames({"Kaya"});
+    auto t = db.openRecordTable();
+    QObject box;
+    QString pending;
+    t->addPendingTextHandler(&box, [&] {
+        if (pending == "refused") throw EDatabaseError("refused");
+        if (!pending.isEmpty()) t->fieldByName("Adi")->setText(std::exchange(pending, QString()));
+    });
+    t->edit();
+    pending = "Ali";  // typed, not yet handed over
+    t->append();      // settles the edit: the typed text is posted, not dropped
+    QCOMPARE(t->state(), State::Insert);
+    t->cancel();
+    t->first();
+    QCOMPARE(t->fieldByName("Adi")->text(), "Ali");
+    t->edit();
+    pending = "refused";
+    QCOMPARE(errorOf([&] { t->next(); }), "refused");
+    QCOMPARE(t->state(), State::Edit);
+    t->removePendingTextHandlers(&box);
+    t->post();  // nothing left to hand over
+    QCOMPARE(t->state(), State::Browse);
 }
 
 void TestTable::twoTablesOnOneDirectory() {

@@ -136,9 +136,10 @@ void TestReportEngine::pageBreaks() {
         // Rows start under the title and the captions, and follow every 4.23 mm.
         const double firstRow = records == 0 ? 20.58 : i == 0 ? 25.61 : 15.03;
         for (std::size_t r = 0; r < rows.size(); ++r)
-            QVERIFY2(same(rows[r].top, firstRow + double(r) * 4.23),
-                     qPrintable(QStringLiteral("page %1 row %2 at %3").arg(i + 1).arg(r).arg(
-                         rows[r].top)));
+            QVERIFY2(
+                same(rows[r].top, firstRow + double(r) * 4.23),
+                qPrintable(
+                    QStringLiteral("page %1 row %2 at %3").arg(i + 1).arg(r).arg(rows[r].top)));
         QVERIFY(rows.back().top + 4.23 <= 281.18 + 0.001);
     }
     if (records == 0) {
@@ -175,13 +176,20 @@ void TestReportEngine::numberingRunsAcrossPagesAndRestarts() {
 void TestReportEngine::expressions_data() {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("value");
-    QTest::newRow("literal") << "'Sayfa'" << "Sayfa";
-    QTest::newRow("quote in a literal") << "'Ali''nin'" << "Ali'nin";
-    QTest::newRow("page number joined") << "'Sayfa ' + PageNumber" << "Sayfa 7";
-    QTest::newRow("count") << "COUNT" << "42";
-    QTest::newRow("functions ignore case") << "count + '/' + pagenumber" << "42/7";
-    QTest::newRow("field in brackets") << "[Name] + ' ' + [City]" << "Ayşe Van";
-    QTest::newRow("field by its name") << "City" << "Van";
+    QTest::newRow("literal") << "'Sayfa'"
+                             << "Sayfa";
+    QTest::newRow("quote in a literal") << "'Ali''nin'"
+                                        << "Ali'nin";
+    QTest::newRow("page number joined") << "'Sayfa ' + PageNumber"
+                                        << "Sayfa 7";
+    QTest::newRow("count") << "COUNT"
+                           << "42";
+    QTest::newRow("functions ignore case") << "count + '/' + pagenumber"
+                                           << "42/7";
+    QTest::newRow("field in brackets") << "[Name] + ' ' + [City]"
+                                       << "Ayşe Van";
+    QTest::newRow("field by its name") << "City"
+                                       << "Van";
 }
 
 void TestReportEngine::expressions() {
@@ -198,10 +206,14 @@ void TestReportEngine::expressions() {
 void TestReportEngine::invalidExpressionsAndFields_data() {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "Invalid expression \"\": a term is missing";
-    QTest::newRow("open quote") << "'Sayfa" << "Invalid expression \"'Sayfa\": a quote is not closed";
-    QTest::newRow("missing plus") << "'a' 'b'" << "Invalid expression \"'a' 'b'\": '+' expected before ''b''";
-    QTest::newRow("unknown field") << "[Soyadi]" << "Field 'Soyadi' not found";
+    QTest::newRow("empty") << ""
+                           << "Invalid expression \"\": a term is missing";
+    QTest::newRow("open quote") << "'Sayfa"
+                                << "Invalid expression \"'Sayfa\": a quote is not closed";
+    QTest::newRow("missing plus") << "'a' 'b'"
+                                  << "Invalid expression \"'a' 'b'\": '+' expected before ''b''";
+    QTest::newRow("unknown field") << "[Soyadi]"
+                                   << "Field 'Soyadi' not found";
 }
 
 void TestReportEngine::invalidExpressionsAndFields() {
@@ -223,26 +235,29 @@ void TestReportEngine::wordWrap_data() {
     QTest::addColumn<int>("maxLines");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("fits as it is") << "KARA MEHMET" << "KARA MEHMET" << 3
-                                   << QStringList{"KARA MEHMET"};
-    QTest::newRow("breaks after a space") << "KARA MEHMET" << "KARA MEHME" << 3
-                                          << QStringList{"KARA", "MEHMET"};
-    QTest::newRow("breaks at the last space that fits") << "AB CD EF" << "AB CD E" << 3
-                                                        << QStringList{"AB CD", "EF"};
-    QTest::newRow("breaks after a hyphen") << "KÖY-MAHALLE" << "KÖY-MAHAL" << 3
-                                           << QStringList{"KÖY-", "MAHALLE"};
-    QTest::newRow("spaces at a break are dropped") << "ALİ    VELİ" << "ALİ    V" << 3
-                                                   << QStringList{"ALİ", "VELİ"};
-    QTest::newRow("long word cut at the box width") << "ABCDEFGHIJ" << "ABCDE" << 3
-                                                    << QStringList{"ABCDE", "FGHIJ"};
-    QTest::newRow("long word, one line") << "ABCDEFGHIJ" << "ABCDE" << 1
-                                         << QStringList{"ABCDE"};
-    QTest::newRow("only the lines asked for") << "BİR İKİ ÜÇ" << "BİR" << 2
-                                              << QStringList{"BİR", "İKİ"};
-    QTest::newRow("each line a paragraph") << "ÖRNEK\n NO :1\n\nFORMU" << "FORMU ÖRNEK" << 4
-                                           << QStringList{"ÖRNEK", " NO :1", "", "FORMU"};
-    QTest::newRow("trailing spaces do not wrap") << "Soyadı           " << "Soyadı" << 3
-                                                 << QStringList{"Soyadı"};
+    QTest::newRow("fits as it is") << "KARA MEHMET"
+                                   << "KARA MEHMET" << 3 << QStringList{"KARA MEHMET"};
+    QTest::newRow("breaks after a space") << "KARA MEHMET"
+                                          << "KARA MEHME" << 3 << QStringList{"KARA", "MEHMET"};
+    QTest::newRow("breaks at the last space that fits")
+        << "AB CD EF"
+        << "AB CD E" << 3 << QStringList{"AB CD", "EF"};
+    QTest::newRow("breaks after a hyphen") << "KÖY-MAHALLE"
+                                           << "KÖY-MAHAL" << 3 << QStringList{"KÖY-", "MAHALLE"};
+    QTest::newRow("spaces at a break are dropped") << "ALİ    VELİ"
+                                                   << "ALİ    V" << 3 << QStringList{"ALİ", "VELİ"};
+    QTest::newRow("long word cut at the box width")
+        << "ABCDEFGHIJ"
+        << "ABCDE" << 3 << QStringList{"ABCDE", "FGHIJ"};
+    QTest::newRow("long word, one line") << "ABCDEFGHIJ"
+                                         << "ABCDE" << 1 << QStringList{"ABCDE"};
+    QTest::newRow("only the lines asked for") << "BİR İKİ ÜÇ"
+                                              << "BİR" << 2 << QStringList{"BİR", "İKİ"};
+    QTest::newRow("each line a paragraph")
+        << "ÖRNEK\n NO :1\n\nFORMU"
+        << "FORMU ÖRNEK" << 4 << QStringList{"ÖRNEK", " NO :1", "", "FORMU"};
+    QTest::newRow("trailing spaces do not wrap") << "Soyadı           "
+                                                 << "Soyadı" << 3 << QStringList{"Soyadı"};
 }
 
 void TestReportEngine::wordWrap() {
@@ -366,9 +381,12 @@ void TestReportEngine::linesAndRectangles() {
 void TestReportEngine::fontsAreMapped_data() {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("installed");
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("Tahoma") << "Tahoma" << "DejaVu Sans";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "DejaVu Sans";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("Tahoma") << "Tahoma"
+                            << "DejaVu Sans";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "DejaVu Sans";
 }
 
 void TestReportEngine::fontsAreMapped() {
@@ -426,9 +444,9 @@ void TestReportEngine::pdfHasThePages() {
     reportpdf::write(*composeList(source), composed);
     const PdfInfo info = PdfInfo::of(composed);
     QCOMPARE(info.pages, 3);
-    QVERIFY2(info.isA4(), qPrintable(QStringLiteral("%1 x %2")
-                                         .arg(info.pageSize.width())
-                                         .arg(info.pageSize.height())));
+    QVERIFY2(info.isA4(),
+             qPrintable(
+                 QStringLiteral("%1 x %2").arg(info.pageSize.width()).arg(info.pageSize.height())));
 
     const QString straight = dir.filePath(QStringLiteral("straight.pdf"));
     QCOMPARE(reportpdf::compose(std::make_shared<const ReportLayout>(listLike(&source)), straight),

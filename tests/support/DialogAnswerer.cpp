@@ -53,13 +53,22 @@ DialogAnswerer::DialogAnswerer(std::function<void(QWidget*)> action) : m_state(n
     s->timer.start();
 }
 
-DialogAnswerer::DialogAnswerer(DialogAnswerer&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
+DialogAnswerer::DialogAnswerer(DialogAnswerer&& other) noexcept
+    : m_state(std::exchange(other.m_state, nullptr)) {}
 
-DialogAnswerer::~DialogAnswerer() { delete m_state; }
+DialogAnswerer::~DialogAnswerer() {
+    delete m_state;
+}
 
-bool DialogAnswerer::answered() const { return m_state->answered; }
-QString DialogAnswerer::title() const { return m_state->title; }
-QString DialogAnswerer::text() const { return m_state->text; }
+bool DialogAnswerer::answered() const {
+    return m_state->answered;
+}
+QString DialogAnswerer::title() const {
+    return m_state->title;
+}
+QString DialogAnswerer::text() const {
+    return m_state->text;
+}
 
 DialogAnswerer DialogAnswerer::pressing(const QString& buttonText) {
     return DialogAnswerer([buttonText](QWidget* dialog) {
@@ -68,7 +77,8 @@ DialogAnswerer DialogAnswerer::pressing(const QString& buttonText) {
                 b->click();
                 return;
             }
-        QFAIL(qPrintable(QStringLiteral("no button '%1' in '%2'").arg(buttonText, dialog->windowTitle())));
+        QFAIL(qPrintable(
+            QStringLiteral("no button '%1' in '%2'").arg(buttonText, dialog->windowTitle())));
     });
 }
 

@@ -83,9 +83,9 @@ int runReport(const QStringList& arguments) {
         QStringLiteral("filter"),
         QStringLiteral("list: only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
         QStringLiteral("EXPR"));
-    const QCommandLineOption recordOption(
-        QStringLiteral("record"), QStringLiteral("card: the Kod of the record to print."),
-        QStringLiteral("KOD"));
+    const QCommandLineOption recordOption(QStringLiteral("record"),
+                                          QStringLiteral("card: the Kod of the record to print."),
+                                          QStringLiteral("KOD"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"),
                                        QStringLiteral("The PDF file to write (replaced)."),
                                        QStringLiteral("FILE"));
@@ -98,8 +98,7 @@ int runReport(const QStringList& arguments) {
 
     const QString kind = parser.positionalArguments().first();
     if (kind != QLatin1String("list") && kind != QLatin1String("card"))
-        throw UsageError(
-            QStringLiteral("report: unknown report '%1' (list or card)").arg(kind));
+        throw UsageError(QStringLiteral("report: unknown report '%1' (list or card)").arg(kind));
     if (!parser.isSet(pdfOption))
         throw UsageError(QStringLiteral("report: --pdf FILE is required"));
     const bool list = kind == QLatin1String("list");

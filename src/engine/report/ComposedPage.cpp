@@ -36,7 +36,8 @@ void appendUtf8(std::string& out, const QString& text) {
 }  // namespace
 
 void ComposedPage::addBand(int band, double top, const QString* texts, int count) {
-    m_placements.push_back(Placement{std::uint16_t(band), float(top), std::uint32_t(m_texts.size())});
+    m_placements.push_back(
+        Placement{std::uint16_t(band), float(top), std::uint32_t(m_texts.size())});
     for (int i = 0; i < count; ++i) appendUtf8(m_texts, texts[i]);
 }
 

@@ -12,9 +12,9 @@
 class ComposedPage {
 public:
     struct Placement {
-        std::uint16_t band = 0;      // index into the layout's bands
-        float top = 0;               // mm from the paper's top edge
-        std::uint32_t firstText = 0; // offset of its first text in the page's text store
+        std::uint16_t band = 0;       // index into the layout's bands
+        float top = 0;                // mm from the paper's top edge
+        std::uint32_t firstText = 0;  // offset of its first text in the page's text store
     };
 
     explicit ComposedPage(int number = 1) : m_number(number) {}

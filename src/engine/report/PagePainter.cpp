@@ -6,9 +6,7 @@
 #include <QPainter>
 
 PagePainter::PagePainter(QPainter& painter, const ReportLayout& layout)
-    : m_painter(painter),
-      m_layout(layout),
-      m_scale(painter.device()->logicalDpiX() / 25.4) {
+    : m_painter(painter), m_layout(layout), m_scale(painter.device()->logicalDpiX() / 25.4) {
     for (int i = 0; i < layout.fontCount(); ++i) m_fonts.push_back(layout.font(i).qfont());
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setRenderHint(QPainter::TextAntialiasing);

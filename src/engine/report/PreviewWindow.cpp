@@ -84,16 +84,15 @@ PreviewWindow::~PreviewWindow() {
 void PreviewWindow::createActions() {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto action = [&](const char* name, const QString& text, QKeySequence key,
-                            auto slot) {
+    const auto action = [&](const char* name, const QString& text, QKeySequence key, auto slot) {
         QAction* a = bar->addAction(text);
         a->setObjectName(QLatin1String(name));
         if (!key.isEmpty()) a->setShortcut(key);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_first = action("firstPage", QStringLiteral("İlk sayfa"), QKeySequence(Qt::CTRL | Qt::Key_Home),
-                     [this] { showPage(0); });
+    m_first = action("firstPage", QStringLiteral("İlk sayfa"),
+                     QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
     m_previous = action("previousPage", QStringLiteral("Önceki"), QKeySequence(Qt::Key_PageUp),
                         [this] { showPage(m_current - 1); });
     m_next = action("nextPage", QStringLiteral("Sonraki"), QKeySequence(Qt::Key_PageDown),
@@ -139,9 +138,8 @@ void PreviewWindow::startComposing() {
     try {
         const std::shared_ptr<const ReportLayout> layout = m_report.prepare();
         m_document = std::make_unique<ComposedDocument>(layout);
-        m_composer = std::make_unique<ReportComposer>(layout, [this](ComposedPage&& page) {
-            m_document->addPage(std::move(page));
-        });
+        m_composer = std::make_unique<ReportComposer>(
+            layout, [this](ComposedPage&& page) { m_document->addPage(std::move(page)); });
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;
@@ -198,13 +196,8 @@ void PreviewWindow::finishComposing() {
 }
 
 void PreviewWindow::finishPrinting() {
-    const bool sent = m_printJob->finish();
+    m_printJob->finish();
     m_printJob.reset();
-    if (sent && --m_copiesLeft > 0) {
-        print();
-        return;
-    }
-    m_copiesLeft = 0;
     if (m_error.isEmpty()) m_status->clear();
     updateControls();
 }
@@ -216,7 +209,6 @@ void PreviewWindow::fail(const QString& message) {
     if (m_printJob) {
         m_printJob->stop();
         m_printJob.reset();
-        m_copiesLeft = 0;
     }
     updateControls();
 }
@@ -243,8 +235,7 @@ void PreviewWindow::updateControls() {
     m_savePdf->setEnabled(idle && count > 0);
     m_pageLabel->setText(
         QStringLiteral("Sayfa %1 / %2").arg(count > 0 ? m_current + 1 : 0).arg(count));
-    if (printing())
-        m_status->setText(QStringLiteral("Yazdırılıyor…"));
+    if (printing()) m_status->setText(QStringLiteral("Yazdırılıyor…"));
 }
 
 void PreviewWindow::setZoom(Zoom zoom) {
@@ -313,14 +304,11 @@ void PreviewWindow::print() {
     if (!canPrint(printer)) return;
     printer.setFullPage(true);
     const bool range = printer.printRange() == QPrinter::PageRange;
-    if (m_copiesLeft == 0)
-        m_copiesLeft = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     try {
-        m_printJob = std::make_unique<PrintJob>(m_report.prepare(), printer,
-                                                range ? printer.fromPage() : 0,
-                                                range ? printer.toPage() : 0);
+        m_printJob =
+            std::make_unique<PrintJob>(m_report.prepare(), printer, range ? printer.fromPage() : 0,
+                                       range ? printer.toPage() : 0);
     } catch (const std::exception& e) {
-        m_copiesLeft = 0;
         fail(messageOf(e));
         return;
     }
@@ -340,8 +328,7 @@ void PreviewWindow::savePdfAs() {
         QDir::home().filePath(m_report.definition().title + QStringLiteral(".pdf")),
         QStringLiteral("PDF dosyaları (*.pdf)"));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
     try {
         saveAsPdf(path);
     } catch (const std::exception& e) {
@@ -355,7 +342,6 @@ void PreviewWindow::done(int result) {
     if (m_printJob) {
         m_printJob->stop();
         m_printJob.reset();
-        m_copiesLeft = 0;
     }
     QDialog::done(result);
 }

@@ -44,8 +44,15 @@ public:
     // The message of the error that ended composing or printing, or empty.
     QString errorText() const { return m_error; }
 
-    enum class Zoom { WholePage, PageWidth, Percent50, Percent75, Percent100, Percent150,
-                      Percent200 };
+    enum class Zoom {
+        WholePage,
+        PageWidth,
+        Percent50,
+        Percent75,
+        Percent100,
+        Percent150,
+        Percent200
+    };
     void setZoom(Zoom zoom);
     // The page's scale in pixels per mm.
     double pageScale() const;
@@ -53,7 +60,8 @@ public:
     // The printer set-up dialog; the set-up is kept in the report's printer.
     void setUpPrinter();
     // Composes the report again, straight to the report's printer, from the data as they now
-    // are. Does nothing, and says nothing, when there is no printer to print on.
+    // are, in slices like the preview; copies are the print system's. Does nothing, and says
+    // nothing, when there is no printer to print on.
     void print();
     // Writes the composed pages to a PDF file; throws Error when it cannot be written.
     void saveAsPdf(const QString& path) const;
@@ -81,7 +89,6 @@ private:
     std::unique_ptr<ComposedDocument> m_document;
     std::unique_ptr<ReportComposer> m_composer;
     std::unique_ptr<PrintJob> m_printJob;
-    int m_copiesLeft = 0;
     QTimer m_slice;
     int m_current = -1;
     Zoom m_zoom = Zoom::Percent100;

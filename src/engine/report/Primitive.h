@@ -16,10 +16,10 @@ struct Primitive {
     // Text: the box of this line of text (the element's box across, one line of the font
     // down). Rectangle: the rectangle.
     QRectF box;
-    QLineF line;     // Line: its ends, on the middle of the stroke
-    QPointF origin;  // Text: where its baseline starts
-    QString text;    // Text
-    int font = -1;   // Text: index into the layout's fonts
+    QLineF line;                                    // Line: its ends, on the middle of the stroke
+    QPointF origin;                                 // Text: where its baseline starts
+    QString text;                                   // Text
+    int font = -1;                                  // Text: index into the layout's fonts
     TextAlignment alignment = TextAlignment::Left;  // Text: how it sits in its box
     double width = 0;                               // Line, Rectangle: stroke width in mm
     LineStyle style = LineStyle::Solid;             // Line

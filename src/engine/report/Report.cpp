@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
 
@@ -20,12 +21,16 @@ std::shared_ptr<const ReportLayout> Report::prepare() const {
 
 void Report::openPreviewModal() {
     if (m_preview) return;
-    PreviewWindow preview(*this, QApplication::activeWindow());
-    m_preview = &preview;
-    const auto done = qScopeGuard([this] { m_preview = nullptr; });
-    preview.setWindowModality(Qt::ApplicationModal);
-    preview.startComposing();
-    preview.exec();
+    // Owned here, but a child of the active window, which deletes it should it go first.
+    const QPointer<PreviewWindow> preview = new PreviewWindow(*this, QApplication::activeWindow());
+    m_preview = preview;
+    const auto done = qScopeGuard([&] {
+        m_preview = nullptr;
+        delete preview;
+    });
+    preview->setWindowModality(Qt::ApplicationModal);
+    preview->startComposing();
+    preview->exec();
 }
 
 void Report::openPreviewModeless() {
@@ -47,8 +52,7 @@ QPrinter& Report::printer() {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         const PageSetup& page = m_definition.page;
         m_printer->setPageSize(QPageSize(QSizeF(page.paperWidth, page.paperHeight),
-                                         QPageSize::Millimeter, QString(),
-                                         QPageSize::FuzzyMatch));
+                                         QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
         m_printer->setPageOrientation(QPageLayout::Portrait);
         m_printer->setFullPage(true);
         m_printer->setDocName(m_definition.title);

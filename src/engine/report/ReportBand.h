@@ -19,7 +19,8 @@ struct ReportBand {
     double height = 0;
     std::vector<ReportElement> elements;
 
-    // Appends element and returns it, for further setting.
+    // Appends element and returns it, for further setting; the reference holds until the next
+    // element is added.
     ReportElement& add(const ReportElement& element) {
         elements.push_back(element);
         return elements.back();

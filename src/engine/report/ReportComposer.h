@@ -59,7 +59,7 @@ private:
     PageSink m_sink;
     ReportDataSource* m_dataset;
     int m_title, m_header, m_detail, m_footer;  // band indexes, -1 when missing
-    double m_footerTop;                          // mm from the paper's top edge
+    double m_footerTop;                         // mm from the paper's top edge
 
     State m_state = State::NotStarted;
     bool m_walking = false;

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <vector>
+#include <deque>
 
 class ReportDataSource;
 
@@ -15,12 +15,12 @@ class ReportDataSource;
 struct ReportDefinition {
     QString title;  // names the report in the preview and in saved files
     PageSetup page;
-    ReportFont font;                       // for text elements that name no font
+    ReportFont font;                      // for text elements that name no font
     ReportDataSource* dataset = nullptr;  // none: the detail band prints once. Not owned.
-    std::vector<ReportBand> bands;
+    std::deque<ReportBand> bands;
 
-    // Adds a band of that kind and height and returns it for its elements; the reference holds
-    // until the next band is added.
+    // Adds a band of that kind and height and returns it for its elements; the reference stays
+    // valid as bands are added.
     ReportBand& addBand(BandKind kind, double height) {
         bands.push_back(ReportBand{kind, height, {}});
         return bands.back();

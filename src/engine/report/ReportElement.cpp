@@ -38,8 +38,7 @@ ReportElement ReportElement::memo(const QStringList& lines, const QRectF& box) {
     return make(ElementKind::Memo, box, lines.join(QLatin1Char('\n')));
 }
 
-ReportElement ReportElement::horizontalLine(const QRectF& box, LineStyle style,
-                                            LineWeight weight) {
+ReportElement ReportElement::horizontalLine(const QRectF& box, LineStyle style, LineWeight weight) {
     return line(ElementKind::HorizontalLine, box, style, weight);
 }
 

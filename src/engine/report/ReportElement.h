@@ -31,7 +31,7 @@ enum class LineStyle { Solid, Dotted, DashDot };
 // drawn in, kept the same on every device.
 enum class LineWeight { Thin, Thick };
 
-inline constexpr double kThinLineMm = 25.4 / 96;     // 0.26 mm
+inline constexpr double kThinLineMm = 25.4 / 96;       // 0.26 mm
 inline constexpr double kThickLineMm = 2 * 25.4 / 96;  // 0.53 mm
 inline constexpr double kRuleMm = 25.4 / 72;           // the 1-point rule under a box
 

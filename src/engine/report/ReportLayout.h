@@ -58,8 +58,8 @@ private:
     struct Item {
         ReportElement element;
         int font = -1;
-        int slot = -1;                            // dynamic: index of its text in a print
-        std::vector<Primitive> fixed;             // fixed: what it draws at band top 0
+        int slot = -1;                 // dynamic: index of its text in a print
+        std::vector<Primitive> fixed;  // fixed: what it draws at band top 0
         std::optional<ReportExpression> expression;
         const ReportDataSource* source = nullptr;  // field: where it is read
         int field = -1;

@@ -23,7 +23,7 @@ void TableDataSource::next() {
 }
 
 bool TableDataSource::eof() const {
-    return m_table.eof() || m_table.isEmpty();
+    return m_table.eof();
 }
 
 int TableDataSource::fieldIndex(const QString& name) const {

@@ -74,8 +74,7 @@ std::vector<QString> wrap(QStringView text, double width, const FontMetricsMm& m
     qsizetype start = 0;
     while (int(lines.size()) < maxLines) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const QStringView paragraph =
-            text.sliced(start, (end < 0 ? text.size() : end) - start);
+        const QStringView paragraph = text.sliced(start, (end < 0 ? text.size() : end) - start);
         wrapParagraph(paragraph, width, metrics, maxLines, lines);
         if (end < 0) break;
         start = end + 1;
@@ -88,8 +87,7 @@ double naturalWidth(QStringView text, const FontMetricsMm& metrics) {
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const QStringView paragraph =
-            text.sliced(start, (end < 0 ? text.size() : end) - start);
+        const QStringView paragraph = text.sliced(start, (end < 0 ? text.size() : end) - start);
         widest = std::max(widest, metrics.width(trimmedRight(paragraph)));
         if (end < 0) break;
         start = end + 1;

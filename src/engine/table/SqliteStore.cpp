@@ -365,6 +365,41 @@ public:
         }
     }
 
+    void readFields(std::span<const qint64> ids, const std::vector<int>& fields,
+                    const std::function<void(qint64, QVariant*)>& sink) override {
+        if (ids.empty()) return;
+        QStringList names;
+        for (int f : fields) names << quoted(m_fields[f].name);
+        const qint64 span = ids.back() - ids.front();
+        const bool dense = span >= 0 && span <= qint64(ids.size()) * 4 + 64;
+        Statement s = m_conn.prepare(
+            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ORDER BY rowid")
+                .arg(names.join(QLatin1String(", ")), quoted(m_table),
+                     dense ? QStringLiteral("BETWEEN ?1 AND ?2") : QStringLiteral("= ?1")));
+        std::vector<QVariant> values(fields.size());
+        const auto deliver = [&](qint64 id) {
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                values[i] = columnValue(s.get(), int(i) + 1);
+            sink(id, values.data());
+        };
+        if (dense) {
+            sqlite3_bind_int64(s.get(), 1, ids.front());
+            sqlite3_bind_int64(s.get(), 2, ids.back());
+            std::size_t next = 0;
+            while (m_conn.step(s.get())) {
+                const qint64 id = sqlite3_column_int64(s.get(), 0);
+                while (next < ids.size() && ids[next] < id) ++next;
+                if (next < ids.size() && ids[next] == id) deliver(id);
+            }
+            return;
+        }
+        for (qint64 id : ids) {
+            s.reset();
+            sqlite3_bind_int64(s.get(), 1, id);
+            if (m_conn.step(s.get())) deliver(id);
+        }
+    }
+
     void scanField(int field, const std::function<void(qint64, const QVariant&)>& sink) override {
         Statement s = m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
                                          .arg(quoted(m_fields[field].name), quoted(m_table)));

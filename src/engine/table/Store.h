@@ -30,6 +30,12 @@ public:
     virtual void readRows(std::span<const qint64> ids,
                           const std::function<void(qint64, Row&&)>& sink) = 0;
 
+    // Calls sink(id, values) for each of ids (ascending) that still exists, values holding the
+    // given fields in the order given (the sink may move them away). What long walks read:
+    // only the fields they need.
+    virtual void readFields(std::span<const qint64> ids, const std::vector<int>& fields,
+                            const std::function<void(qint64, QVariant*)>& sink) = 0;
+
     // Calls sink(id, value) for the field of every record, in stored order.
     virtual void scanField(int field, const std::function<void(qint64, const QVariant&)>& sink) = 0;
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kReadAhead = 64;        // records read from the file at once
 constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
+constexpr int kWalkBlock = 1024;      // records a long walk reads at once
 
 // The display text of a stored date "YYYY-MM-DD…" in the short date format, made without
 // QDate; false when the text is no valid date (it then shows as it is).
@@ -118,6 +119,7 @@ void Table::close() {
     m_all.clear();
     m_view.clear();
     m_cache.clear();
+    m_walk = WalkBlock();
     m_copies.clear();
     m_buffer.clear();
     m_original.clear();
@@ -187,6 +189,7 @@ void Table::edit() {
 void Table::post() {
     checkActive();
     if (!editing()) throw error(QStringLiteral("Dataset not in edit or insert mode"));
+    updateRecord();
     if (m_state == State::Edit) {
         const qint64 id = m_view[m_cursor];
         m_store->updateRow(id, m_original, m_buffer);
@@ -196,6 +199,7 @@ void Table::post() {
         const qint64 id = m_store->insertRow(row);
         remember(id, row);
         m_view.insert(m_view.begin() + m_insertRow, id);
+        m_walk = WalkBlock();  // the rows after it moved
         if (m_all.empty() || id > m_all.back())
             m_all.push_back(id);
         else
@@ -240,6 +244,7 @@ void Table::deleteRecord() {
     const qint64 id = m_view[m_cursor];
     m_store->deleteRow(id);
     m_view.erase(m_view.begin() + m_cursor);
+    m_walk = WalkBlock();
     eraseId(m_all, id);
     m_cache.remove(id);
     remember(id, Row(m_defs.size()));
@@ -252,8 +257,22 @@ void Table::deleteRecord() {
     emitAll();
 }
 
+void Table::addPendingTextHandler(const QObject* owner, std::function<void()> handler) {
+    m_pendingText.emplace_back(owner, std::move(handler));
+}
+
+void Table::removePendingTextHandlers(const QObject* owner) {
+    std::erase_if(m_pendingText, [owner](const auto& h) { return h.first == owner; });
+}
+
+void Table::updateRecord() {
+    const auto handlers = m_pendingText;  // a handler may unregister
+    for (const auto& h : handlers) h.second();
+}
+
 void Table::settle() {
     if (!editing()) return;
+    updateRecord();
     if (m_modified)
         post();
     else
@@ -267,6 +286,7 @@ QVariant Table::currentValue(int field) const {
         QVariant value;
         if (copy->find(m_view[m_cursor], &value)) return value;
     }
+    if (controlsDisabled()) return walkValue(m_cursor, field);
     const Row* row = rowAt(m_cursor);
     return row ? (*row)[field] : QVariant();
 }
@@ -330,11 +350,14 @@ void Table::next() {
         m_bof = m_eof = true;
         return;
     }
-    m_bof = false;
     if (m_cursor >= recordCount() - 1) {
+        const bool changed = m_bof || !m_eof;
+        m_bof = false;
         m_eof = true;
+        if (changed) emitMoved();  // the flags changed: bound bars follow
         return;
     }
+    m_bof = false;
     ++m_cursor;
     m_eof = false;
     emitMoved();
@@ -347,11 +370,14 @@ void Table::prior() {
         m_bof = m_eof = true;
         return;
     }
-    m_eof = false;
     if (m_cursor <= 0) {
+        const bool changed = m_eof || !m_bof;
+        m_eof = false;
         m_bof = true;
+        if (changed) emitMoved();
         return;
     }
+    m_eof = false;
     --m_cursor;
     m_bof = false;
     emitMoved();
@@ -412,6 +438,7 @@ void Table::setFiltered(bool on) {
 
 void Table::rebuildView() {
     m_cache.clear();
+    m_walk = WalkBlock();
     if (!m_filtered || !m_filter) {
         m_view = m_all;
         return;
@@ -481,8 +508,50 @@ QString Table::displayText(int row, int field) const {
     } else if (m_state == State::Edit && row == m_cursor) {
         return fieldvalue::displayText(def, m_buffer[field]);
     }
+    if (controlsDisabled()) return fieldvalue::displayText(def, walkValue(row, field));
     const Row* r = rowAt(row);
     return r ? fieldvalue::displayText(def, (*r)[field]) : QString();
+}
+
+// The field of a record of the view during a long walk. The block holding the record is read
+// with every field the walk has asked for so far; a field not yet among them reads the block
+// again with it.
+QVariant Table::walkValue(int viewIndex, int field) const {
+    WalkBlock& w = m_walk;
+    if (w.column.size() != m_defs.size()) w.column.assign(m_defs.size(), -1);
+    const bool inBlock = viewIndex >= w.first && viewIndex < w.first + w.count;
+    if (!inBlock || w.column[field] < 0) {
+        if (w.column[field] < 0) {
+            w.column[field] = int(w.fields.size());
+            w.fields.push_back(field);
+        }
+        if (!inBlock) w.first = viewIndex - viewIndex % kWalkBlock;
+        w.count = std::min(kWalkBlock, recordCount() - w.first);
+        std::vector<qint64> ids(m_view.begin() + w.first, m_view.begin() + w.first + w.count);
+        std::vector<int> order(ids.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        if (!std::is_sorted(ids.begin(), ids.end()))  // a record inserted mid-view
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return ids[a] < ids[b]; });
+        std::vector<qint64> sorted(ids.size());
+        for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = ids[order[i]];
+        const std::size_t n = w.fields.size();
+        w.values.resize(std::size_t(w.count) * n);
+        w.present.assign(std::size_t(w.count), false);
+        std::size_t at = 0;
+        m_store->readFields(sorted, w.fields, [&](qint64 id, QVariant* values) {
+            while (at < sorted.size() && sorted[at] < id) ++at;
+            if (at == sorted.size()) return;
+            const std::size_t record = std::size_t(order[at]);
+            w.present[record] = true;
+            std::move(values, values + n, w.values.begin() + std::ptrdiff_t(record * n));
+        });
+    }
+    const std::size_t record = std::size_t(viewIndex - w.first);
+    // A record this table wrote since the block was read comes from the cache of written rows.
+    const auto cached = m_cache.constFind(m_view[viewIndex]);
+    if (cached != m_cache.constEnd()) return cached.value()[field];
+    return w.present[record] ? w.values[record * w.fields.size() + std::size_t(w.column[field])]
+                             : QVariant();
 }
 
 // ---- notices
@@ -499,5 +568,8 @@ void Table::emitAll() {
 }
 
 void Table::enableControls() {
-    if (m_disabled > 0 && --m_disabled == 0) emit viewChanged();
+    if (m_disabled > 0 && --m_disabled == 0) {
+        m_walk = WalkBlock();  // the walk is over
+        emit viewChanged();
+    }
 }

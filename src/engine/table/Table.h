@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,6 +95,15 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
 
+    // Bound controls keep typed text until the focus leaves them. Each registers how it hands
+    // that text to its field; the table calls every handler before it posts or settles a
+    // pending record, so no typed text is lost. A handler may throw (a refused value): the
+    // operation then stops and the record stays as it was. Handlers go with their owner.
+    void addPendingTextHandler(const QObject* owner, std::function<void()> handler);
+    void removePendingTextHandlers(const QObject* owner);
+    // Calls the handlers now.
+    void updateRecord();
+
     // Used by Field.
     QVariant currentValue(int field) const;
     QString currentDisplayText(int field) const;
@@ -115,6 +125,7 @@ private:
     void emitAll();
     const Row* rowAt(int viewIndex) const;
     const ColumnCopy* walkCopy(int field) const;
+    QVariant walkValue(int viewIndex, int field) const;
     void cacheRow(qint64 id, Row&& row) const;
     void remember(qint64 id, const Row& row);
 
@@ -140,8 +151,20 @@ private:
     std::optional<Filter> m_filter;
     bool m_filtered = false;
 
+    std::vector<std::pair<const QObject*, std::function<void()>>> m_pendingText;
     mutable QHash<qint64, Row> m_cache;  // records read lately
     // Compact copies of search fields, made at the first long walk that reads them.
     mutable std::vector<std::unique_ptr<ColumnCopy>> m_copies;
+    // A long walk reads the other fields a block of records at a time, and only the fields it
+    // has asked for: the block below, and the fields (in order) it holds.
+    struct WalkBlock {
+        int first = -1;  // view index of the block's first record
+        int count = 0;
+        std::vector<int> fields;       // the fields held, in the order of values
+        std::vector<int> column;       // per field of the table, its place in fields or -1
+        std::vector<QVariant> values;  // count × fields.size(), by record
+        std::vector<bool> present;     // per record: still in the file
+    };
+    mutable WalkBlock m_walk;
     int m_disabled = 0;
 };
