@@ -27,9 +27,12 @@ bool dateDisplayText(const char* text, std::size_t size, std::string& out) {
     };
     if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2))) return false;
     const dateformat::ShortDate& f = dateformat::shortDate();
-    const std::string sep = QString(f.separator).toStdString();
-    const std::string day(text + 8, 2), month(text + 5, 2), year(text, 4);
-    out = f.dayFirst ? day + sep + month + sep + year : month + sep + day + sep + year;
+    const char sep = f.separator.unicode() < 0x80 ? char(f.separator.unicode()) : '.';
+    const char* first = f.dayFirst ? text + 8 : text + 5;
+    const char* second = f.dayFirst ? text + 5 : text + 8;
+    const char shown[10] = {first[0], first[1], sep,     second[0], second[1],
+                            sep,      text[0],  text[1], text[2],   text[3]};
+    out.assign(shown, 10);
     return true;
 }
 
