@@ -4,6 +4,8 @@
 // first (DataSource::updateRecord()).
 #include "DBEdit.h"
 
+#include "TextKeys.h"
+
 #include "DateFormat.h"
 #include "EDatabaseError.h"
 #include "Field.h"
@@ -46,33 +48,6 @@ QString qtMaskOf(const QString& mask, QChar* blank) {
         }
     }
     return out + QLatin1Char(';') + *blank;
-}
-
-bool isTypedText(QKeyEvent* event) {
-    const QString text = event->text();
-    return !text.isEmpty() && text[0].isPrint() &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-}
-
-// Whether the key changes the text of a box that lets it (characters, deleting, cutting,
-// pasting, undoing).
-bool changesText(QKeyEvent* event) {
-    static const QKeySequence::StandardKey editing[] = {
-        QKeySequence::Cut,
-        QKeySequence::Paste,
-        QKeySequence::Delete,
-        QKeySequence::Backspace,
-        QKeySequence::Undo,
-        QKeySequence::Redo,
-        QKeySequence::DeleteEndOfWord,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfLine,
-        QKeySequence::DeleteCompleteLine,
-    };
-    for (QKeySequence::StandardKey key : editing)
-        if (event->matches(key)) return true;
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) return true;
-    return isTypedText(event);
 }
 
 }  // namespace
@@ -165,8 +140,8 @@ void DBEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (!isReadOnly() && changesText(event)) {
-        if (isTypedText(event) && !acceptsText(event->text())) {
+    if (!isReadOnly() && textkeys::changesText(event)) {
+        if (textkeys::isTypedText(event) && !acceptsText(event->text())) {
             QApplication::beep();
             event->accept();
             return;

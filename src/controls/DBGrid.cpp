@@ -6,6 +6,8 @@
 // the field only when the table asks for it, on Enter, and when the focus leaves the grid.
 #include "DBGrid.h"
 
+#include "TextKeys.h"
+
 #include "FieldLink.h"
 #include "Ui.h"
 
@@ -36,33 +38,6 @@ bool attempt(const std::function<void()>& call) {
     return done;
 }
 
-bool isTypedText(const QKeyEvent* event) {
-    const QString text = event->text();
-    return !text.isEmpty() && text[0].isPrint() &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
-}
-
-// Whether the key changes the text of a line editor (characters, deleting, cutting, pasting,
-// undoing).
-bool changesText(QKeyEvent* event) {
-    static const QKeySequence::StandardKey editing[] = {
-        QKeySequence::Cut,
-        QKeySequence::Paste,
-        QKeySequence::Delete,
-        QKeySequence::Backspace,
-        QKeySequence::Undo,
-        QKeySequence::Redo,
-        QKeySequence::DeleteEndOfWord,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfLine,
-        QKeySequence::DeleteCompleteLine,
-    };
-    for (QKeySequence::StandardKey key : editing)
-        if (event->matches(key)) return true;
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) return true;
-    return isTypedText(event);
-}
-
 }  // namespace
 
 // The line editor over the current cell of an editable grid. Before the first change to its
@@ -80,12 +55,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (isTypedText(event) && !acceptsText(event->text())) {
+        if (textkeys::isTypedText(event) && !acceptsText(event->text())) {
             QApplication::beep();
             event->accept();
             return;
         }
-        if (!isReadOnly() && changesText(event) && !m_grid->startEditing()) {
+        if (!isReadOnly() && textkeys::changesText(event) && !m_grid->startEditing()) {
             event->accept();
             return;
         }
@@ -292,7 +267,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
     if (editKey(event)) return;
-    if (m_editable && changesText(event)) {
+    if (m_editable && textkeys::changesText(event)) {
         if (m_editor) {
             // The editor is open but the grid has the focus: the key goes into the cell.
             if (!m_editor->hasFocus()) {
@@ -304,7 +279,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         }
         // On an empty table typing starts a new record, whose cell then takes the key.
         const Table* t = activeTable();
-        if (isTypedText(event) && t && t->isEmpty() && !startEditing()) {
+        if (textkeys::isTypedText(event) && t && t->isEmpty() && !startEditing()) {
             event->accept();
             return;
         }
