@@ -8,49 +8,11 @@
 #include "TableDefs.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdlib>
 #include <exception>
-#include <functional>
 
 namespace {
-
-// Runs work in a QGuiApplication, which laying out and drawing text needs, and ends the program
-// with its exit code. The tool's main makes a plain QCoreApplication for every command, and
-// only one application object may exist: that one is destroyed in place, and since the program
-// ends here, without returning to main, it is never destroyed again. Errors end the program as
-// main ends it.
-[[noreturn]] void exitInGuiApplication(const std::function<int()>& work) {
-    static int argc = 1;
-    static char name[] = "tovek-db";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication* app = QCoreApplication::instance()) app->~QCoreApplication();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's own notices (no runtime directory on a server, say) are not the tool's output.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) output::error(message);
-    });
-    int code = kFailureExit;
-    {
-        QGuiApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("tovek-db"));
-        try {
-            code = work();
-            output::finish();
-        } catch (const UsageError& e) {
-            output::error(e.message());
-            code = kUsageExit;
-        } catch (const Error& e) {
-            output::error(e.message());
-            code = kFailureExit;
-        } catch (const std::exception& e) {
-            output::error(QString::fromLocal8Bit(e.what()));
-            code = kFailureExit;
-        }
-    }
-    std::exit(code);
-}
 
 int writeList(const QString& databaseName, const QString* filter, const QString& path) {
     const std::unique_ptr<Table> table =
@@ -114,12 +76,10 @@ int runReport(const QStringList& arguments) {
     const QString filter = parser.value(filterOption);
     const bool filtered = parser.isSet(filterOption);
 
-    exitInGuiApplication([&] {
-        const int pages = list ? writeList(databaseName, filtered ? &filter : nullptr, path)
-                               : writeCard(databaseName, kod, path);
-        output::line(QStringLiteral("wrote %1 %2 to %3")
-                         .arg(pages)
-                         .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"), path));
-        return 0;
-    });
+    const int pages = list ? writeList(databaseName, filtered ? &filter : nullptr, path)
+                           : writeCard(databaseName, kod, path);
+    output::line(QStringLiteral("wrote %1 %2 to %3")
+                     .arg(pages)
+                     .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"), path));
+    return 0;
 }

@@ -3,9 +3,10 @@
 #include "Command.h"
 #include "Output.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -32,10 +33,23 @@ int dispatch(const QStringList& arguments) {
     return command->run(arguments.mid(1));
 }
 
+// Laying out and drawing a report's text needs a GUI application object; on a server without a
+// display it works offscreen. Every other command needs none.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    if (argc < 2 || qstrcmp(argv[1], "report") != 0)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own notices (no runtime directory on a server, say) are not the tool's output.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) output::error(message);
+    });
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovek-db"));
     int code = kFailureExit;
     try {
