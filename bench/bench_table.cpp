@@ -8,6 +8,8 @@
 //   walk            first→next over every record, reading Soyadi's edit text; walk_first is
 //                   the first such walk after an open
 //   post            edit one field of one record and post it (durable)
+// After an open the table reads the search fields' keys into memory on a worker; the filters
+// are measured once that is done, except open_then_filter, the first filter after an open.
 // Peak memory (maxrss) is printed at the end.
 #include "DemoData.h"
 #include "FieldValue.h"
@@ -77,6 +79,7 @@ void open(benchmark::State& state) {
 
 void filterSearchField(benchmark::State& state, const char* field, const char* prefix) {
     auto t = openRegister();
+    t->waitForKeys();  // the first filter after an open is open_then_filter's
     const QString filter =
         QStringLiteral("[%1]='%2*'").arg(QLatin1String(field), QString::fromUtf8(prefix));
     t->setFiltered(true);
@@ -130,6 +133,7 @@ void walk(benchmark::State& state) {
 
 void post(benchmark::State& state) {
     auto t = openRegister();
+    t->waitForKeys();  // not competing with the reading of the keys after the open
     Field* adi = t->fieldByName(QStringLiteral("Adi"));
     // A value no earlier run wrote, so that every post really writes.
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);

@@ -441,32 +441,59 @@ void TestTable::filters() {
     QCOMPARE(t->recordCount(), expected.size());
 }
 
-// The folded keys of the table file (Soyadi) and the engine's own comparison (Anaadi, which has
-// no key) give the same views, and both fold the Turkish way.
+// Three ways to one view: the folded keys read into memory, the table file's folded-key index
+// (a table told to ignore case only after it opened reads no keys), and the engine's own
+// comparison (Anaadi has no key). All fold the Turkish way and see the table's own writes.
 void TestTable::filterPathsAgree() {
     TestDatabase db;
-    const QStringList names = {"Çelik", "çakır", "Cengiz", "ÖZTÜRK", "öz",      "Oğuz",
-                               "Şahin", "sarı",  "Ünal",   "uğur",   "Güneş",   "ğ",
-                               "Âdem",  "âşık",  "Işıl",   "İpek",   "ıhlamur", "iz"};
+    QStringList names = {"Çelik", "çakır", "Cengiz", "ÖZTÜRK", "öz",      "Oğuz",
+                         "Şahin", "sarı",  "Ünal",   "uğur",   "Güneş",   "ğ",
+                         "Âdem",  "âşık",  "Işıl",   "İpek",   "ıhlamur", "iz"};
     QList<TestDatabase::Values> records;
     for (const QString& n : names) records.append({{"Soyadi", n}, {"Anaadi", n}});
     db.addRecords(records);
-    auto t = db.openRecordTable();
+    auto inMemory = db.openRecordTable();
+    inMemory->waitForKeys();
+    auto indexed = std::make_unique<Table>(tables::recordFields());
+    indexed->setObjectName("Table1");
+    indexed->setDatabaseName(db.directory());
+    indexed->setTableName(tables::kRecordTable);
+    indexed->open();
+    indexed->setCaseInsensitiveFilter(true);
     const auto fold = [](QString s) {
         s.replace(QChar(u'I'), QChar(u'ı')).replace(QChar(u'İ'), QChar(u'i'));
         return s.toLower();
     };
-    for (const QString prefix : {"ç", "C", "ö", "O", "ş", "S", "ü", "U", "g", "ğ", "â", "Â", "ı",
-                                 "i", "I", "İ", "çe", "ÖZ", "ŞA"}) {
-        QStringList expected;
-        for (const QString& n : names)
-            if (fold(n).startsWith(fold(prefix))) expected << n;
-        for (const QString field : {"Soyadi", "Anaadi"}) {
-            t->setFilter(QString("[%1]='%2*'").arg(field, prefix));
-            t->setFiltered(true);
-            QCOMPARE(surnamesOf(*t), expected);
+    const auto check = [&](Table& t, const QString& field, const QStringList& all) {
+        for (const QString prefix : {"ç", "C", "ö", "O", "ş", "S", "ü",  "U",  "g",  "ğ",
+                                     "â", "Â", "ı", "i", "I", "İ", "çe", "ÖZ", "ŞA", "y"}) {
+            QStringList expected;
+            for (const QString& n : all)
+                if (fold(n).startsWith(fold(prefix))) expected << n;
+            t.setFilter(QString("[%1]='%2*'").arg(field, prefix));
+            t.setFiltered(true);
+            QCOMPARE(surnamesOf(t), expected);
         }
-    }
+    };
+    check(*inMemory, "Soyadi", names);
+    check(*indexed, "Soyadi", names);
+    check(*inMemory, "Anaadi", names);
+    // Writes after the keys were read: an edit, a new record, a deletion.
+    inMemory->setFiltered(false);
+    inMemory->first();
+    inMemory->edit();
+    inMemory->fieldByName("Soyadi")->setText("Yılmaz");  // was Çelik
+    inMemory->post();
+    inMemory->append();
+    inMemory->fieldByName("Soyadi")->setText("Çoban");
+    inMemory->post();
+    inMemory->moveToRow(2);  // Cengiz
+    inMemory->deleteRecord();
+    QStringList now = names;
+    now[0] = "Yılmaz";
+    now.removeAt(2);
+    now.append("Çoban");
+    check(*inMemory, "Soyadi", now);
 }
 
 void TestTable::refusedFilterKeepsPrevious() {

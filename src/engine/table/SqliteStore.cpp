@@ -425,6 +425,26 @@ public:
         }
     }
 
+    void readFoldedKeys(int field,
+                        const std::function<void(const char*, int, qint64)>& sink) override {
+        const QString expr = turkish::foldSqlExpression(m_fields[field].name);
+        Statement s = m_conn.prepare(
+            QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3 ORDER BY %1")
+                .arg(expr, quoted(m_table), quoted(keyIndexName(m_table, m_fields[field].name))));
+        while (m_conn.step(s.get())) {
+            if (sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
+                continue;  // an empty field has no key
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            sink(key, sqlite3_column_bytes(s.get(), 0), sqlite3_column_int64(s.get(), 1));
+        }
+    }
+
+    void holdSnapshot() override {
+        m_conn.exec(QStringLiteral("BEGIN"));
+        Statement s = m_conn.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        m_conn.step(s.get());  // the read, and so the snapshot, begins here
+    }
+
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {

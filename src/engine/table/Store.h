@@ -45,6 +45,15 @@ public:
     virtual void readField(int field,
                            const std::function<void(qint64, const char*, int, bool)>& sink) = 0;
 
+    // Calls sink(key, size, id) for every record's folded key of the field, in key order (the
+    // bytes compare as the keys do). Requires hasFoldedKey(field).
+    virtual void readFoldedKeys(int field,
+                                const std::function<void(const char*, int, qint64)>& sink) = 0;
+
+    // Starts a read that sees the file as it is now, whatever is written after, until the
+    // store is destroyed: for reading on another thread what the table had at a moment.
+    virtual void holdSnapshot() = 0;
+
     // Whether the file keeps a folded key for the field, so findFolded() can use it.
     virtual bool hasFoldedKey(int field) const = 0;
 

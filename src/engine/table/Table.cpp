@@ -7,6 +7,8 @@
 #include "TableFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -42,6 +44,47 @@ void eraseId(std::vector<qint64>& ids, qint64 id) {
 }
 
 }  // namespace
+
+// Reads the folded keys of every search field on a thread of its own, from a second connection
+// that sees the file as it was when the table opened.
+class Table::KeyLoader {
+public:
+    KeyLoader(std::unique_ptr<Store> snapshot, const FieldDefs& fields)
+        : m_slots(fields.size()), m_store(std::move(snapshot)) {
+        std::vector<int> wanted;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].searchKey && m_store->hasFoldedKey(int(i))) wanted.push_back(int(i));
+        m_worker = std::thread([this, wanted] {
+            try {
+                for (int field : wanted) {
+                    if (m_stop) return;
+                    auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*m_store, field));
+                    m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
+                }
+            } catch (const std::exception&) {
+                // The filters go on using the file's own index.
+            }
+            m_store.reset();
+        });
+    }
+    ~KeyLoader() {
+        m_stop = true;
+        wait();
+        for (auto& slot : m_slots) delete slot.load();
+    }
+    const FoldedKeys* ready(int field) const {
+        return m_slots[std::size_t(field)].load(std::memory_order_acquire);
+    }
+    void wait() {
+        if (m_worker.joinable()) m_worker.join();
+    }
+
+private:
+    std::vector<std::atomic<FoldedKeys*>> m_slots;
+    std::unique_ptr<Store> m_store;
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
 
 Table::Table(const FieldDefs& fields, QObject* parent) : QObject(parent), m_defs(fields) {
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -93,8 +136,8 @@ void Table::open() {
     if (active()) return;
     if (m_tableName.isEmpty()) throw error(QStringLiteral("Missing table name"));
     const QString directory = alias::resolve(m_databaseName, objectName());
-    std::unique_ptr<Store> store =
-        tablefile::open(tablefile::findFile(directory, m_tableName), m_defs, objectName());
+    const QString path = tablefile::findFile(directory, m_tableName);
+    std::unique_ptr<Store> store = tablefile::open(path, m_defs, objectName());
     std::vector<qint64> all = store->rowIds();
     m_store = std::move(store);
     m_all = std::move(all);
@@ -112,11 +155,43 @@ void Table::open() {
     m_cursor = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
+    startKeyLoader(path);
     emitAll();
+}
+
+void Table::startKeyLoader(const QString& path) {
+    m_keys.reset();
+    m_written.clear();
+    if (!m_ignoreCase) return;  // the keys serve filters that ignore case
+    bool anyKey = false;
+    for (std::size_t i = 0; i < m_defs.size(); ++i)
+        anyKey |= m_defs[i].searchKey && m_store->hasFoldedKey(int(i));
+    if (!anyKey) return;
+    try {
+        std::unique_ptr<Store> snapshot = tablefile::open(path, m_defs, objectName());
+        snapshot->holdSnapshot();
+        m_keys = std::make_unique<KeyLoader>(std::move(snapshot), m_defs);
+    } catch (const EDatabaseError&) {
+        // Without the keys in memory the filters use the file's index.
+    }
+}
+
+void Table::waitForKeys() {
+    if (m_keys) m_keys->wait();
+}
+
+void Table::noteWritten(qint64 id, const Row* row) {
+    if (!m_keys) return;
+    if (row)
+        m_written[id] = *row;
+    else
+        m_written[id] = std::nullopt;
 }
 
 void Table::close() {
     if (!active()) return;
+    m_keys.reset();
+    m_written.clear();
     m_store.reset();
     m_state = State::Inactive;
     m_all.clear();
@@ -140,6 +215,7 @@ void Table::refresh() {
     m_cache.clear();
     m_copies.clear();
     m_copies.resize(m_defs.size());
+    startKeyLoader(m_store->fileName());
     rebuildView();
     const auto it = std::lower_bound(m_view.begin(), m_view.end(), current);
     m_cursor =
@@ -197,10 +273,12 @@ void Table::post() {
         const qint64 id = m_view[m_cursor];
         m_store->updateRow(id, m_original, m_buffer);
         remember(id, m_buffer);
+        noteWritten(id, &m_buffer);
     } else {
         Row row = m_buffer;
         const qint64 id = m_store->insertRow(row);
         remember(id, row);
+        noteWritten(id, &row);
         m_view.insert(m_view.begin() + m_insertRow, id);
         m_walk = WalkBlock();  // the rows after it moved
         if (m_all.empty() || id > m_all.back())
@@ -246,6 +324,7 @@ void Table::deleteRecord() {
         throw error(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const qint64 id = m_view[m_cursor];
     m_store->deleteRow(id);
+    noteWritten(id, nullptr);
     m_view.erase(m_view.begin() + m_cursor);
     m_walk = WalkBlock();
     eraseId(m_all, id);
@@ -448,7 +527,26 @@ void Table::rebuildView() {
     }
     const Filter& f = *m_filter;
     if (m_ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) {
-        m_view = m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+        const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
+        if (!keys) {
+            m_view = m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+            return;
+        }
+        std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
+        if (!m_written.empty()) {
+            // What this table wrote since the keys were read counts as it is now.
+            std::erase_if(ids, [this](qint64 id) { return m_written.count(id) != 0; });
+            std::string scratch;
+            for (const auto& [id, row] : m_written) {
+                if (!row || (*row)[f.field].isNull()) continue;
+                const QByteArray text =
+                    fieldvalue::displayText(m_defs[f.field], (*row)[f.field]).toUtf8();
+                if (f.matchesUtf8(text.constData(), std::size_t(text.size()), true, scratch))
+                    ids.push_back(id);
+            }
+        }
+        sortRowIds(ids);
+        m_view = std::move(ids);
         return;
     }
     const FieldDef& def = m_defs[f.field];

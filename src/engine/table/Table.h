@@ -4,6 +4,7 @@
 #include "EDatabaseError.h"
 #include "Field.h"
 #include "Filter.h"
+#include "FoldedKeys.h"
 #include "Store.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // A table of the register: one cursor, a state, an optional filter, the bof/eof flags, and the
@@ -65,6 +67,10 @@ public:
     void moveToRow(int row);
     // Reads the table file again: records other programs added, changed or removed show.
     void refresh();
+
+    // After an open, a worker reads the folded keys of the search fields into memory; until
+    // it is done their filters use the file's index. Waits for it (for tests and benchmarks).
+    void waitForKeys();
 
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
@@ -166,5 +172,11 @@ private:
         std::vector<bool> present;     // per record: still in the file
     };
     mutable WalkBlock m_walk;
+    // The keys in memory, and what this table wrote since the moment they show.
+    class KeyLoader;
+    std::unique_ptr<KeyLoader> m_keys;
+    std::unordered_map<qint64, std::optional<Row>> m_written;  // no row: deleted
+    void startKeyLoader(const QString& path);
+    void noteWritten(qint64 id, const Row* row);
     int m_disabled = 0;
 };
