@@ -1,5 +1,7 @@
 #include "DBLookupComboBox.h"
 
+#include "Ui.h"
+
 #include "DataSource.h"
 #include "Field.h"
 #include "FieldLink.h"
@@ -156,6 +158,10 @@ void DBLookupComboBox::showField() {
     if (row >= 0 && current >= 0 && current < m_keys.size() && m_keys[current] == value)
         row = current;
     if (row != current) setCurrentIndex(row);
+    // The list table's cursor goes to the row shown (a pending change of it is settled there).
+    Table* list = m_listSource ? m_listSource->dataSet() : nullptr;
+    if (row >= 0 && list && list->active() && list->currentRow() != row)
+        ui::run([list, row] { list->moveToRow(row); });
 }
 
 void DBLookupComboBox::chooseRow(int row) {

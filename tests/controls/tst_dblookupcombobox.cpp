@@ -100,6 +100,7 @@ private slots:
     void showsExactMatchOnly_data();
     void showsExactMatchOnly();
     void unknownNameStaysStored();
+    void showingMovesTheListTable();
     void choosingWritesSuc_data();
     void choosingWritesSuc();
     void choosingOnEmptyViewInserts();
@@ -145,6 +146,17 @@ void TestDBLookupComboBox::showsExactMatchOnly() {
     QCOMPARE(f.box->currentIndex(), shownRow);
     QCOMPARE(f.box->currentText(), shownRow >= 0 ? kCrimes[shownRow] : QString());
     QCOMPARE(f.sucu(), stored);
+}
+
+// Showing a record's offence puts the crime table's cursor on that crime; an unknown one leaves
+// it where it was.
+void TestDBLookupComboBox::showingMovesTheListTable() {
+    Fixture f(kCrimes, {"Soygun", "Eski suç adı"});
+    const int soygun = int(kCrimes.indexOf("Soygun"));
+    QCOMPARE(f.crimes_->currentRow(), soygun);
+    QCOMPARE(f.crimes_->fieldByName("Suc")->text(), QString("Soygun"));
+    f.records_->next();
+    QCOMPARE(f.crimes_->currentRow(), soygun);
 }
 
 void TestDBLookupComboBox::unknownNameStaysStored() {
