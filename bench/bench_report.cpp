@@ -10,8 +10,8 @@
 //   pdf/bare_100k         a bare QPainter loop drawing the same texts and lines into a PDF
 //
 // The figures are printed at the end beside their targets.
+#include "BenchRegister.h"
 #include "ComposedDocument.h"
-#include "DemoData.h"
 #include "FieldValue.h"
 #include "ListReport.h"
 #include "PreviewWindow.h"
@@ -53,38 +53,6 @@ void keep(const std::string& name, double value, bool lowest = true) {
         g_figures[name] = value;
 }
 
-void makeRegister(const QString& directory, int records) {
-    const QString path = directory + QLatin1Char('/') + QLatin1String(tables::kRecordTable);
-    if (QFileInfo::exists(path)) return;
-    std::fprintf(stderr, "making %d records in %s ...\n", records, qPrintable(path));
-    QDir().mkpath(directory);
-    tablefile::create(path, tables::recordFields());
-    tablefile::create(directory + QLatin1Char('/') + QLatin1String(tables::kCrimeTable),
-                      tables::crimeFields());
-    DemoRecordGenerator generator(1);
-    tablefile::Writer writer(path, tables::recordFields(), false);
-    std::vector<QVariant> values;
-    Row row;
-    for (int i = 0; i < records; ++i) {
-        generator.next(values);
-        row.assign(values.begin(), values.end());
-        for (QVariant& v : row)
-            if (v.typeId() == QMetaType::QDate) v = fieldvalue::fromDate(v.toDate());
-        writer.append(row);
-    }
-    writer.commit();
-}
-
-std::unique_ptr<Table> openRegister(const QString& directory) {
-    auto t = std::make_unique<Table>(tables::recordFields());
-    t->setObjectName(QStringLiteral("Table1"));
-    t->setDatabaseName(directory);
-    t->setTableName(QLatin1String(tables::kRecordTable));
-    t->setCaseInsensitiveFilter(true);
-    t->open();
-    return t;
-}
-
 QString smallRegister() {
     return g_directory + QStringLiteral("/report-100k");
 }
@@ -100,7 +68,7 @@ double residentMb() {
 }
 
 void previewFirstPage(benchmark::State& state) {
-    auto table = openRegister(g_directory);
+    auto table = benchregister::open(g_directory);
     ListReport report(*table);
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -121,7 +89,7 @@ void previewFirstPage(benchmark::State& state) {
 }
 
 void previewAllPages(benchmark::State& state) {
-    auto table = openRegister(g_directory);
+    auto table = benchregister::open(g_directory);
     ListReport report(*table);
     for (auto _ : state) {
         const double before = residentMb();
@@ -148,7 +116,7 @@ void previewAllPages(benchmark::State& state) {
 }
 
 void pdfCompose(benchmark::State& state) {
-    auto table = openRegister(smallRegister());
+    auto table = benchregister::open(smallRegister());
     ListReport report(*table);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
@@ -164,7 +132,7 @@ void pdfCompose(benchmark::State& state) {
 
 // The list of the small register, composed once for the two PDF figures below.
 std::unique_ptr<ComposedDocument> composedList() {
-    static std::unique_ptr<Table> table = openRegister(smallRegister());
+    static std::unique_ptr<Table> table = benchregister::open(smallRegister());
     static ListReport report(*table);
     const auto layout = report.prepare();
     auto document = std::make_unique<ComposedDocument>(layout);
@@ -281,13 +249,11 @@ void printSummary() {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_directory = qEnvironmentVariable("TOVEK_BENCH_DIR", QCoreApplication::applicationDirPath() +
-                                                              QLatin1String("/../bench-data"));
-    g_directory = QDir(g_directory).absolutePath();
+    g_directory = benchregister::directory();
     if (qEnvironmentVariableIsSet("TOVEK_BENCH_RECORDS"))
         g_records = qEnvironmentVariableIntValue("TOVEK_BENCH_RECORDS");
-    makeRegister(g_directory, g_records);
-    makeRegister(smallRegister(), kPdfRecords);
+    benchregister::make(g_directory, g_records);
+    benchregister::make(smallRegister(), kPdfRecords);
 
     benchmark::RegisterBenchmark("preview/first_page", previewFirstPage)
         ->Unit(benchmark::kMillisecond)

@@ -11,7 +11,7 @@
 // After an open the table reads the search fields' keys into memory on a worker; the filters
 // are measured once that is done, except open_then_filter, the first filter after an open.
 // Peak memory (maxrss) is printed at the end.
-#include "DemoData.h"
+#include "BenchRegister.h"
 #include "FieldValue.h"
 #include "Table.h"
 #include "TableDefs.h"
@@ -34,36 +34,8 @@ namespace {
 QString g_directory;
 int g_records = 1000000;
 
-void makeRegister() {
-    const QString path = g_directory + QLatin1Char('/') + QLatin1String(tables::kRecordTable);
-    if (QFileInfo::exists(path)) return;
-    std::fprintf(stderr, "making %d records in %s ...\n", g_records, qPrintable(path));
-    QDir().mkpath(g_directory);
-    tablefile::create(path, tables::recordFields());
-    tablefile::create(g_directory + QLatin1Char('/') + QLatin1String(tables::kCrimeTable),
-                      tables::crimeFields());
-    DemoRecordGenerator generator(1);
-    tablefile::Writer writer(path, tables::recordFields(), false);
-    std::vector<QVariant> values;
-    Row row;
-    for (int i = 0; i < g_records; ++i) {
-        generator.next(values);
-        row.assign(values.begin(), values.end());
-        for (QVariant& v : row)
-            if (v.typeId() == QMetaType::QDate) v = fieldvalue::fromDate(v.toDate());
-        writer.append(row);
-    }
-    writer.commit();
-}
-
 std::unique_ptr<Table> openRegister() {
-    auto t = std::make_unique<Table>(tables::recordFields());
-    t->setObjectName(QStringLiteral("Table1"));
-    t->setDatabaseName(g_directory);
-    t->setTableName(QLatin1String(tables::kRecordTable));
-    t->setCaseInsensitiveFilter(true);
-    t->open();
-    return t;
+    return benchregister::open(g_directory);
 }
 
 void open(benchmark::State& state) {
@@ -150,12 +122,10 @@ void post(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    g_directory = qEnvironmentVariable("TOVEK_BENCH_DIR", QCoreApplication::applicationDirPath() +
-                                                              QLatin1String("/../bench-data"));
-    g_directory = QDir(g_directory).absolutePath();
+    g_directory = benchregister::directory();
     if (qEnvironmentVariableIsSet("TOVEK_BENCH_RECORDS"))
         g_records = qEnvironmentVariableIntValue("TOVEK_BENCH_RECORDS");
-    makeRegister();
+    benchregister::make(g_directory, g_records);
 
     benchmark::RegisterBenchmark("open", open)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("open_then_filter", openThenFilter)

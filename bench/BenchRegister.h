@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QString>
+
+#include <memory>
+
+// The register the benchmarks measure: generated records in a directory of their own.
+namespace benchregister {
+
+// $TOVEK_BENCH_DIR, by default bench-data beside the build's bin folder.
+QString directory();
+
+// Makes the two table files in directory with records generated records, unless the record
+// table is there already (it is then reused as it is).
+void make(const QString& directory, int records);
+
+// The record table of directory, open, filters ignoring case, as the program opens it.
+std::unique_ptr<Table> open(const QString& directory);
+
+}  // namespace benchregister
