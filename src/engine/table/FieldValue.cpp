@@ -72,27 +72,6 @@ QVariant textValue(const FieldDef& def, const QString& text) {
     throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(def.name));
 }
 
-// A stored "YYYY-MM-DD…" in the short date format, without going through QDate's parser and
-// formatter (reports show a million of them); false when it is no valid date.
-bool isoDateText(const QString& iso, QString* shown) {
-    if (iso.size() < 10 || iso[4] != QLatin1Char('-') || iso[7] != QLatin1Char('-')) return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!iso[i].isDigit() || iso[i].unicode() > '9') return false;
-    const auto number = [&](int at, int digits) {
-        int n = 0;
-        for (int i = 0; i < digits; ++i) n = n * 10 + (iso[at + i].unicode() - '0');
-        return n;
-    };
-    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2))) return false;
-    const dateformat::ShortDate& f = dateformat::shortDate();
-    const QChar day[2] = {iso[8], iso[9]}, month[2] = {iso[5], iso[6]};
-    shown->reserve(10);
-    shown->append(f.dayFirst ? day : month, 2).append(f.separator);
-    shown->append(f.dayFirst ? month : day, 2).append(f.separator);
-    shown->append(iso.constData(), 4);
-    return true;
-}
-
 }  // namespace
 
 double toFloat(const QVariant& stored, bool* ok) {
@@ -148,8 +127,11 @@ QString displayText(const FieldDef& def, const QVariant& stored) {
         case FieldKind::Date: {
             if (stored.typeId() != QMetaType::QString) return stored.toString();
             const QString iso = stored.toString();
-            QString shown;
-            return isoDateText(iso, &shown) ? shown : iso;
+            char16_t shown[10];
+            return dateformat::isoToShort(reinterpret_cast<const char16_t*>(iso.utf16()),
+                                          std::size_t(iso.size()), shown)
+                       ? QString(reinterpret_cast<const QChar*>(shown), 10)
+                       : iso;
         }
         default:
             return stored.toString();

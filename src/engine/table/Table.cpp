@@ -16,24 +16,11 @@ constexpr int kReadAhead = 64;        // records read from the file at once
 constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
 constexpr int kWalkBlock = 1024;      // records a long walk reads at once
 
-// The display text of a stored date "YYYY-MM-DD…" in the short date format, made without
-// QDate; false when the text is no valid date (it then shows as it is).
+// The display text of a stored date in the short date format; false when it is no valid date
+// (it then shows as it is).
 bool dateDisplayText(const char* text, std::size_t size, std::string& out) {
-    if (size < 10 || text[4] != '-' || text[7] != '-') return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return false;
-    const auto number = [&](int at, int digits) {
-        int n = 0;
-        for (int i = 0; i < digits; ++i) n = n * 10 + (text[at + i] - '0');
-        return n;
-    };
-    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2))) return false;
-    const dateformat::ShortDate& f = dateformat::shortDate();
-    const char sep = f.separator.unicode() < 0x80 ? char(f.separator.unicode()) : '.';
-    const char* first = f.dayFirst ? text + 8 : text + 5;
-    const char* second = f.dayFirst ? text + 5 : text + 8;
-    const char shown[10] = {first[0], first[1], sep,     second[0], second[1],
-                            sep,      text[0],  text[1], text[2],   text[3]};
+    char shown[10];
+    if (!dateformat::isoToShort(text, size, shown)) return false;
     out.assign(shown, 10);
     return true;
 }
