@@ -4,6 +4,7 @@
 // search window, as start-up makes them.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestInput.h"
 
 #include "Alias.h"
 #include "TableDefs.h"
@@ -96,16 +97,6 @@ QString view() {
 
 QLineEdit* box(const QString& name) {
     return Form7->findChild<QLineEdit*>(name);
-}
-
-// Types keys into a box as the user does; "\b" is the Backspace key.
-void type(QLineEdit* edit, const QString& keys) {
-    for (const QChar c : keys) {
-        if (c == QLatin1Char('\b'))
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 void showSearch() {
@@ -203,7 +194,7 @@ void TestActiveSearch::narrowsWhileTyping() {
     QLineEdit* edit = box(boxName);
     QVERIFY(edit);
     for (int step = 0; step < keys.size(); ++step) {
-        type(edit, keys[step]);
+        typeText(edit, keys[step]);
         QVERIFY(records()->filtered());
         if (step == 0) QCOMPARE(records()->filter(), firstFilter);
         QCOMPARE(view(), views[step]);
@@ -235,8 +226,8 @@ void TestActiveSearch::lastBoxDecides() {
     QFETCH(QString, expected);
     Windows windows;
     showSearch();
-    type(box(firstBox), firstText);
-    type(box(secondBox), secondText);
+    typeText(box(firstBox), firstText);
+    typeText(box(secondBox), secondText);
     QCOMPARE(records()->filter(), filter);
     QCOMPARE(view(), expected);
     QCOMPARE(box(firstBox)->text(), firstText);  // still shown, without effect
@@ -265,10 +256,10 @@ void TestActiveSearch::clearingShowsEveryRecord() {
     Windows windows;
     showSearch();
     QLineEdit* edit = box(boxName);
-    type(edit, text);
+    typeText(edit, text);
     QVERIFY(view() != every());
     if (byBackspace) {
-        type(edit, QString(text.size(), QLatin1Char('\b')));
+        typeText(edit, QString(text.size(), QLatin1Char('\b')));
     } else {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
@@ -305,7 +296,7 @@ void TestActiveSearch::quotesAndAsterisks() {
     Windows windows;
     showSearch();
     DialogAnswerer noError = DialogAnswerer::pressing(QStringLiteral("OK"));
-    type(Form7->Edit1, text);
+    typeText(Form7->Edit1, text);
     QCOMPARE(Form7->Edit1->text(), text);
     QCOMPARE(records()->filter(), filter);
     QCOMPARE(view(), expected);
@@ -325,7 +316,7 @@ void TestActiveSearch::hidingShowsEveryRecord() {
     QFETCH(QString, hiddenBy);
     Windows windows;
     showSearch();
-    type(Form7->Edit2, "a");
+    typeText(Form7->Edit2, "a");
     if (narrowedBy == "letter filter") {
         // As a letter tab does it, after the box.
         records()->setFiltered(true);
@@ -348,9 +339,9 @@ void TestActiveSearch::hidingShowsEveryRecord() {
 void TestActiveSearch::reopeningKeepsTexts() {
     Windows windows;
     showSearch();
-    type(Form7->Edit1, "şa");
-    type(Form7->Edit4, "hır");
-    type(Form7->Edit6, "ank");
+    typeText(Form7->Edit1, "şa");
+    typeText(Form7->Edit4, "hır");
+    typeText(Form7->Edit6, "ank");
     QCOMPARE(view(), QStringLiteral("Şahin,O'Neil,ONeil,O Neil"));
     Form7->close();
     QVERIFY(!records()->filtered());
@@ -364,7 +355,7 @@ void TestActiveSearch::reopeningKeepsTexts() {
         Form7->hide();
     }
     showSearch();
-    type(Form7->Edit4, "\b");
+    typeText(Form7->Edit4, "\b");
     QVERIFY(records()->filtered());
     QCOMPARE(records()->filter(), QStringLiteral("[Sucu]='hı*'"));
     QCOMPARE(view(), QStringLiteral("Şahin,Şamil,Aslan"));
@@ -404,7 +395,7 @@ void TestActiveSearch::pendingEditSettledFirst() {
         if (pending.endsWith("changed")) records()->fieldByName("Soyadi")->setText("Şener");
     }
     QVERIFY(records()->editing());
-    type(Form7->Edit1, typed);
+    typeText(Form7->Edit1, typed);
     QCOMPARE(records()->state(), Table::State::Browse);
     QCOMPARE(view(), expectedView);
 
@@ -429,7 +420,7 @@ void TestActiveSearch::refusedChangeKeepsFilter() {
     QFETCH(QString, filterAfter);
     Windows windows;
     showSearch();
-    type(Form7->Edit2, before);
+    typeText(Form7->Edit2, before);
     const QString viewBefore = view();
     records()->first();
     records()->edit();
@@ -443,7 +434,7 @@ void TestActiveSearch::refusedChangeKeepsFilter() {
     other->post();
 
     DialogAnswerer error = DialogAnswerer::pressing(QStringLiteral("OK"));
-    type(Form7->Edit1, "ş");
+    typeText(Form7->Edit1, "ş");
     QTRY_VERIFY(error.answered());
     QVERIFY2(error.text().contains("another user changed the record"), qPrintable(error.text()));
     QCOMPARE(error.title(), ui::applicationTitle());
@@ -458,7 +449,7 @@ void TestActiveSearch::refusedChangeKeepsFilter() {
 void TestActiveSearch::refusedUnfilterStillHides() {
     Windows windows;
     showSearch();
-    type(Form7->Edit1, "ş");
+    typeText(Form7->Edit1, "ş");
     records()->first();
     records()->edit();
     records()->fieldByName("Adi")->setText("Değişti");

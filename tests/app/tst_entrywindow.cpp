@@ -5,6 +5,7 @@
 // answered from the test.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestInput.h"
 
 #include "Alias.h"
 #include "Application.h"
@@ -110,17 +111,11 @@ T* control(const QString& name) {
     return QTest::qWaitForWindowActive(Form1);
 }
 
-// Types text as key presses, one character each; QTest::keyClicks takes ASCII only.
-void type(QWidget* widget, const QString& text) {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // Puts the focus into a box with a click, as the user does, and types into it.
 void typeInto(QWidget* box, const QString& text) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
     box->setFocus(Qt::MouseFocusReason);
-    type(box, text);
+    typeText(box, text);
 }
 
 // The same, typing over the box's whole text.
@@ -128,7 +123,7 @@ void typeOver(QWidget* box, const QString& text) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
     box->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    type(box, text);
+    typeText(box, text);
 }
 
 // A message box gone, the window system gives the activation back to the window below it.
@@ -801,7 +796,7 @@ void TestEntryWindow::refusedValueStaysForCorrection() {
     QCOMPARE(p.storedCount(), 0);
     // Corrected, it saves.
     QTest::keyClick(Form2->DBEdit37, Qt::Key_End);
-    type(Form2->DBEdit37, "3");
+    typeText(Form2->DBEdit37, "3");
     QTest::keyClick(Form2->DBEdit37, Qt::Key_Return);
     QCOMPARE(records()->state(), State::Browse);
     QCOMPARE(p.storedValue(0, "Tckimlik1"), QVariant(1000.0));

@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
+#include "TestInput.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -25,19 +26,6 @@ using Values = TestDatabase::Values;
 namespace {
 
 const QStringList kColours = {"Sarı", "Mavi", "Turuncu", "Beyaz"};
-
-// Types text as key presses; QTest::keyClicks takes ASCII only.
-void type(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        }
-    }
-}
 
 // A shown window with the colour box bound to Renk of a record table, and a plain box that
 // takes the focus when the test leaves the colour box.
@@ -194,7 +182,7 @@ void TestDBComboBox::typedTextIsStored() {
     Fixture f({""});
     QVERIFY(f.focus());
     QSignalSpy changed(f.box, &DBComboBox::changed);
-    type(f.box->dbEdit(), typed);
+    typeText(f.box->dbEdit(), typed);
     QCOMPARE(f.table->state(), State::Edit);
     QCOMPARE(f.box->currentText(), stored);
     QCOMPARE(f.box->currentIndex(), -1);
@@ -212,7 +200,7 @@ void TestDBComboBox::typingAfterPickLeavesNoItem() {
     QVERIFY(f.focus());
     QSignalSpy changed(f.box, &DBComboBox::changed);
     f.box->dbEdit()->end(false);
-    type(f.box->dbEdit(), "m");
+    typeText(f.box->dbEdit(), "m");
     QCOMPARE(f.box->currentIndex(), -1);
     QCOMPARE(f.box->currentText(), QString("Sarım"));
     QCOMPARE(f.box->dbEdit()->cursorPosition(), 5);
@@ -226,7 +214,7 @@ void TestDBComboBox::enterDoesNotPickTheMatchingItem() {
     Fixture f({""});
     QVERIFY(f.focus());
     QSignalSpy changed(f.box, &DBComboBox::changed);
-    type(f.box->dbEdit(), "mavi");
+    typeText(f.box->dbEdit(), "mavi");
     QTest::keyClick(f.box->dbEdit(), Qt::Key_Return);
     QCOMPARE(f.box->currentText(), QString("mavi"));
     QCOMPARE(f.box->currentIndex(), -1);
@@ -262,7 +250,7 @@ void TestDBComboBox::enterReachesTheDefaultButton() {
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     box->setFocus();
     box->dbEdit()->selectAll();
-    type(box->dbEdit(), "Gri");
+    typeText(box->dbEdit(), "Gri");
     QTest::keyClick(box->dbEdit(), Qt::Key_Return);
     QCOMPARE(saves, 1);
     QCOMPARE(table->state(), State::Browse);
@@ -273,7 +261,7 @@ void TestDBComboBox::escapeRestoresFieldText() {
     Fixture f({"Beyaz"});
     QVERIFY(f.focus());
     f.box->dbEdit()->selectAll();
-    type(f.box->dbEdit(), "Gri");
+    typeText(f.box->dbEdit(), "Gri");
     QTest::keyClick(f.box->dbEdit(), Qt::Key_Escape);
     QCOMPARE(f.box->currentText(), QString("Beyaz"));
     QCOMPARE(f.box->currentIndex(), 3);
@@ -286,7 +274,7 @@ void TestDBComboBox::postHandsOverTypedText() {
     Fixture f({"Mavi"});
     QVERIFY(f.focus());
     f.box->dbEdit()->selectAll();
-    type(f.box->dbEdit(), "Lacivert");
+    typeText(f.box->dbEdit(), "Lacivert");
     f.source.post();
     QCOMPARE(f.table->state(), State::Browse);
     QCOMPARE(f.db.openRecordTable()->fieldByName("Renk")->text(), QString("Lacivert"));

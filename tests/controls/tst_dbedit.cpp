@@ -6,6 +6,7 @@
 #include "DateFormat.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
+#include "TestInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,28 +27,6 @@ using Values = TestDatabase::Values;
 Q_DECLARE_METATYPE(Table::State)
 
 namespace {
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
-// Types text as key presses; QTest::keyClicks takes ASCII only.
-void type(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        }
-    }
-}
 
 QString dateText(int year, int month, int day) {
     return dateformat::format(QDate(year, month, day));
@@ -207,7 +186,7 @@ void TestDBEdit::followsSourceAndClosing() {
     QCOMPARE(f.edit->text(), QString());
     QVERIFY(f.edit->isReadOnly());
     QVERIFY(f.focus());
-    type(f.edit, "x");
+    typeText(f.edit, "x");
     QCOMPARE(f.edit->text(), QString());
     QCOMPARE(f.table->state(), State::Inactive);
 }
@@ -247,7 +226,7 @@ void TestDBEdit::typingStartsEdit() {
 void TestDBEdit::typingOnEmptyViewInserts() {
     Fixture f({}, "Soyadi");
     QVERIFY(f.focus());
-    type(f.edit, "Ak");
+    typeText(f.edit, "Ak");
     QCOMPARE(f.table->state(), State::Insert);
     QCOMPARE(f.edit->text(), QString("Ak"));
     f.leave();
@@ -313,7 +292,7 @@ void TestDBEdit::focusOutWritesField() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
     QVERIFY(f.focus());
     f.edit->selectAll();
-    type(f.edit, "Çelik");
+    typeText(f.edit, "Çelik");
     QCOMPARE(f.field("Soyadi")->text(), QString("Kaya"));
     f.leave();
     QVERIFY(f.other->hasFocus());
@@ -358,7 +337,7 @@ void TestDBEdit::leavingTheWindowHandsOverQuietly() {
     Fixture f({{{"Adi", "Ali"}}}, field, field == "Dtarih" ? 10 : -1);
     QVERIFY(f.focus());
     f.edit->home(false);
-    type(f.edit, typed);
+    typeText(f.edit, typed);
     QWidget second;
     second.show();
     QCOMPARE(errorOf([&] {
@@ -383,7 +362,7 @@ void TestDBEdit::updateRecordHandsOverPendingText() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
     QVERIFY(f.focus());
     f.edit->end(false);
-    type(f.edit, "lı");
+    typeText(f.edit, "lı");
     f.source.post();
     QVERIFY(f.edit->hasFocus());
     QCOMPARE(f.table->state(), State::Browse);
@@ -405,7 +384,7 @@ void TestDBEdit::updateRecordReachesOtherSources() {
     QVERIFY(f.focus());
     tasgor->setFocus();
     tasgor->end(false);
-    type(tasgor, "can");
+    typeText(tasgor, "can");
     f.source.post();
     QCOMPARE(f.db.openRecordTable()->fieldByName("Tasgor")->text(), QString("Alican"));
 }
@@ -414,7 +393,7 @@ void TestDBEdit::escapeRestoresFieldText() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
     QVERIFY(f.focus());
     f.edit->selectAll();
-    type(f.edit, "Arslan");
+    typeText(f.edit, "Arslan");
     QTest::keyClick(f.edit, Qt::Key_Escape);
     QCOMPARE(f.edit->text(), QString("Kaya"));
     QVERIFY(!f.edit->isModified());
@@ -449,7 +428,7 @@ void TestDBEdit::enterReachesTheDefaultButton() {
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     edit->setFocus();
     edit->end(false);
-    type(edit, "can");
+    typeText(edit, "can");
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(saves, 1);
     QVERIFY(edit->hasFocus());
@@ -469,7 +448,7 @@ void TestDBEdit::refusedFloatKeepsTextAndFocus() {
     QFETCH(QString, typed);
     Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlikno", 11);
     QVERIFY(f.focus());
-    type(f.edit, typed);
+    typeText(f.edit, typed);
     QCOMPARE(errorOf([&] { f.leave(); }),
              QString("'%1' is not a valid floating point value for field 'Tckimlikno'").arg(typed));
     QVERIFY(f.edit->hasFocus());
@@ -484,7 +463,7 @@ void TestDBEdit::refusedFloatKeepsTextAndFocus() {
     QCOMPARE(f.edit->text(), typed);
     // A correction goes through.
     f.edit->selectAll();
-    type(f.edit, "12345678901");
+    typeText(f.edit, "12345678901");
     f.leave();
     QVERIFY(f.other->hasFocus());
     QCOMPARE(f.field("Tckimlikno")->asFloat(), 12345678901.0);
@@ -517,7 +496,7 @@ void TestDBEdit::numberBoxTakesOnlyNumberCharacters() {
     QFETCH(QString, kept);
     Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlik3", 11);
     QVERIFY(f.focus());
-    type(f.edit, typed);
+    typeText(f.edit, typed);
     QCOMPARE(f.edit->text(), kept);
     // A dropped key does not start editing.
     QCOMPARE(f.table->state(), kept.isEmpty() ? State::Browse : State::Edit);
@@ -526,7 +505,7 @@ void TestDBEdit::numberBoxTakesOnlyNumberCharacters() {
 void TestDBEdit::textBoxTakesEveryCharacter() {
     Fixture f({{{"Adi", ""}}}, "Adi");
     QVERIFY(f.focus());
-    type(f.edit, "Ğüşİ öç,1E");
+    typeText(f.edit, "Ğüşİ öç,1E");
     QCOMPARE(f.edit->text(), QString("Ğüşİ öç,1E"));
 }
 
@@ -552,7 +531,7 @@ void TestDBEdit::length() {
     QVERIFY(f.focus());
     f.edit->selectAll();
     const QString typed = QString("1234567890").repeated(6);
-    type(f.edit, typed);
+    typeText(f.edit, typed);
     QCOMPARE(f.edit->text(), limit > 0 ? typed.left(limit) : typed);
     f.leave();
     if (limit > 0) QCOMPARE(f.field(qPrintable(field))->text(), typed.left(limit));
@@ -621,7 +600,7 @@ void TestDBEdit::dateMaskFollowsShortDateFormat() {
     QCOMPARE(f.edit->displayText(), QString("03/05/2001"));
     QVERIFY(f.focus());
     f.edit->home(false);
-    type(f.edit, "12252000");
+    typeText(f.edit, "12252000");
     f.leave();
     QCOMPARE(f.field("Dtarih")->asDate(), QDate(2000, 12, 25));
 }
@@ -658,7 +637,7 @@ void TestDBEdit::dateMaskTyping() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Dtarih", 10);
     QVERIFY(f.focus());
     f.edit->home(false);
-    type(f.edit, typed);
+    typeText(f.edit, typed);
     QCOMPARE(f.edit->displayText(), shown);
     QCOMPARE(errorOf([&] { f.leave(); }), error);
     QCOMPARE(f.edit->hasFocus(), !error.isEmpty());
@@ -681,7 +660,7 @@ void TestDBEdit::untouchedMaskedBoxLeavesQuietly() {
     QCOMPARE(f.table->state(), State::Browse);
     // A box whose text was changed and then emptied again complains.
     QVERIFY(f.focus());
-    type(f.edit, "1");
+    typeText(f.edit, "1");
     QTest::keyClick(f.edit, Qt::Key_Backspace);
     QCOMPARE(errorOf([&] { f.leave(); }), kMaskMessage);
     QVERIFY(f.edit->hasFocus());
@@ -691,11 +670,11 @@ void TestDBEdit::unfilledYearOnPostIsRefused() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Suctarihi", 10);
     QVERIFY(f.focus());
     f.edit->home(false);
-    type(f.edit, "1207");
+    typeText(f.edit, "1207");
     QCOMPARE(errorOf([&] { f.source.post(); }), kMaskMessage);
     QCOMPARE(f.table->state(), State::Edit);
     QVERIFY(f.edit->hasFocus());
-    type(f.edit, "1999");
+    typeText(f.edit, "1999");
     f.source.post();
     QCOMPARE(f.table->state(), State::Browse);
     QCOMPARE(f.field("Suctarihi")->asDate(), QDate(1999, 7, 12));
@@ -706,7 +685,7 @@ void TestDBEdit::autoIncrementIsReadOnly() {
     QVERIFY(f.edit->isReadOnly());
     QCOMPARE(f.edit->text(), QString("1"));
     QVERIFY(f.focus());
-    type(f.edit, "7");
+    typeText(f.edit, "7");
     QTest::keyClick(f.edit, Qt::Key_Backspace);
     QCOMPARE(f.edit->text(), QString("1"));
     QCOMPARE(f.table->state(), State::Browse);

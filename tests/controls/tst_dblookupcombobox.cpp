@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
+#include "TestInput.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,19 +25,6 @@ const QStringList kCrimes = {"Hırsızlık", "Adam öldürme",  "Irza geçme", "
 
 int rowOf(const QString& name) {
     return int(kCrimes.indexOf(name));
-}
-
-// Types text as key presses; QTest::keyClicks takes ASCII only.
-void type(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        }
-    }
 }
 
 // The pick list bound to Sucu of a record table, listing Suc of a crime table, in a shown
@@ -271,7 +259,7 @@ void TestDBLookupComboBox::typingSelectsFirstNameBeginningWithIt() {
     QFETCH(QString, chosen);
     Fixture f(kCrimes, {"Dolandırıcılık"});
     QVERIFY(f.focus());
-    type(f.box, typed);
+    typeText(f.box, typed);
     QCOMPARE(f.box->currentText(), chosen);
     QCOMPARE(f.sucu(), chosen);
     QCOMPARE(f.records_->state(), chosen == "Dolandırıcılık" ? State::Browse : State::Edit);
@@ -280,12 +268,12 @@ void TestDBLookupComboBox::typingSelectsFirstNameBeginningWithIt() {
 void TestDBLookupComboBox::typingAfterAPauseStartsAnew() {
     Fixture f(kCrimes, {""});
     QVERIFY(f.focus());
-    type(f.box, "s");
+    typeText(f.box, "s");
     QCOMPARE(f.sucu(), QString("Soygun"));
     QTest::qWait(DBLookupComboBox::SearchInterval + 200);
-    type(f.box, "a");
+    typeText(f.box, "a");
     QCOMPARE(f.sucu(), QString("Adam öldürme"));
-    type(f.box, "d");
+    typeText(f.box, "d");
     QCOMPARE(f.sucu(), QString("Adam öldürme"));
 }
 
@@ -295,12 +283,12 @@ void TestDBLookupComboBox::typingInTheOpenList() {
     f.box->showPopup();
     QListView* list = f.box->listView();
     QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-    type(list, "x");
+    typeText(list, "x");
     QCOMPARE(list->currentIndex().row(), rowOf("Soygun"));
-    type(list, "ç");
+    typeText(list, "ç");
     QCOMPARE(list->currentIndex().row(), rowOf("Çek sahtekarlığı"));
     QTest::qWait(DBLookupComboBox::SearchInterval + 200);
-    type(list, "c");
+    typeText(list, "c");
     QCOMPARE(list->currentIndex().row(), rowOf("Cinayet"));
     // Nothing is written before the choice.
     QCOMPARE(f.sucu(), QString("Soygun"));

@@ -4,6 +4,7 @@
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "DataSource.h"
+#include "DialogAnswerer.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
 
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,30 +26,6 @@ namespace {
 
 constexpr B kButtons[] = {B::First,  B::Prior, B::Next, B::Last,  B::Insert,
                           B::Delete, B::Edit,  B::Post, B::Cancel};
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
-// Waits for the next modal dialog and hands it to answer, from the dialog's own event loop.
-void answerNextDialog(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if ((!dialog || !dialog->isVisible()) && ++*tries < 300) return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog) answer(dialog);
-    });
-    timer->start();
-}
 
 // A shown window with the bar and an edit box bound to a crime table.
 struct Fixture {
@@ -315,7 +291,7 @@ void TestDBNavigator::deleteAsksFirst() {
     QString title, text, buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QPoint centre, screenCentre;
-    answerNextDialog([&](QWidget* dialog) {
+    DialogAnswerer answerer([&](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         QVERIFY(box);
         title = box->windowTitle();

@@ -12,15 +12,6 @@ using State = Table::State;
 
 namespace {
 
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 }  // namespace
 
 class TestTable : public QObject {

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "EDatabaseError.h"
 #include "TableDefs.h"
 #include "TableFile.h"
 
@@ -70,4 +71,13 @@ QStringList surnamesOf(Table& table) {
     Field* soyadi = table.fieldByName(QStringLiteral("Soyadi"));
     for (table.first(); !table.eof(); table.next()) names << soyadi->text();
     return names;
+}
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return QString();
 }

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A database directory of its own for one test: both table files, empty, in a temporary
@@ -35,3 +36,6 @@ private:
 
 // The surnames of a table's view, in its order, read by walking it from the first record.
 QStringList surnamesOf(Table& table);
+
+// The message of the database error action throws; empty when it throws none.
+QString errorOf(const std::function<void()>& action);
