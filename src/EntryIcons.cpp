@@ -3,6 +3,8 @@
 // of the original platform look.
 #include "EntryIcons.h"
 
+#include "DrawnPixmap.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -11,15 +13,6 @@
 
 namespace entryicons {
 namespace {
-
-QPixmap drawn(const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return pixmap;
-}
 
 struct PrinterColours {
     QColor ink;
@@ -58,7 +51,7 @@ void printerShape(QPainter& p, const PrinterColours& c, QPointF offset) {
 }  // namespace
 
 QIcon ok() {
-    return QIcon(drawn([](QPainter& p) {
+    return QIcon(ui::drawnPixmap([](QPainter& p) {
         QPainterPath mark;
         mark.moveTo(1.5, 8.5);
         mark.lineTo(4, 6);
@@ -74,14 +67,14 @@ QIcon ok() {
 }
 
 QIcon printer() {
-    QIcon icon(drawn([](QPainter& p) {
+    QIcon icon(ui::drawnPixmap([](QPainter& p) {
         printerShape(p,
                      {QColor(30, 30, 30), QColor(150, 150, 150), QColor(200, 200, 200), Qt::white,
                       QColor(0, 190, 0)},
                      QPointF(0, 0));
     }));
     icon.addPixmap(
-        drawn([](QPainter& p) {
+        ui::drawnPixmap([](QPainter& p) {
             const QColor grey(128, 128, 128);
             printerShape(p,
                          {Qt::white, Qt::transparent, Qt::transparent, Qt::transparent, Qt::white},
@@ -94,7 +87,7 @@ QIcon printer() {
 }
 
 QIcon close() {
-    return QIcon(drawn([](QPainter& p) {
+    return QIcon(ui::drawnPixmap([](QPainter& p) {
         // The frame with the dark opening, then the door swung open towards the viewer.
         p.setPen(QPen(QColor(40, 40, 40), 0.8));
         p.setBrush(QColor(60, 60, 60));

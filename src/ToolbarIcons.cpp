@@ -1,5 +1,7 @@
 #include "ToolbarIcons.h"
 
+#include "DrawnPixmap.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -11,12 +13,7 @@ namespace toolbaricons {
 namespace {
 
 QIcon drawn(const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pixmap);
+    return QIcon(ui::drawnPixmap(draw));
 }
 
 const QColor kSkin(238, 196, 150);

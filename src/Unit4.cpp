@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include "DrawnPixmap.h"
 #include "Ui.h"
 
 #include <qdrawutil.h>
@@ -93,20 +94,16 @@ QPixmap makerLogo() {
 
 // The check mark of an OK button: a green tick with a dark rim.
 QIcon checkMark() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tick;
-    tick.moveTo(2.5, 8.5);
-    tick.lineTo(6.5, 12.5);
-    tick.lineTo(13.5, 3.5);
-    p.setPen(QPen(QColor(0, 80, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(tick);
-    p.setPen(QPen(QColor(0, 176, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(tick);
-    p.end();
-    return QIcon(pixmap);
+    return QIcon(ui::drawnPixmap([](QPainter& p) {
+        QPainterPath tick;
+        tick.moveTo(2.5, 8.5);
+        tick.lineTo(6.5, 12.5);
+        tick.lineTo(13.5, 3.5);
+        p.setPen(QPen(QColor(0, 80, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+        p.setPen(QPen(QColor(0, 176, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+    }));
 }
 
 }  // namespace

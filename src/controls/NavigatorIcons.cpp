@@ -4,6 +4,8 @@
 // sharp on screens with more pixels per point.
 #include "NavigatorIcons.h"
 
+#include "DrawnPixmap.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -76,20 +78,10 @@ void draw(QPainter& p, NavigatorButton button) {
     }
 }
 
-QPixmap picture(NavigatorButton button, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    draw(p, button);
-    return pixmap;
-}
-
 }  // namespace
 
 QIcon navigatorIcon(NavigatorButton button) {
     QIcon icon;
-    for (int size : {16, 24, 32, 48}) icon.addPixmap(picture(button, size));
+    for (int size : {16, 24, 32, 48}) icon.addPixmap(ui::drawnPixmap([button](QPainter& p) { draw(p, button); }, size));
     return icon;
 }
