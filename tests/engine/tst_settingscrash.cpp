@@ -38,6 +38,7 @@ class TestSettingsCrash : public QObject {
 
 private slots:
     void killedWriterLeavesAWholeFile();
+    void twoWritersTakeTurns();
 };
 
 void TestSettingsCrash::killedWriterLeavesAWholeFile() {
@@ -102,6 +103,33 @@ void TestSettingsCrash::killedWriterLeavesAWholeFile() {
           kills, mixed, leftFiles);
     QVERIFY(kills > 0);
     // The next write (the next end of the program) leaves the file alone.
+    ini.writeString(settingssets::kSection, "Top", "10");
+    QCOMPARE(others(dir.path()), QStringList());
+}
+
+// Two copies of the program ending at once write the same file: neither write fails (a writer
+// that throws ends its process), and the file stays whole.
+void TestSettingsCrash::twoWritersTakeTurns() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Tovek2002.INI");
+    const QString child = QCoreApplication::applicationDirPath() + "/settings_child";
+    QProcess first, second;
+    first.start(child, {path});
+    second.start(child, {path});
+    QVERIFY(first.waitForStarted());
+    QVERIFY(second.waitForStarted());
+    QTest::qWait(2000);
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(second.state(), QProcess::Running);
+    first.kill();
+    second.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(second.waitForFinished());
+    IniFile ini(path);
+    for (const settingssets::Key& key : settingssets::keys())
+        QVERIFY(QStringList({key.values[0], key.values[1]})
+                    .contains(ini.readString(settingssets::kSection, key.name, "?")));
     ini.writeString(settingssets::kSection, "Top", "10");
     QCOMPARE(others(dir.path()), QStringList());
 }
