@@ -6,11 +6,18 @@
 // file's raw byte lines, so every line the program does not set comes back exactly as it was.
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "Cp1254.h"
 
@@ -141,6 +148,40 @@ bool parseInteger(const QString& text, int* result) {
     return true;
 }
 
+// Writers of profile files in one folder (two copies of the program) take turns: the folder is
+// locked while one rewrites a file. The system drops the lock of a writer that is killed.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Removes what writers killed in the middle of a rewrite left: their temporary files, named as
+// the file with a full stop and six random letters or digits. Only while the lock is held, when
+// no other writer can be using one.
+void removeLeftTemporaries(const QString& path) {
+    const QFileInfo file(path);
+    const QRegularExpression left(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(file.fileName()) + QLatin1String("\\.[A-Za-z0-9]{6}")));
+    QDir dir = file.absoluteDir();
+    for (const QString& name : dir.entryList({file.fileName() + QLatin1String(".*")}, QDir::Files))
+        if (left.match(name).hasMatch()) dir.remove(name);
+}
+
 }  // namespace
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
@@ -159,6 +200,10 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // Where the folder cannot be locked, the write goes on as before, without one.
+    const FolderLock lock(QFileInfo(m_path).absolutePath());
+    if (lock.held()) removeLeftTemporaries(m_path);
+
     // An existing file must be readable, or its other lines would be lost, and writable: the
     // rename below would otherwise replace a read-only file without asking.
     QByteArray data;

@@ -258,7 +258,15 @@ void Table::post() {
     updateRecord();
     if (m_state == State::Edit) {
         const qint64 id = m_view[m_cursor];
-        m_store->updateRow(id, m_original, m_buffer);
+        try {
+            m_store->updateRow(id, m_original, m_buffer);
+        } catch (const EDatabaseError&) {
+            // Another program changed or deleted the record: what was read of it is stale. From
+            // the next read on the record shows as stored, and a new edit starts from that.
+            m_cache.remove(id);
+            m_walk = WalkBlock();
+            throw;
+        }
         remember(id, m_buffer);
         noteWritten(id, &m_buffer);
     } else {
