@@ -11,13 +11,18 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include "Cp1254.h"
 
@@ -149,37 +154,76 @@ bool parseInteger(const QString& text, int* result) {
 }
 
 // Writers of profile files in one folder (two copies of the program) take turns: the folder is
-// locked while one rewrites a file. The system drops the lock of a writer that is killed.
+// locked while one rewrites a file. The system drops the lock of a writer that is killed. Where
+// the folder cannot be locked (or the system has no such lock), writers go on without one.
 class FolderLock {
 public:
-    explicit FolderLock(const QString& folder)
-        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    explicit FolderLock(const QString& folder) {
+#ifdef Q_OS_UNIX
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             ::close(m_fd);
             m_fd = -1;
         }
+#else
+        Q_UNUSED(folder);
+#endif
     }
     ~FolderLock() {
+#ifdef Q_OS_UNIX
         if (m_fd >= 0) ::close(m_fd);
+#endif
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool held() const { return m_fd >= 0; }
 
 private:
-    int m_fd;
+    int m_fd = -1;
 };
 
-// Removes what writers killed in the middle of a rewrite left: their temporary files, named as
-// the file with a full stop and six random letters or digits. Only while the lock is held, when
-// no other writer can be using one.
+// A rewrite goes to a temporary file beside the file, which then takes the file's place in one
+// step: a writer killed on the way leaves the old file whole, and at most its temporary file.
+// The name says what it is, so the leftovers can be told from the user's own files.
+const QLatin1String kTemporarySuffix(".tmp-");
+
+QString temporaryTemplate(const QString& path) {
+    return path + kTemporarySuffix + QLatin1String("XXXXXX");
+}
+
+// Removes the temporary files killed writers left. Only while the lock is held, when no other
+// writer can be using one.
 void removeLeftTemporaries(const QString& path) {
     const QFileInfo file(path);
     const QRegularExpression left(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(file.fileName()) + QLatin1String("\\.[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(file.fileName() + kTemporarySuffix) +
+        QLatin1String("[A-Za-z0-9]{6}")));
     QDir dir = file.absoluteDir();
-    for (const QString& name : dir.entryList({file.fileName() + QLatin1String(".*")}, QDir::Files))
+    const QString pattern = file.fileName() + kTemporarySuffix + QLatin1Char('*');
+    for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
         if (left.match(name).hasMatch()) dir.remove(name);
+}
+
+// Puts bytes in the file at path through a temporary file that replaces it, flushed to the disk
+// first; the file keeps its permissions.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    QTemporaryFile temp(temporaryTemplate(path));
+    if (!temp.open()) failWrite(path, temp.errorString());
+    const QFile::Permissions permissions =
+        QFile::exists(path) ? QFile::permissions(path)
+                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                  QFile::ReadOther;
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || !temp.setPermissions(permissions))
+        failWrite(path, temp.errorString());
+#ifdef Q_OS_UNIX
+    if (::fsync(temp.handle()) != 0) failWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+    temp.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
+    if (error) failWrite(path, QString::fromLocal8Bit(error.message().c_str()));
+    temp.setAutoRemove(false);  // it is the file now
 }
 
 }  // namespace
@@ -230,10 +274,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         lines.append(cp1254::encode(key) + '=' + text);
     }
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) failWrite(m_path, file.errorString());
-    file.write(joinLines(lines));
-    if (!file.commit()) failWrite(m_path, file.errorString());
+    replaceFile(m_path, joinLines(lines));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

@@ -68,6 +68,8 @@ private slots:
     void writeInteger_data();
     void writeInteger();
     void noTemporaryFileLeft();
+    void leftTemporaryRemovedOtherFilesKept();
+    void writeKeepsPermissions();
     void garbageFile_data();
     void garbageFile();
     void unwritable_data();
@@ -492,6 +494,30 @@ void TestIniFile::noTemporaryFileLeft() {
     for (int i = 0; i < 5; ++i) ini.writeInteger("Ana", QStringLiteral("K%1").arg(i), i);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Tovek2002.INI"});
+}
+
+// A writer killed in the middle leaves its temporary file; the next write removes it, and only
+// it: the user's own files beside the settings file stay, whatever their names.
+void TestIniFile::leftTemporaryRemovedOtherFilesKept() {
+    const QStringList kept = {"Tovek2002.INI.backup", "Tovek2002.INI.tmp-eski", "Tovek2002.INI~",
+                              "Tovek2002.INI.tmp-abc1234", "Diger.INI.tmp-abc123"};
+    for (const QString& name : kept) writeBytes(m_dir->filePath(name), "[Form]\r\nTop=1\r\n");
+    writeBytes(m_dir->filePath("Tovek2002.INI.tmp-Ab12cD"), "[Form]\r\nTo");
+    IniFile(iniPath()).writeInteger("Form", "Top", 5);
+    QStringList expected = kept;
+    expected << "Tovek2002.INI";
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readBytes(iniPath()), QByteArray("[Form]\r\nTop=5\r\n"));
+}
+
+void TestIniFile::writeKeepsPermissions() {
+    writeBytes(iniPath(), "[Form]\r\n");
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(iniPath(), permissions));
+    IniFile(iniPath()).writeInteger("Form", "Top", 5);
+    // The owner, group and others bits; the "user" bits say what this process may do.
+    QCOMPARE(QFile::permissions(iniPath()) & 0x7077, permissions & 0x7077);
 }
 
 void TestIniFile::garbageFile_data() {
