@@ -96,7 +96,7 @@ void TestTableFile::badFiles_data() {
     QTest::newRow("text") << QByteArray("Soyadi;Adi\nKaya;Ali\n")
                           << "Table1: '%1' is not a table file (file is not a database)";
     QTest::newRow("truncated")
-        << QByteArray("SQLite format 3\0\x10\0\x01\x01\0@  ", 28)
+        << QByteArray("SQLite format 3\0\x10\0\x01\x01\0@  \0\0\0\0", 28)
         << "Table1: Table file '%1' is damaged (database disk image is malformed)";
 }
 

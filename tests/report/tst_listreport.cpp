@@ -250,7 +250,8 @@ void TestListReport::valuesAsTheTableShowsThem() {
     const QString date = table->fieldByName(QStringLiteral("Dtarih"))->displayText();
     QCOMPARE(date, dateformat::format(QDate(1965, 5, 12)));
     const auto document = composeList(*table);
-    const Primitive* p = first(document->primitives(0), date);
+    const auto page = document->primitives(0);
+    const Primitive* p = first(page, date);
     QVERIFY(p);
     QVERIFY(same(p->box.left(), 78.55));
 }
