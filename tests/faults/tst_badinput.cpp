@@ -152,6 +152,8 @@ private slots:
 
     void search_data();
     void search();
+    void searchWithRefusedPendingText_data();
+    void searchWithRefusedPendingText();
 };
 
 void TestBadInput::initTestCase() {
@@ -579,6 +581,44 @@ void TestBadInput::search() {
     QTest::keyClick(box, Qt::Key_Delete);
     QVERIFY2(!error.answered(), qPrintable(error.text()));
     QCOMPARE(surnamesOf(*records()), surnames);
+}
+
+// A box of the entry window holds text its field refuses, not yet handed over; a change in the
+// search box settles the pending record first, so the refusal is shown, the filter stays as it
+// was and nothing typed is lost.
+void TestBadInput::searchWithRefusedPendingText_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a number beyond the largest float")
+        << "DBEdit37" << "1e309"
+        << "'1e309' is not a valid floating point value for field 'Tckimlik1'";
+    QTest::newRow("31 February") << "DBEdit6" << "31022020" << "'31.02.2020' is not a valid date.";
+    QTest::newRow("a date without its year") << "DBEdit6" << "3101" << kMaskMessage;
+}
+
+void TestBadInput::searchWithRefusedPendingText() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    Program p(QList<Values>{{{"Soyadi", "Kaya"}}, {{"Soyadi", "Demir"}}});
+    QVERIFY(addRecord());
+    enter(entryBox("DBEdit2"), "Kara", Entry::Typed);
+    QLineEdit* edit = entryBox(box);
+    enter(edit, typed, Entry::Typed);
+    const QString shown = edit->displayText();
+    Form7->showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form7));
+    DialogAnswerer error = DialogAnswerer::pressing("OK");
+    type(Form7->Edit1, "k");
+    QTRY_VERIFY(error.answered());
+    QCOMPARE(error.text(), message);
+    QCOMPARE(Form7->Edit1->text(), "k");  // the box keeps the new text
+    QVERIFY(!records()->filtered());
+    QCOMPARE(records()->state(), State::Insert);
+    QCOMPARE(records()->fieldByName("Soyadi")->text(), "Kara");
+    QCOMPARE(edit->displayText(), shown);
+    QCOMPARE(p.storedCount(), 2);
 }
 
 QTEST_MAIN(TestBadInput)
