@@ -128,6 +128,8 @@ const QString kEmoji = QStringLiteral("\U0001F600");  // outside the 16-bit rang
 const QString kCjk = QStringLiteral("王小明");
 const QString kCyrillic = QStringLiteral("Иванов");
 const QString kHebrew = QStringLiteral("שלום");
+const QString kNul = QStringLiteral("Ka") + QChar(0) + QStringLiteral("ra");
+const QString kTab = QStringLiteral("Ka\tra");
 
 }  // namespace
 
@@ -152,6 +154,8 @@ private slots:
 
     void search_data();
     void search();
+    void searchFindsWhatWasSaved_data();
+    void searchFindsWhatWasSaved();
     void searchWithRefusedPendingText_data();
     void searchWithRefusedPendingText();
 };
@@ -197,6 +201,8 @@ void TestBadInput::textBoxes_data() {
         huge.left(50));
     row("K. No typed far too long: the first 5", "DBEdit13", "Kno", typed, letters,
         letters.left(5));
+    row("colour typed 26 letters: the first 10", "DBComboBox1", "Renk", typed, letters,
+        letters.left(10));
     row("colour pasted 100000 characters: the first 10", "DBComboBox1", "Renk", pasted, huge,
         huge.left(10));
 
@@ -309,6 +315,8 @@ void TestBadInput::numberBoxes_data() {
     taken("a huge negative, as a whole number", "DBEdit39", typed, "-1e20", "-1e20", -1e20,
           "-100000000000000000000");
     taken("a fraction rounds in a whole-number box", "DBEdit46", typed, "2.5", "2.5", 2.5, "3");
+    taken("pasted 100000 digits: the first 11", "DBEdit11", pasted,
+          QString(100000, QLatin1Char('7')), "77777777777", 77777777777.0, "77777777777");
     refused("several separators", "DBEdit11", typed, "1.2.3", "1.2.3", "Tckimlikno");
     refused("two signs", "DBEdit11", typed, "+-5", "+-5", "Tckimlikno");
     refused("a sign at the end", "DBEdit40", typed, "5-", "5-", "Tckimlik4");
@@ -390,6 +398,18 @@ void TestBadInput::dateBoxes_data() {
     taken("year 9999", "DBEdit30", typed, "31129999", "31.12.9999", QDate(9999, 12, 31));
     taken("pasted with separators", "DBEdit33", pasted, "01.06.2001", "01.06.2001",
           QDate(2001, 6, 1));
+    taken("pasted with other separators", "DBEdit35", pasted, "01/06/2001", "01.06.2001",
+          QDate(2001, 6, 1));
+    taken("pasted with letters among the digits", "DBEdit6", pasted, "1a5.0b3.19c80",
+          "15.03.1980", QDate(1980, 3, 15));
+    taken("pasted far too long: the first digits", "DBEdit19", pasted, "15.03.19801234567",
+          "15.03.1980", QDate(1980, 3, 15));
+    refused("pasted in the order year, month, day", "DBEdit22", pasted, "2020-12-31",
+            "20.20.1231", invalid("20.20.1231"));
+    refused("pasted 100000 nines", "DBEdit30", pasted, QString(100000, QLatin1Char('9')),
+            "99.99.9999", invalid("99.99.9999"));
+    taken("pasted a control character only: the date stays empty", "DBEdit6", pasted, "\t",
+          "__.__.____", QDate());
     refused("31 February", "DBEdit6", typed, "31022020", "31.02.2020", invalid("31.02.2020"));
     refused("all zeros", "DBEdit19", typed, "00000000", "00.00.0000", invalid("00.00.0000"));
     refused("29 February 1900", "DBEdit22", typed, "29021900", "29.02.1900",
@@ -535,7 +555,10 @@ void TestBadInput::search_data() {
     row("combining mark", "Edit1", typed, "e\u0301", "E\u0301lif");
     row("the letters without the combining mark", "Edit1", typed, "el", "Elif");
     row("pasted NUL", "Edit1", pasted, QString(QChar(0)), "");
+    row("pasted NUL after letters", "Edit1", pasted, kNul.left(3).toUpper(), kNul);
     row("pasted TAB", "Edit1", pasted, "\t", "");
+    row("pasted TAB after letters", "Edit1", pasted, "kA\t", kTab);
+    row("letters before a control character", "Edit1", typed, "ka", "Ka(ya),"+kNul+","+kTab);
     row("pasted line feed", "Edit1", pasted, "a\nb", "");
     row("pasted ESC", "Edit1", pasted, "\x1b", "");
     row("pasted DEL", "Edit1", pasted, "\x7f", "");
@@ -557,7 +580,8 @@ void TestBadInput::search() {
     const QStringList surnames = {"O'Brien", "OBrien", "'Tırnak", "*Yıldız", "a*b",     "ab",
                                   "[Ad]",    "Ad",     "\"Çift\"", "Ka(ya)",  "=<>",     "AND",
                                   "Or Ali",  "NOT",    "Back\\",   "Back",    kCyrillic, kCjk,
-                                  kEmoji + "Gül",       kHebrew,   "E\u0301lif", "Elif"};
+                                  kEmoji + "Gül",       kHebrew,   "E\u0301lif", "Elif",
+                                  kNul,      kTab};
     QList<Values> rows;
     for (const QString& s : surnames) rows.append({{"Soyadi", s}});
     rows[0].append({QStringLiteral("Sucu"), QStringLiteral("*Özel")});
@@ -576,11 +600,49 @@ void TestBadInput::search() {
     QVERIFY2(!error.answered(), qPrintable(error.text()));
     QVERIFY(records()->filtered());
     QCOMPARE(surnamesOf(*records()).join(QLatin1Char(',')), view);
+    // The same once the search fields' keys are in memory.
+    records()->waitForKeys();
+    box->clear();
+    enter(box, input, how);
+    QVERIFY2(!error.answered(), qPrintable(error.text()));
+    QCOMPARE(surnamesOf(*records()).join(QLatin1Char(',')), view);
     // The filter is the box's text, literally, and every record comes back when it is empty.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
     QVERIFY2(!error.answered(), qPrintable(error.text()));
     QCOMPARE(surnamesOf(*records()), surnames);
+}
+
+// A surname saved in the entry window is found by the search as typed, before the table is
+// opened anew.
+void TestBadInput::searchFindsWhatWasSaved_data() {
+    QTest::addColumn<QString>("surname");  // pasted into the surname box
+    QTest::addColumn<QString>("searched");  // pasted into the search box
+    QTest::newRow("a quote") << "O'Brien" << "o'";
+    QTest::newRow("a star") << "a*b" << "A*";
+    QTest::newRow("brackets and an equals sign") << "[x]=y" << "[X]=";
+    QTest::newRow("a backslash at the end") << "Back\\" << "back\\";
+    QTest::newRow("a NUL") << kNul << kNul.left(3);
+    QTest::newRow("a TAB") << kTab << kTab.left(3);
+    QTest::newRow("Cyrillic") << kCyrillic << kCyrillic.left(3);
+    QTest::newRow("emoji") << kEmoji + "Gül" << kEmoji;
+    QTest::newRow("a combining mark") << "E\u0301lif" << "e\u0301";
+}
+
+void TestBadInput::searchFindsWhatWasSaved() {
+    QFETCH(QString, surname);
+    QFETCH(QString, searched);
+    Program p(QList<Values>{{{"Soyadi", "Kaya"}}, {{"Soyadi", "Demir"}}});
+    records()->waitForKeys();
+    QVERIFY(addRecord());
+    enter(entryBox("DBEdit2"), surname, Entry::Pasted);
+    DialogAnswerer error = DialogAnswerer::pressing("OK");
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    Form7->showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form7));
+    enter(Form7->Edit1, searched, Entry::Pasted);
+    QVERIFY2(!error.answered(), qPrintable(error.text()));
+    QCOMPARE(surnamesOf(*records()), QStringList{surname});
 }
 
 // A box of the entry window holds text its field refuses, not yet handed over; a change in the
