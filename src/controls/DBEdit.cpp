@@ -167,9 +167,11 @@ void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
 // The length limit counts 16-bit units, so a paste or a key that fills the last place with a
 // character beyond the 16-bit range keeps only the first half of its pair; that half goes.
 void DBEdit::dropHalfPair() {
+    // The edit masks take digits only, and a masked box's cursor may lie past its text.
+    if (!inputMask().isEmpty()) return;
     const int cursor = cursorPosition();
     const QString t = text();
-    if (cursor > 0 && t[cursor - 1].isHighSurrogate() &&
+    if (cursor > 0 && cursor <= t.size() && t[cursor - 1].isHighSurrogate() &&
         (cursor == t.size() || !t[cursor].isLowSurrogate()))
         backspace();  // another textEdited, which finds no half pair
 }

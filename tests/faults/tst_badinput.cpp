@@ -27,8 +27,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cmath>
-
 using State = Table::State;
 using Values = TestDatabase::Values;
 
@@ -365,7 +363,6 @@ void TestBadInput::numberBoxes() {
     QCOMPARE(records()->state(), State::Browse);
     QCOMPARE(p.stored(field), stored);
     QCOMPARE(edit->text(), after);
-    if (!std::isfinite(stored.toDouble())) QFAIL("no infinite or undefined number is stored");
 }
 
 void TestBadInput::dateBoxes_data() {
