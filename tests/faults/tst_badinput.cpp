@@ -21,10 +21,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using State = Table::State;
@@ -143,6 +145,8 @@ private slots:
     void textBoxes();
     void numberBoxes_data();
     void numberBoxes();
+    void refusalShowsTextAsTyped_data();
+    void refusalShowsTextAsTyped();
     void dateBoxes_data();
     void dateBoxes();
     void pickList_data();
@@ -363,6 +367,41 @@ void TestBadInput::numberBoxes() {
     QCOMPARE(records()->state(), State::Browse);
     QCOMPARE(p.stored(field), stored);
     QCOMPARE(edit->text(), after);
+}
+
+// The refusal quotes the text the user put in; the message box shows it as it is, never as
+// markup.
+void TestBadInput::refusalShowsTextAsTyped_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("a bold tag") << "<b>1</b>";
+    QTest::newRow("a line break tag") << "1<br>2";
+    QTest::newRow("an entity") << "&lt;1&gt;";
+    QTest::newRow("a link") << "<a href=x>";
+}
+
+void TestBadInput::refusalShowsTextAsTyped() {
+    QFETCH(QString, pasted);
+    Program p;
+    QVERIFY(addRecord());
+    enter(Form2->DBEdit11, pasted, Entry::Pasted);
+    QCOMPARE(Form2->DBEdit11->text(), pasted);
+    bool plain = false;
+    QString shown;
+    DialogAnswerer error([&](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().contains(QLatin1String("is not a valid"))) {
+                shown = label->text();
+                plain = label->textFormat() == Qt::PlainText ||
+                        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
+            }
+        dialog->close();
+    });
+    QTest::keyClick(Form2->DBEdit11, Qt::Key_Return);  // "Kaydet"
+    QTRY_VERIFY(error.answered());
+    QCOMPARE(shown, QStringLiteral("'%1' is not a valid floating point value for field "
+                                   "'Tckimlikno'")
+                        .arg(pasted));
+    QVERIFY(plain);
 }
 
 void TestBadInput::dateBoxes_data() {
