@@ -37,8 +37,8 @@ namespace {
 const QString kMaskMessage =
     QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
 
-// How the text reaches the box.
-enum class Entry { Typed, Pasted };
+// How the text reaches the box: key presses, the clipboard, or an input method's commit.
+enum class Entry { Typed, Pasted, Committed };
 
 // A database of its own with the given records and crimes, the alias on it, and the windows.
 class Program {
@@ -89,10 +89,15 @@ void paste(QWidget* widget, const QString& text) {
 void enter(QWidget* box, const QString& text, Entry how) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
     box->setFocus(Qt::MouseFocusReason);
-    if (how == Entry::Typed)
+    if (how == Entry::Typed) {
         type(box, text);
-    else
+    } else if (how == Entry::Pasted) {
         paste(box, text);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+    }
 }
 
 // The entry window open on a new record, as "Ekle" in the main window leaves it.
@@ -250,6 +255,10 @@ void TestBadInput::textBoxes_data() {
         "a" + repeated(kEmoji, 4), "a" + repeated(kEmoji, 2));
     row("K. No typed emoji into the last place: no half pair", "DBEdit13", "Kno", typed,
         "ab" + repeated(kEmoji, 3), "ab" + kEmoji);
+    row("name committed in Chinese by an input method", "DBEdit3", "Adi", Entry::Committed,
+        kCjk, kCjk);
+    row("K. No committed emoji past the limit: no half pair", "DBEdit13", "Kno",
+        Entry::Committed, "abc" + repeated(kEmoji, 2), "abc" + kEmoji);
 }
 
 void TestBadInput::textBoxes() {
@@ -303,6 +312,8 @@ void TestBadInput::numberBoxes_data() {
     taken("typed Turkish and Cyrillic letters are dropped", "DBEdit11", typed, "4ş5Ж6", "456",
           456, "456");
     taken("typed emoji is dropped", "DBEdit11", typed, "7" + kEmoji + "8", "78", 78, "78");
+    QTest::newRow("committed emoji is dropped, the field stays empty")
+        << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
     taken("a plus sign", "DBEdit11", typed, "+5", "+5", 5, "5");
     taken("a minus sign", "DBEdit11", typed, "-5", "-5", -5, "-5");
     taken("eleven nines", "DBEdit11", typed, "99999999999", "99999999999", 99999999999.0,
@@ -322,6 +333,9 @@ void TestBadInput::numberBoxes_data() {
     refused("several separators", "DBEdit11", typed, "1.2.3", "1.2.3", "Tckimlikno");
     refused("two signs", "DBEdit11", typed, "+-5", "+-5", "Tckimlikno");
     refused("a sign at the end", "DBEdit40", typed, "5-", "5-", "Tckimlik4");
+    refused("a sign alone", "DBEdit11", typed, "-", "-", "Tckimlikno");
+    refused("a separator alone", "DBEdit45", typed, ".", ".", "Tckimlik9");
+    refused("an exponent letter alone", "DBEdit46", typed, "E", "E", "Tckimlik0");
     refused("an exponent without digits", "DBEdit11", typed, "1e", "1e", "Tckimlikno");
     refused("beyond the largest float", "DBEdit11", typed, "1e309", "1e309", "Tckimlikno");
     refused("beyond the largest float, negative", "DBEdit41", typed, "-1e309", "-1e309",
