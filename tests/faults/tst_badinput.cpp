@@ -74,8 +74,7 @@ Table* records() {
 void type(QWidget* widget, const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
         i += n - 1;
     }
 }
@@ -216,13 +215,18 @@ void TestBadInput::textBoxes_data() {
     const struct {
         const char* name;
         QChar c;
-    } controls[] = {{"NUL", QChar(0)},         {"TAB", QChar(9)},       {"CR", QChar(13)},
-                    {"LF", QChar(10)},         {"ESC", QChar(27)},      {"DEL", QChar(0x7F)},
-                    {"NEL", QChar(0x85)},      {"line separator", QChar(0x2028)}};
+    } controls[] = {{"NUL", QChar(0)},    {"TAB", QChar(9)},
+                    {"CR", QChar(13)},    {"LF", QChar(10)},
+                    {"ESC", QChar(27)},   {"DEL", QChar(0x7F)},
+                    {"NEL", QChar(0x85)}, {"line separator", QChar(0x2028)}};
     for (const auto& c : controls) {
         const QString text = QStringLiteral("Ka") + c.c + QStringLiteral("ya");
         row(qPrintable(QStringLiteral("surname pasted with %1").arg(QLatin1String(c.name))),
             "DBEdit2", "Soyadi", pasted, text, text);
+        // A key whose text is a control character types nothing.
+        if (!c.c.isPrint())
+            row(qPrintable(QStringLiteral("surname typed with %1").arg(QLatin1String(c.name))),
+                "DBEdit2", "Soyadi", typed, text, QStringLiteral("Kaya"));
     }
     const QString tabbed = QStringLiteral("Mavi\tSarı");
     row("colour pasted with a TAB", "DBComboBox1", "Renk", pasted, tabbed, tabbed);
@@ -255,10 +259,10 @@ void TestBadInput::textBoxes_data() {
         "a" + repeated(kEmoji, 4), "a" + repeated(kEmoji, 2));
     row("K. No typed emoji into the last place: no half pair", "DBEdit13", "Kno", typed,
         "ab" + repeated(kEmoji, 3), "ab" + kEmoji);
-    row("name committed in Chinese by an input method", "DBEdit3", "Adi", Entry::Committed,
-        kCjk, kCjk);
-    row("K. No committed emoji past the limit: no half pair", "DBEdit13", "Kno",
-        Entry::Committed, "abc" + repeated(kEmoji, 2), "abc" + kEmoji);
+    row("name committed in Chinese by an input method", "DBEdit3", "Adi", Entry::Committed, kCjk,
+        kCjk);
+    row("K. No committed emoji past the limit: no half pair", "DBEdit13", "Kno", Entry::Committed,
+        "abc" + repeated(kEmoji, 2), "abc" + kEmoji);
 }
 
 void TestBadInput::textBoxes() {
@@ -309,8 +313,8 @@ void TestBadInput::numberBoxes_data() {
     const QString whole308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
 
     taken("typed letters are dropped", "DBEdit11", typed, "1a2b3", "123", 123, "123");
-    taken("typed Turkish and Cyrillic letters are dropped", "DBEdit11", typed, "4ş5Ж6", "456",
-          456, "456");
+    taken("typed Turkish and Cyrillic letters are dropped", "DBEdit11", typed, "4ş5Ж6", "456", 456,
+          "456");
     taken("typed emoji is dropped", "DBEdit11", typed, "7" + kEmoji + "8", "78", 78, "78");
     QTest::newRow("committed emoji is dropped, the field stays empty")
         << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
@@ -321,10 +325,9 @@ void TestBadInput::numberBoxes_data() {
     taken("typed past 11 characters: the first 11", "DBEdit11", typed, "123456789012345",
           "12345678901", 12345678901.0, "12345678901");
     taken("the largest power of ten", "DBEdit11", typed, "1e308", "1e308", 1e308, "1E308");
-    taken("the largest power of ten, as a whole number", "DBEdit37", typed, "1e308", "1e308",
-          1e308, whole308);
-    taken("below minus one half, as a whole number", "DBEdit38", typed, "-0.4", "-0.4", -0.4,
-          "0");
+    taken("the largest power of ten, as a whole number", "DBEdit37", typed, "1e308", "1e308", 1e308,
+          whole308);
+    taken("below minus one half, as a whole number", "DBEdit38", typed, "-0.4", "-0.4", -0.4, "0");
     taken("a huge negative, as a whole number", "DBEdit39", typed, "-1e20", "-1e20", -1e20,
           "-100000000000000000000");
     taken("a fraction rounds in a whole-number box", "DBEdit46", typed, "2.5", "2.5", 2.5, "3");
@@ -343,8 +346,7 @@ void TestBadInput::numberBoxes_data() {
     refused("pasted NaN", "DBEdit11", pasted, "NaN", "NaN", "Tckimlikno");
     refused("pasted inf", "DBEdit42", pasted, "inf", "inf", "Tckimlik6");
     refused("pasted letters", "DBEdit11", pasted, "12abc", "12abc", "Tckimlikno");
-    refused("pasted with a space inside", "DBEdit11", pasted, "123 456", "123 456",
-            "Tckimlikno");
+    refused("pasted with a space inside", "DBEdit11", pasted, "123 456", "123 456", "Tckimlikno");
     refused("pasted with a TAB", "DBEdit43", pasted, "12\t3", "12\t3", "Tckimlik7");
     refused("pasted full-width digits", "DBEdit11", pasted, "１２３", "１２３", "Tckimlikno");
     refused("pasted hexadecimal", "DBEdit44", pasted, "0x1F", "0x1F", "Tckimlik8");
@@ -450,27 +452,25 @@ void TestBadInput::dateBoxes_data() {
           QDate(2001, 6, 1));
     taken("pasted with other separators", "DBEdit35", pasted, "01/06/2001", "01.06.2001",
           QDate(2001, 6, 1));
-    taken("pasted with letters among the digits", "DBEdit6", pasted, "1a5.0b3.19c80",
-          "15.03.1980", QDate(1980, 3, 15));
+    taken("pasted with letters among the digits", "DBEdit6", pasted, "1a5.0b3.19c80", "15.03.1980",
+          QDate(1980, 3, 15));
     taken("pasted far too long: the first digits", "DBEdit19", pasted, "15.03.19801234567",
           "15.03.1980", QDate(1980, 3, 15));
-    refused("pasted in the order year, month, day", "DBEdit22", pasted, "2020-12-31",
-            "20.20.1231", invalid("20.20.1231"));
+    refused("pasted in the order year, month, day", "DBEdit22", pasted, "2020-12-31", "20.20.1231",
+            invalid("20.20.1231"));
     refused("pasted 100000 nines", "DBEdit30", pasted, QString(100000, QLatin1Char('9')),
             "99.99.9999", invalid("99.99.9999"));
     taken("pasted a control character only: the date stays empty", "DBEdit6", pasted, "\t",
           "__.__.____", QDate());
     refused("31 February", "DBEdit6", typed, "31022020", "31.02.2020", invalid("31.02.2020"));
     refused("all zeros", "DBEdit19", typed, "00000000", "00.00.0000", invalid("00.00.0000"));
-    refused("29 February 1900", "DBEdit22", typed, "29021900", "29.02.1900",
-            invalid("29.02.1900"));
+    refused("29 February 1900", "DBEdit22", typed, "29021900", "29.02.1900", invalid("29.02.1900"));
     refused("year 0000", "DBEdit30", typed, "01010000", "01.01.0000", invalid("01.01.0000"));
     refused("month 13", "DBEdit35", typed, "01131999", "01.13.1999", invalid("01.13.1999"));
     refused("all nines", "DBEdit33", typed, "99999999", "99.99.9999", invalid("99.99.9999"));
     taken("several separators: a day and a month of one digit", "DBEdit6", typed, "1..2..2020",
           "1_.2_.2020", QDate(2020, 2, 1));
-    taken("letters only leave the date empty", "DBEdit6", typed, "abcdefgh", "__.__.____",
-          QDate());
+    taken("letters only leave the date empty", "DBEdit6", typed, "abcdefgh", "__.__.____", QDate());
 }
 
 void TestBadInput::dateBoxes() {
@@ -514,21 +514,27 @@ void TestBadInput::dateBoxes() {
 void TestBadInput::pickList_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");  // the name in Sucu afterwards, or empty
-    QTest::newRow("a star finds the name that begins with one") << "*" << "*Özel";
-    QTest::newRow("a quote finds the name that begins with one") << "'" << "'Tırnak'";
-    QTest::newRow("a bracket") << "[" << "[Köşeli]";
-    QTest::newRow("Cyrillic") << "Ив" << "Иванов";
+    QTest::newRow("a star finds the name that begins with one") << "*"
+                                                                << "*Özel";
+    QTest::newRow("a quote finds the name that begins with one") << "'"
+                                                                 << "'Tırnak'";
+    QTest::newRow("a bracket") << "["
+                               << "[Köşeli]";
+    QTest::newRow("Cyrillic") << "Ив"
+                              << "Иванов";
     QTest::newRow("emoji") << kEmoji << kEmoji + "Suç";
-    QTest::newRow("a backslash") << "\\" << "\\Ters";
-    QTest::newRow("text no name begins with") << "%_" << "";
+    QTest::newRow("a backslash") << "\\"
+                                 << "\\Ters";
+    QTest::newRow("text no name begins with") << "%_"
+                                              << "";
     QTest::newRow("a control character") << QString(QChar(27)) << "";
 }
 
 void TestBadInput::pickList() {
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
-    Program p({}, {"Hırsızlık", "*Özel", "'Tırnak'", "[Köşeli]", "Иванов", kEmoji + "Suç",
-                   "\\Ters"});
+    Program p({},
+              {"Hırsızlık", "*Özel", "'Tırnak'", "[Köşeli]", "Иванов", kEmoji + "Suç", "\\Ters"});
     QVERIFY(addRecord());
     QComboBox* list = Form2->DBLookupComboBox1;
     list->setFocus(Qt::TabFocusReason);
@@ -547,9 +553,11 @@ void TestBadInput::note_data() {
     QTest::addColumn<QString>("input");
     QTest::newRow("100000 characters pasted")
         << Entry::Pasted << repeated(QStringLiteral("Not "), 25000);
-    QTest::newRow("control characters pasted")
-        << Entry::Pasted
-        << QStringLiteral("a") + QChar(0) + QStringLiteral("b\tc\rd\ne\x1b" "f\x7fg\u0085h\u2028i");
+    QTest::newRow("control characters pasted") << Entry::Pasted
+                                               << QStringLiteral("a") + QChar(0) +
+                                                      QStringLiteral(
+                                                          "b\tc\rd\ne\x1b"
+                                                          "f\x7fg\u0085h\u2028i");
     QTest::newRow("emoji and right-to-left typed") << Entry::Typed << kEmoji + kHebrew;
 }
 
@@ -608,7 +616,7 @@ void TestBadInput::search_data() {
     row("pasted NUL after letters", "Edit1", pasted, kNul.left(3).toUpper(), kNul);
     row("pasted TAB", "Edit1", pasted, "\t", "");
     row("pasted TAB after letters", "Edit1", pasted, "kA\t", kTab);
-    row("letters before a control character", "Edit1", typed, "ka", "Ka(ya),"+kNul+","+kTab);
+    row("letters before a control character", "Edit1", typed, "ka", "Ka(ya)," + kNul + "," + kTab);
     row("pasted line feed", "Edit1", pasted, "a\nb", "");
     row("pasted ESC", "Edit1", pasted, "\x1b", "");
     row("pasted DEL", "Edit1", pasted, "\x7f", "");
@@ -627,11 +635,10 @@ void TestBadInput::search() {
     QFETCH(Entry, how);
     QFETCH(QString, input);
     QFETCH(QString, view);
-    const QStringList surnames = {"O'Brien", "OBrien", "'Tırnak", "*Yıldız", "a*b",     "ab",
-                                  "[Ad]",    "Ad",     "\"Çift\"", "Ka(ya)",  "=<>",     "AND",
-                                  "Or Ali",  "NOT",    "Back\\",   "Back",    kCyrillic, kCjk,
-                                  kEmoji + "Gül",       kHebrew,   "E\u0301lif", "Elif",
-                                  kNul,      kTab};
+    const QStringList surnames = {
+        "O'Brien",  "OBrien", "'Tırnak",      "*Yıldız", "a*b",        "ab",   "[Ad]",   "Ad",
+        "\"Çift\"", "Ka(ya)", "=<>",          "AND",     "Or Ali",     "NOT",  "Back\\", "Back",
+        kCyrillic,  kCjk,     kEmoji + "Gül", kHebrew,   "E\u0301lif", "Elif", kNul,     kTab};
     QList<Values> rows;
     for (const QString& s : surnames) rows.append({{"Soyadi", s}});
     rows[0].append({QStringLiteral("Sucu"), QStringLiteral("*Özel")});
@@ -666,17 +673,22 @@ void TestBadInput::search() {
 // A surname saved in the entry window is found by the search as typed, before the table is
 // opened anew.
 void TestBadInput::searchFindsWhatWasSaved_data() {
-    QTest::addColumn<QString>("surname");  // pasted into the surname box
+    QTest::addColumn<QString>("surname");   // pasted into the surname box
     QTest::addColumn<QString>("searched");  // pasted into the search box
-    QTest::newRow("a quote") << "O'Brien" << "o'";
-    QTest::newRow("a star") << "a*b" << "A*";
-    QTest::newRow("brackets and an equals sign") << "[x]=y" << "[X]=";
-    QTest::newRow("a backslash at the end") << "Back\\" << "back\\";
+    QTest::newRow("a quote") << "O'Brien"
+                             << "o'";
+    QTest::newRow("a star") << "a*b"
+                            << "A*";
+    QTest::newRow("brackets and an equals sign") << "[x]=y"
+                                                 << "[X]=";
+    QTest::newRow("a backslash at the end") << "Back\\"
+                                            << "back\\";
     QTest::newRow("a NUL") << kNul << kNul.left(3);
     QTest::newRow("a TAB") << kTab << kTab.left(3);
     QTest::newRow("Cyrillic") << kCyrillic << kCyrillic.left(3);
     QTest::newRow("emoji") << kEmoji + "Gül" << kEmoji;
-    QTest::newRow("a combining mark") << "E\u0301lif" << "e\u0301";
+    QTest::newRow("a combining mark") << "E\u0301lif"
+                                      << "e\u0301";
 }
 
 void TestBadInput::searchFindsWhatWasSaved() {
@@ -703,10 +715,14 @@ void TestBadInput::searchWithRefusedPendingText_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::newRow("a number beyond the largest float")
-        << "DBEdit37" << "1e309"
+        << "DBEdit37"
+        << "1e309"
         << "'1e309' is not a valid floating point value for field 'Tckimlik1'";
-    QTest::newRow("31 February") << "DBEdit6" << "31022020" << "'31.02.2020' is not a valid date.";
-    QTest::newRow("a date without its year") << "DBEdit6" << "3101" << kMaskMessage;
+    QTest::newRow("31 February") << "DBEdit6"
+                                 << "31022020"
+                                 << "'31.02.2020' is not a valid date.";
+    QTest::newRow("a date without its year") << "DBEdit6"
+                                             << "3101" << kMaskMessage;
 }
 
 void TestBadInput::searchWithRefusedPendingText() {
