@@ -514,27 +514,25 @@ void TestBadInput::dateBoxes() {
 void TestBadInput::pickList_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");  // the name in Sucu afterwards, or empty
-    QTest::newRow("a star finds the name that begins with one") << "*"
-                                                                << "*Özel";
-    QTest::newRow("a quote finds the name that begins with one") << "'"
-                                                                 << "'Tırnak'";
-    QTest::newRow("a bracket") << "["
-                               << "[Köşeli]";
-    QTest::newRow("Cyrillic") << "Ив"
-                              << "Иванов";
-    QTest::newRow("emoji") << kEmoji << kEmoji + "Suç";
-    QTest::newRow("a backslash") << "\\"
-                                 << "\\Ters";
-    QTest::newRow("text no name begins with") << "%_"
-                                              << "";
-    QTest::newRow("a control character") << QString(QChar(27)) << "";
+    const auto row = [](const char* name, const QString& typed, const QString& chosen) {
+        QTest::newRow(name) << typed << chosen;
+    };
+    row("a star finds the name that begins with one", "*", "*Özel");
+    row("a quote finds the name that begins with one", "'", "'Tırnak'");
+    row("a bracket", "[", "[Köşeli]");
+    row("Cyrillic", "Ив", "Иванов");
+    row("emoji", kEmoji, kEmoji + "Suç");
+    row("emoji, then a letter", kEmoji + "A", kEmoji + "Ağır");
+    row("a backslash", "\\", "\\Ters");
+    row("text no name begins with", "%_", "");
+    row("a control character", QString(QChar(27)), "");
 }
 
 void TestBadInput::pickList() {
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
-    Program p({},
-              {"Hırsızlık", "*Özel", "'Tırnak'", "[Köşeli]", "Иванов", kEmoji + "Suç", "\\Ters"});
+    Program p({}, {"Hırsızlık", "Adam Öldürme", "*Özel", "'Tırnak'", "[Köşeli]", "Иванов",
+                   kEmoji + "Suç", kEmoji + "Ağır", "\\Ters"});
     QVERIFY(addRecord());
     QComboBox* list = Form2->DBLookupComboBox1;
     list->setFocus(Qt::TabFocusReason);
