@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 
 #include "Alias.h"
+#include "DBLookupComboBox.h"
 #include "DateFormat.h"
 #include "FieldValue.h"
 #include "Program.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -512,10 +514,12 @@ void TestBadInput::dateBoxes() {
 
 // The pick list takes no text: what is typed only searches the names, literally.
 void TestBadInput::pickList_data() {
+    QTest::addColumn<bool>("dropped");  // typed into the open list, then Enter
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");  // the name in Sucu afterwards, or empty
     const auto row = [](const char* name, const QString& typed, const QString& chosen) {
-        QTest::newRow(name) << typed << chosen;
+        QTest::addRow("%s, list closed", name) << false << typed << chosen;
+        QTest::addRow("%s, list open", name) << true << typed << chosen;
     };
     row("a star finds the name that begins with one", "*", "*Özel");
     row("a quote finds the name that begins with one", "'", "'Tırnak'");
@@ -529,15 +533,25 @@ void TestBadInput::pickList_data() {
 }
 
 void TestBadInput::pickList() {
+    QFETCH(bool, dropped);
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
     Program p({}, {"Hırsızlık", "Adam Öldürme", "*Özel", "'Tırnak'", "[Köşeli]", "Иванов",
                    kEmoji + "Suç", kEmoji + "Ağır", "\\Ters"});
     QVERIFY(addRecord());
-    QComboBox* list = Form2->DBLookupComboBox1;
+    DBLookupComboBox* list = Form2->DBLookupComboBox1;
     list->setFocus(Qt::TabFocusReason);
     DialogAnswerer error = DialogAnswerer::pressing("OK");
-    type(list, typed);
+    if (dropped) {
+        list->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(list->listView()->window()));
+        type(list->listView(), typed);
+        // Enter takes the name found; with none found the user leaves the list.
+        QTest::keyClick(list->listView(), chosen.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        QTRY_VERIFY(!list->popupVisible());
+    } else {
+        type(list, typed);
+    }
     QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
     QVERIFY2(!error.answered(), qPrintable(error.text()));
     QCOMPARE(p.storedCount(), 1);
