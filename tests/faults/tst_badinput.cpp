@@ -86,7 +86,7 @@ void paste(QWidget* widget, const QString& text) {
     QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
 }
 
-// Clicks into the box, as the user does, and types or pastes the text.
+// Clicks into the box, as the user does, and puts the text in.
 void enter(QWidget* box, const QString& text, Entry how) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
     box->setFocus(Qt::MouseFocusReason);
@@ -112,22 +112,6 @@ QLineEdit* entryBox(const QString& name) {
     QWidget* w = Form2->findChild<QWidget*>(name);
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
     return qobject_cast<QLineEdit*>(w);
-}
-
-bool hasBrokenPair(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
-QString repeated(const QString& piece, int times) {
-    QString s;
-    for (int i = 0; i < times; ++i) s += piece;
-    return s;
 }
 
 const QString kEmoji = QStringLiteral("\U0001F600");  // outside the 16-bit range: a pair
@@ -198,7 +182,7 @@ void TestBadInput::textBoxes_data() {
         QTest::newRow(name) << QString(box) << QString(field) << how << input << shown;
     };
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-    const QString huge = repeated(QStringLiteral("Çok uzun "), 11112).left(100000);
+    const QString huge = QStringLiteral("Çok uzun ").repeated(11112).left(100000);
     const Entry typed = Entry::Typed, pasted = Entry::Pasted;
 
     row("surname typed 26 letters: the first 20", "DBEdit2", "Soyadi", typed, letters,
@@ -252,19 +236,19 @@ void TestBadInput::textBoxes_data() {
     // 19 letters and then pairs: the limit falls inside the first pair.
     const QString nineteen = letters.left(19);
     row("surname pasted emoji across the limit: no half pair", "DBEdit2", "Soyadi", pasted,
-        nineteen + repeated(kEmoji, 5), nineteen);
+        nineteen + kEmoji.repeated(5), nineteen);
     row("K. No pasted emoji across the limit: no half pair", "DBEdit13", "Kno", pasted,
-        repeated(kEmoji, 3), repeated(kEmoji, 2));
+        kEmoji.repeated(3), kEmoji.repeated(2));
     row("colour pasted emoji across the limit: no half pair", "DBComboBox1", "Renk", pasted,
-        "Mor" + repeated(kEmoji, 6), "Mor" + repeated(kEmoji, 3));
+        "Mor" + kEmoji.repeated(6), "Mor" + kEmoji.repeated(3));
     row("K. No typed emoji past the limit: no half pair", "DBEdit13", "Kno", typed,
-        "a" + repeated(kEmoji, 4), "a" + repeated(kEmoji, 2));
+        "a" + kEmoji.repeated(4), "a" + kEmoji.repeated(2));
     row("K. No typed emoji into the last place: no half pair", "DBEdit13", "Kno", typed,
-        "ab" + repeated(kEmoji, 3), "ab" + kEmoji);
+        "ab" + kEmoji.repeated(3), "ab" + kEmoji);
     row("name committed in Chinese by an input method", "DBEdit3", "Adi", Entry::Committed, kCjk,
         kCjk);
     row("K. No committed emoji past the limit: no half pair", "DBEdit13", "Kno", Entry::Committed,
-        "abc" + repeated(kEmoji, 2), "abc" + kEmoji);
+        "abc" + kEmoji.repeated(2), "abc" + kEmoji);
 }
 
 void TestBadInput::textBoxes() {
@@ -286,7 +270,6 @@ void TestBadInput::textBoxes() {
     QCOMPARE(p.storedCount(), 1);
     const QString stored = p.stored(field).toString();
     QCOMPARE(stored, shown);
-    QVERIFY(!hasBrokenPair(stored));
     QCOMPARE(edit->text(), shown);  // the saved record shows as it was typed
 }
 
@@ -564,7 +547,7 @@ void TestBadInput::note_data() {
     QTest::addColumn<Entry>("how");
     QTest::addColumn<QString>("input");
     QTest::newRow("100000 characters pasted")
-        << Entry::Pasted << repeated(QStringLiteral("Not "), 25000);
+        << Entry::Pasted << QStringLiteral("Not ").repeated(25000);
     QTest::newRow("control characters pasted") << Entry::Pasted
                                                << QStringLiteral("a") + QChar(0) +
                                                       QStringLiteral(
@@ -634,7 +617,7 @@ void TestBadInput::search_data() {
     row("pasted DEL", "Edit1", pasted, "\x7f", "");
     row("pasted NEL", "Edit1", pasted, "\u0085", "");
     row("pasted line separator", "Edit1", pasted, "\u2028", "");
-    row("pasted 100000 characters", "Edit1", pasted, repeated("a", 100000), "");
+    row("pasted 100000 characters", "Edit1", pasted, QStringLiteral("a").repeated(100000), "");
     row("a quote in the name box", "Edit2", typed, "d'", "AND");
     row("a star in the crime box", "Edit4", typed, "*", "O'Brien");
     row("a quote in the province box", "Edit5", typed, "'", "NOT");
@@ -675,7 +658,7 @@ void TestBadInput::search() {
     enter(box, input, how);
     QVERIFY2(!error.answered(), qPrintable(error.text()));
     QCOMPARE(surnamesOf(*records()).join(QLatin1Char(',')), view);
-    // The filter is the box's text, literally, and every record comes back when it is empty.
+    // Emptied, the box lets every record through again.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
     QVERIFY2(!error.answered(), qPrintable(error.text()));
@@ -687,20 +670,18 @@ void TestBadInput::search() {
 void TestBadInput::searchFindsWhatWasSaved_data() {
     QTest::addColumn<QString>("surname");   // pasted into the surname box
     QTest::addColumn<QString>("searched");  // pasted into the search box
-    QTest::newRow("a quote") << "O'Brien"
-                             << "o'";
-    QTest::newRow("a star") << "a*b"
-                            << "A*";
-    QTest::newRow("brackets and an equals sign") << "[x]=y"
-                                                 << "[X]=";
-    QTest::newRow("a backslash at the end") << "Back\\"
-                                            << "back\\";
-    QTest::newRow("a NUL") << kNul << kNul.left(3);
-    QTest::newRow("a TAB") << kTab << kTab.left(3);
-    QTest::newRow("Cyrillic") << kCyrillic << kCyrillic.left(3);
-    QTest::newRow("emoji") << kEmoji + "Gül" << kEmoji;
-    QTest::newRow("a combining mark") << "E\u0301lif"
-                                      << "e\u0301";
+    const auto row = [](const char* name, const QString& surname, const QString& searched) {
+        QTest::newRow(name) << surname << searched;
+    };
+    row("a quote", "O'Brien", "o'");
+    row("a star", "a*b", "A*");
+    row("brackets and an equals sign", "[x]=y", "[X]=");
+    row("a backslash at the end", "Back\\", "back\\");
+    row("a NUL", kNul, kNul.left(3));
+    row("a TAB", kTab, kTab.left(3));
+    row("Cyrillic", kCyrillic, kCyrillic.left(3));
+    row("emoji", kEmoji + "Gül", kEmoji);
+    row("a combining mark", "E\u0301lif", "e\u0301");
 }
 
 void TestBadInput::searchFindsWhatWasSaved() {
@@ -726,15 +707,14 @@ void TestBadInput::searchWithRefusedPendingText_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a number beyond the largest float")
-        << "DBEdit37"
-        << "1e309"
-        << "'1e309' is not a valid floating point value for field 'Tckimlik1'";
-    QTest::newRow("31 February") << "DBEdit6"
-                                 << "31022020"
-                                 << "'31.02.2020' is not a valid date.";
-    QTest::newRow("a date without its year") << "DBEdit6"
-                                             << "3101" << kMaskMessage;
+    const auto row = [](const char* name, const char* box, const char* typed,
+                        const QString& message) {
+        QTest::newRow(name) << QString(box) << QString(typed) << message;
+    };
+    row("a number beyond the largest float", "DBEdit37", "1e309",
+        "'1e309' is not a valid floating point value for field 'Tckimlik1'");
+    row("31 February", "DBEdit6", "31022020", "'31.02.2020' is not a valid date.");
+    row("a date without its year", "DBEdit6", "3101", kMaskMessage);
 }
 
 void TestBadInput::searchWithRefusedPendingText() {
