@@ -55,6 +55,7 @@ QString qtMaskOf(const QString& mask, QChar* blank) {
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this)) {
     connect(m_link, &FieldLink::dataChanged, this, &DBEdit::showField);
     connect(m_link, &FieldLink::updateRecord, this, &DBEdit::updateRecord);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::dropHalfPair);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
     showField();
 }
@@ -161,6 +162,18 @@ void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
         m_link->edit();
     }
     QLineEdit::inputMethodEvent(event);
+}
+
+// The length limit counts 16-bit units, so a paste or a key that fills the last place with a
+// character beyond the 16-bit range keeps only the first half of its pair; that half goes.
+void DBEdit::dropHalfPair() {
+    // The edit masks take digits only, and a masked box's cursor may lie past its text.
+    if (!inputMask().isEmpty()) return;
+    const int cursor = cursorPosition();
+    const QString t = text();
+    if (cursor > 0 && cursor <= t.size() && t[cursor - 1].isHighSurrogate() &&
+        (cursor == t.size() || !t[cursor].isLowSurrogate()))
+        backspace();  // another textEdited, which finds no half pair
 }
 
 // Text that changed without a key (the context menu's paste, a drop): the table goes into

@@ -72,6 +72,7 @@ private:
     bool applyFieldSettings(const Field* field);
     void applyAlignment();
     bool acceptsText(const QString& text) const;
+    void dropHalfPair();
     void onTextEdited();
     // takeFocus: the user is told (beep, focus, selection); else a refusal only throws.
     void handOver(bool takeFocus);

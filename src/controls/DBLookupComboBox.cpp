@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "FieldLink.h"
 #include "LookupPopup.h"
+#include "TextKeys.h"
 #include "TurkishFold.h"
 
 #include <QKeyEvent>
@@ -242,7 +243,7 @@ void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && text[0].isPrint() &&
+    if (textkeys::startsPrintable(text) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         search(text);
         event->accept();

@@ -1,5 +1,7 @@
 #include "LookupPopup.h"
 
+#include "TextKeys.h"
+
 #include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QListView>
@@ -86,7 +88,7 @@ bool LookupPopup::eventFilter(QObject* watched, QEvent* event) {
                 break;
         }
         const QString text = key->text();
-        if (!text.isEmpty() && text[0].isPrint() &&
+        if (textkeys::startsPrintable(text) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
             emit typed(text);
             return true;

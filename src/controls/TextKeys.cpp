@@ -5,9 +5,18 @@
 
 namespace textkeys {
 
+bool startsPrintable(const QString& text) {
+    if (text.isEmpty()) return false;
+    // A character beyond the 16-bit range comes as a surrogate pair, which alone is no
+    // printable character: judge the character the pair makes.
+    const char32_t first = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate()
+                               ? QChar::surrogateToUcs4(text[0], text[1])
+                               : text[0].unicode();
+    return QChar::isPrint(first);
+}
+
 bool isTypedText(const QKeyEvent* event) {
-    const QString text = event->text();
-    return !text.isEmpty() && text[0].isPrint() &&
+    return startsPrintable(event->text()) &&
            !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
 }
 

@@ -34,6 +34,8 @@ QString errorText(const QString& message) {
 
 void showError(const QString& message) {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorText(message), QMessageBox::Ok);
+    // A message may quote what the user typed, which is text, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -35,6 +35,14 @@ QString formatFloat(double v, QChar separator) {
     return s;
 }
 
+// The number rounded half away from zero to a whole number, in all its digits (the shortest
+// that read back as the same number, then zeros): the display format "###########" has no
+// limit of digits, and a value beyond 64-bit integers must not wrap. Zero shows no sign.
+QString formatWhole(double v) {
+    const double whole = std::round(v);
+    return QString::number(whole == 0 ? 0.0 : whole, 'f', QLocale::FloatingPointShortest);
+}
+
 // Reads a number written with the given decimal separator: digits, one separator, an optional
 // sign and exponent. Nothing else (no spaces inside, no grouping, no "inf" or "nan").
 bool parseFloat(const QString& text, QChar separator, double* out) {
@@ -121,7 +129,7 @@ QString displayText(const FieldDef& def, const QVariant& stored) {
             bool ok = false;
             const double v = toFloat(stored, &ok);
             if (!ok) return stored.toString();
-            if (!def.displayFormat.isEmpty()) return QString::number(std::llround(v));
+            if (!def.displayFormat.isEmpty()) return formatWhole(v);
             return formatFloat(v, decimalSeparator());
         }
         case FieldKind::Date: {
