@@ -14,6 +14,30 @@ namespace {
 
 const char* const kNotUtf8 = "not valid UTF-8; use --encoding cp1254 for files from older programs";
 
+const char* const kUtf8Bom = "\xEF\xBB\xBF";
+
+// Control characters have no place in the register's texts; tabs and line ends do, in remarks.
+// A byte order mark inside a file is where two files were joined, and is refused as well.
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || (u >= 0x7F && u <= 0x9F) ||
+           u == 0xFEFF;
+}
+
+// Text that holds a Turkish letter outside ASCII. A value whose bytes read so as UTF-8 comes
+// from a UTF-8 file: in code page 1254 those bytes would be pairs like "Å" and "Ã¼".
+bool hasTurkishLetter(const QString& text) {
+    static const QString letters = QStringLiteral("çğıöşüÇĞİÖŞÜ");
+    for (QChar c : text)
+        if (letters.contains(c)) return true;
+    return false;
+}
+
+// n in capital hexadecimal digits, at least width of them.
+QString hex(uint n, int width) {
+    return QString::number(n, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
 // "1 value", "3 values".
 QString counted(qsizetype n, const char* noun) {
     return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(noun), n == 1 ? "" : "s");
@@ -21,11 +45,33 @@ QString counted(qsizetype n, const char* noun) {
 
 }  // namespace
 
-CsvImport::CsvImport(QString fileName, QByteArray data, const FieldDefs& fields,
-                     Encoding encoding)
-    : m_fileName(std::move(fileName)), m_data(std::move(data)), m_fields(fields),
+CsvImport::CsvImport(QString fileName, QByteArray data, const FieldDefs& fields, Encoding encoding)
+    : m_fileName(std::move(fileName)),
+      m_data(std::move(data)),
+      m_fields(fields),
       m_encoding(encoding) {
-    if (m_encoding == Encoding::Utf8 && m_data.startsWith("\xEF\xBB\xBF")) m_data.remove(0, 3);
+    if (m_encoding == Encoding::Utf8 && m_data.startsWith(kUtf8Bom)) m_data.remove(0, 3);
+}
+
+QString CsvImport::decodeValue(const QByteArray& bytes, QString* text) const {
+    if (!textencoding::decode(bytes, m_encoding, text)) return QLatin1String(kNotUtf8);
+    if (m_encoding == Encoding::Cp1254) {
+        QString utf8;
+        if (textencoding::decode(bytes, Encoding::Utf8, &utf8) && hasTurkishLetter(utf8))
+            return QStringLiteral(
+                "the value is UTF-8 text, not code page 1254; leave out "
+                "--encoding cp1254");
+        // Code page 1254 decodes each byte to one character, and its undefined bytes to U+FFFD.
+        const qsizetype undefined = text->indexOf(QChar(0xFFFD));
+        if (undefined >= 0)
+            return QStringLiteral("the byte 0x%1 is no character of code page 1254")
+                .arg(hex(uchar(bytes[undefined]), 2));
+    }
+    for (QChar c : *text)
+        if (isControl(c))
+            return QStringLiteral("the control character U+%1 is not allowed in a value")
+                .arg(hex(c.unicode(), 4));
+    return {};
 }
 
 void CsvImport::readHeader() {
@@ -38,14 +84,18 @@ void CsvImport::readHeader() {
     } catch (const csv::SyntaxError& e) {
         throw Error(QStringLiteral("%1:%2: header: %3").arg(m_fileName).arg(e.line).arg(e.message));
     }
+    if (m_encoding == Encoding::Cp1254 && m_data.startsWith(kUtf8Bom))
+        throw Error(QStringLiteral("%1:%2: header: the file begins with the byte order mark of "
+                                   "UTF-8; leave out --encoding cp1254")
+                        .arg(m_fileName)
+                        .arg(header.line));
     m_columns.clear();
     for (std::size_t column = 0; column < header.cells.size(); ++column) {
         QString name;
-        if (!textencoding::decode(header.cells[column], m_encoding, &name))
-            throw Error(QStringLiteral("%1:%2: header: %3")
-                            .arg(m_fileName)
-                            .arg(header.line)
-                            .arg(QLatin1String(kNotUtf8)));
+        const QString fault = decodeValue(header.cells[column], &name);
+        if (!fault.isEmpty())
+            throw Error(
+                QStringLiteral("%1:%2: header: %3").arg(m_fileName).arg(header.line).arg(fault));
         name = name.trimmed();
         if (name.isEmpty())
             throw Error(QStringLiteral("%1:%2: column %3 of the header names no field")
@@ -93,8 +143,8 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
         QString text;
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
             const FieldDef& def = m_fields[m_columns[column]];
-            if (!textencoding::decode(record.cells[column], m_encoding, &text))
-                throw failure(record.line, int(column), QLatin1String(kNotUtf8));
+            const QString fault = decodeValue(record.cells[column], &text);
+            if (!fault.isEmpty()) throw failure(record.line, int(column), fault);
             QVariant value;
             try {
                 value = fieldvalue::fromPortableText(def, text);
@@ -104,10 +154,11 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
             if (def.kind == FieldKind::AutoInc && !value.isNull()) {
                 const auto seen = numbers.constFind(value.toLongLong());
                 if (seen != numbers.constEnd())
-                    throw failure(record.line, int(column),
-                                  QStringLiteral("record number %1 is given twice (also on line %2)")
-                                      .arg(value.toLongLong())
-                                      .arg(seen.value()));
+                    throw failure(
+                        record.line, int(column),
+                        QStringLiteral("record number %1 is given twice (also on line %2)")
+                            .arg(value.toLongLong())
+                            .arg(seen.value()));
                 numbers.insert(value.toLongLong(), record.line);
             }
             row[m_columns[column]] = std::move(value);

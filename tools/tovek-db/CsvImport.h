@@ -31,6 +31,9 @@ public:
     qint64 forEachRow(const std::function<void(int line, const Row&)>& sink);
 
 private:
+    // Decodes the bytes of one value into text; returns what is wrong with them (not the file's
+    // encoding, a control character), or an empty text when nothing is.
+    QString decodeValue(const QByteArray& bytes, QString* text) const;
     Error failure(int line, int column, const QString& message) const;
 
     QString m_fileName;
