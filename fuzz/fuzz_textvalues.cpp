@@ -8,6 +8,8 @@
 #include "FieldValue.h"
 #include "FuzzCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -31,15 +33,22 @@ std::optional<QVariant> tryRead(QVariant (*read)(const FieldDef&, const QString&
 }
 
 // A typed value is shown as a text that types in as the same shown value: floats are shown with
-// 15 significant digits, so it is the shown text, not the double, that comes back.
+// 15 significant digits, so it is the shown text, not the double, that comes back. (Near the
+// largest double, 15 digits round up beyond it, and that text is refused as too large.) A whole
+// number shown is the value rounded.
 void checkTyped(const FieldDef& def, const QString& text) {
     const std::optional<QVariant> value = tryRead(fieldvalue::fromText, def, text);
     if (!value || value->isNull()) return;
     const QString shown = fieldvalue::displayText(def, *value);
     const std::optional<QVariant> again = tryRead(fieldvalue::fromText, def, shown);
+    if (def.kind == FieldKind::Float && std::abs(value->toDouble()) > 1.797693134862315e308) return;
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(fieldvalue::displayText(def, *again) == shown);
     if (def.kind == FieldKind::Date) FUZZ_CHECK(*again == *value);
+    if (!def.displayFormat.isEmpty()) {
+        const double v = value->toDouble();
+        FUZZ_CHECK(std::abs(again->toDouble() - v) <= std::max(0.5, std::abs(v) * 1e-15));
+    }
 }
 
 // A value read from a file is written to a file as a text that reads back as the same value.

@@ -100,6 +100,9 @@ void TestFieldValue::typedText_data() {
     QTest::newRow("co-defendant rounds down") << "Tckimlik1"
                                               << "12345678901.4"
                                               << "12345678901";
+    QTest::newRow("co-defendant beyond 64 bits rounds") << "Tckimlik1"
+                                                        << "-1e20"
+                                                        << "-100000000000000000000";
     QTest::newRow("exponent") << "Tckimlikno"
                               << "1E3"
                               << "1000";

@@ -121,7 +121,10 @@ QString displayText(const FieldDef& def, const QVariant& stored) {
             bool ok = false;
             const double v = toFloat(stored, &ok);
             if (!ok) return stored.toString();
-            if (!def.displayFormat.isEmpty()) return QString::number(std::llround(v));
+            // The whole number; llround() has no result beyond 64 bits.
+            if (!def.displayFormat.isEmpty())
+                return std::abs(v) < 9e18 ? QString::number(std::llround(v))
+                                          : QString::number(v, 'f', 0);
             return formatFloat(v, decimalSeparator());
         }
         case FieldKind::Date: {
