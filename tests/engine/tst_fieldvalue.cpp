@@ -247,6 +247,12 @@ void TestFieldValue::portableText_data() {
     QTest::newRow("date typed form refused") << "Dtarih"
                                              << "07.01.2002"
                                              << "error: '07.01.2002' is not a valid date";
+    QTest::newRow("date before the year one refused") << "Dtarih"
+                                                      << "-2001-02-28"
+                                                      << "error: '-2001-02-28' is not a valid date";
+    QTest::newRow("date of the first millennium") << "Dtarih"
+                                                  << "0999-12-31"
+                                                  << "0999-12-31";
     QTest::newRow("float keeps every digit") << "Tckimlikno"
                                              << "12345678901.25"
                                              << "12345678901.25";

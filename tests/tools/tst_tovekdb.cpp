@@ -753,6 +753,10 @@ void TestTovekDb::importCsv_data() {
         << rec << QByteArray("Soyadi,Adi\nA,B\nC,\"D") << none
         << "@FILE:3: field 'Adi': the quoted value has no closing quote"
         << "" << none;
+    QTest::newRow("date before the year one")
+        << rec << QByteArray("Soyadi,Dtarih\nA,-2001-02-28\n") << none
+        << "@FILE:2: field 'Dtarih': '-2001-02-28' is not a valid date"
+        << "" << none;
     QTest::newRow("date in the short format")
         << rec << QByteArray("Soyadi,Dtarih\nA,02.01.1980\n") << none
         << "@FILE:2: field 'Dtarih': '02.01.1980' is not a valid date"
