@@ -101,6 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const FieldDef* def : {&plain, &whole, &date}) checkTyped(*def, text);
     for (const FieldDef* def : {&plain, &date, &number}) checkPortable(*def, text);
 
+    // The format a locale's pattern gives has a separator of its own, and its pattern gives it
+    // back.
+    const dateformat::ShortDate fromLocale = dateformat::fromLocalePattern(text);
+    FUZZ_CHECK(!fromLocale.separator.isLetterOrNumber() && !fromLocale.separator.isSpace());
+    const dateformat::ShortDate again = dateformat::fromLocalePattern(fromLocale.pattern());
+    FUZZ_CHECK(again.dayFirst == fromLocale.dayFirst && again.separator == fromLocale.separator);
+
     const QDate parsed = dateformat::parse(text);
     if (parsed.isValid()) FUZZ_CHECK(dateformat::parse(dateformat::format(parsed)) == parsed);
     checkStoredDate(text);

@@ -13,6 +13,10 @@ BUILD="${TOVEK_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_PER_TARGET="${1:-60}"
 TARGETS=(filter ini csv textvalues)
 CXX="${CXX_FUZZ:-$(command -v clang++ || command -v clang++-14)}"
+if [ -z "$CXX" ]; then
+    echo "fuzz.sh: needs clang++ with libFuzzer (Debian: clang, libclang-rt-dev)" >&2
+    exit 2
+fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEK_FUZZ=ON \
     -DCMAKE_CXX_COMPILER="$CXX" >/dev/null || exit 2
