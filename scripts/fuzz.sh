@@ -3,7 +3,8 @@
 # for the given number of seconds (default 60) on a copy of its seed corpus and regressions, so
 # the committed corpus never grows by itself. Prints, per target, the executions and findings;
 # exits non-zero when any target found a crash, a hang, a leak or a sanitizer report. Findings
-# are kept in build-fuzz/findings/<target>/ to be added to fuzz/regressions/<target>/.
+# are kept in build-fuzz/findings/<target>/ to be added to fuzz/regressions/<target>/. A target
+# may have a dictionary of tokens, fuzz/<target>.dict.
 # Needs clang and its libFuzzer runtime (Debian: clang, libclang-rt-dev; here clang-14 and
 # libclang-rt-14-dev), which scripts/setup.sh does not install.
 set -uo pipefail
@@ -36,7 +37,9 @@ for t in "${TARGETS[@]}"; do
     cp "$ROOT/fuzz/corpus/$t/"* "$work/corpus/"
     [ -d "$ROOT/fuzz/regressions/$t" ] && cp "$ROOT/fuzz/regressions/$t/"* "$work/corpus/" 2>/dev/null
     before=$(ls "$findings" | wc -l)
-    "$BUILD/bin/fuzz_$t" "$work/corpus" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
+    dict=()
+    [ -f "$ROOT/fuzz/$t.dict" ] && dict=(-dict="$ROOT/fuzz/$t.dict")
+    "$BUILD/bin/fuzz_$t" "$work/corpus" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
         -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/" \
         -close_fd_mask=1 >"$work/log" 2>&1
     rc=$?
