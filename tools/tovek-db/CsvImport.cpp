@@ -25,7 +25,7 @@ bool isControl(QChar c) {
 }
 
 // Text that holds a Turkish letter outside ASCII. A value whose bytes read so as UTF-8 comes
-// from a UTF-8 file: in code page 1254 those bytes would be pairs like "Å" and "Ã¼".
+// from a UTF-8 file: read in code page 1254, "ü" would be "Ã¼" and "ş" would be "ÅŸ".
 bool hasTurkishLetter(const QString& text) {
     static const QString letters = QStringLiteral("çğıöşüÇĞİÖŞÜ");
     for (QChar c : text)
