@@ -28,7 +28,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LC_ALL=C.UTF-8
 total=0
-printf '%-12s %12s %9s\n' target executions findings > "$BUILD/fuzz-summary.txt"
+printf '%-12s %12s %9s\n' target executions findings | tee "$BUILD/fuzz-summary.txt"
 for t in "${TARGETS[@]}"; do
     work="$BUILD/run/$t"
     findings="$BUILD/findings/$t"
