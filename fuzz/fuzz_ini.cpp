@@ -1,15 +1,18 @@
 // The settings file reader and writer over arbitrary file contents. Input: the bytes of the file,
 // and, after a zero byte, the bytes (code page 1254) of a title to write. Checks that reading
 // never fails, and that writing the title reads back as written while every other key the
-// program reads keeps its value.
+// program reads keeps its value, as does every line it does not write.
 #include "Cp1254.h"
 #include "FuzzCheck.h"
 #include "IniFile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -28,6 +31,31 @@ bool readsBackAsWritten(const QString& title) {
     if (!title.isEmpty() && (blank(title.front()) || blank(title.back()))) return false;
     return !(title.size() >= 2 && title.startsWith(QLatin1Char('"')) &&
              title.endsWith(QLatin1Char('"')));
+}
+
+// The lines of a file as the reader sees them: split at LF, without the CR before it.
+QList<QByteArray> linesOf(const QString& path) {
+    QFile f(path);
+    QList<QByteArray> lines =
+        f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r')) line.chop(1);
+    return lines;
+}
+
+// Writing one key changes one line, or adds it with at most a blank line and a section header,
+// and keeps every other line as it was.
+void checkOtherLinesKept(const QList<QByteArray>& before, const QList<QByteArray>& after) {
+    QHash<QByteArray, int> count;
+    for (const QByteArray& line : before) ++count[line];
+    for (const QByteArray& line : after) --count[line];
+    int lost = 0;
+    int added = 0;
+    for (int n : count) (n > 0 ? lost : added) += std::abs(n);
+    FUZZ_CHECK(lost <= 1);
+    FUZZ_CHECK(added <= 3);
+    FUZZ_CHECK(after.size() >= before.size() && after.size() <= before.size() + 3);
 }
 
 }  // namespace
@@ -51,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A title is one line: the main window's title bar shows no line ends.
     const QString title = cp1254::decode(input.mid(zero + 1));
     if (title.contains(QLatin1Char('\n')) || title.contains(QLatin1Char('\r'))) return 0;
+    const QList<QByteArray> linesBefore = linesOf(path);
     ini.writeString("Form", "Caption", title);
+    checkOtherLinesKept(linesBefore, linesOf(path));
     if (readsBackAsWritten(title)) FUZZ_CHECK(ini.readString("Form", "Caption", {}) == title);
     for (std::size_t i = 0; i < std::size(kIntegerKeys); ++i)
         FUZZ_CHECK(ini.readInteger("Form", kIntegerKeys[i], -12345) == before[i]);
