@@ -100,6 +100,9 @@ void TestFieldValue::typedText_data() {
     QTest::newRow("co-defendant rounds down") << "Tckimlik1"
                                               << "12345678901.4"
                                               << "12345678901";
+    QTest::newRow("co-defendant beyond 64 bits rounds") << "Tckimlik1"
+                                                        << "-1e20"
+                                                        << "-100000000000000000000";
     QTest::newRow("exponent") << "Tckimlikno"
                               << "1E3"
                               << "1000";
@@ -244,6 +247,12 @@ void TestFieldValue::portableText_data() {
     QTest::newRow("date typed form refused") << "Dtarih"
                                              << "07.01.2002"
                                              << "error: '07.01.2002' is not a valid date";
+    QTest::newRow("date before the year one refused") << "Dtarih"
+                                                      << "-2001-02-28"
+                                                      << "error: '-2001-02-28' is not a valid date";
+    QTest::newRow("date of the first millennium") << "Dtarih"
+                                                  << "0999-12-31"
+                                                  << "0999-12-31";
     QTest::newRow("float keeps every digit") << "Tckimlikno"
                                              << "12345678901.25"
                                              << "12345678901.25";

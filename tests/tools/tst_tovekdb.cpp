@@ -656,6 +656,9 @@ void TestTovekDb::importCsv_data() {
         << "Kod,Soyadi" << QStringList{"100\tYüz", "101\tSonraki"};
     QTest::newRow("header only") << rec << QByteArray("Soyadi,Adi\r\n") << none << ""
                                  << "Soyadi" << QStringList{};
+    QTest::newRow("tab and line ends inside a remark")
+        << rec << QByteArray("Soyadi,Dusunceler\nA,\"bir\tiki\r\nüç\"\n") << none << ""
+        << "Soyadi,Dusunceler" << QStringList{"A\tbir iki  üç"};
     QTest::newRow("crime table") << crime << QByteArray("Suc,Kod\nDolandırıcılık,7\nRüşvet,\n")
                                  << none << ""
                                  << "Kod,Suc" << QStringList{"7\tDolandırıcılık", "\tRüşvet"};
@@ -732,6 +735,92 @@ void TestTovekDb::importCsv_data() {
     QTest::newRow("UTF-8 cut short at the end")
         << rec << QByteArray("Soyadi\nA\xC5") << none << "@FILE:2: field 'Soyadi': not valid UTF-8"
         << "" << none;
+    QTest::newRow("no header line") << rec << QByteArray("Yılmaz,Ali\nKaya,Veli\n") << none
+                                    << "@FILE:1: the header names the unknown field 'Yılmaz'"
+                                    << "" << none;
+    QTest::newRow("header ending in a comma") << rec << QByteArray("Soyadi,Adi,\nA,B,\n") << none
+                                              << "@FILE:1: column 3 of the header names no field"
+                                              << "" << none;
+    QTest::newRow("quote left open in the header")
+        << rec << QByteArray("Soyadi,\"Adi\nA,B\n") << none
+        << "@FILE:1: header: the quoted value has no closing quote"
+        << "" << none;
+    QTest::newRow("last record cut short")
+        << rec << QByteArray("Soyadi,Adi,Dtarih\nA,B,2001-01-01\nC,D") << none
+        << "@FILE:3: the record has 2 values but the header names 3 fields"
+        << "" << none;
+    QTest::newRow("quote left open on the last line")
+        << rec << QByteArray("Soyadi,Adi\nA,B\nC,\"D") << none
+        << "@FILE:3: field 'Adi': the quoted value has no closing quote"
+        << "" << none;
+    QTest::newRow("date before the year one")
+        << rec << QByteArray("Soyadi,Dtarih\nA,-2001-02-28\n") << none
+        << "@FILE:2: field 'Dtarih': '-2001-02-28' is not a valid date"
+        << "" << none;
+    QTest::newRow("date in the short format")
+        << rec << QByteArray("Soyadi,Dtarih\nA,02.01.1980\n") << none
+        << "@FILE:2: field 'Dtarih': '02.01.1980' is not a valid date"
+        << "" << none;
+    QTest::newRow("date with a time")
+        << rec << QByteArray("Soyadi,Dtarih\nA,1980-01-02T10:00\n") << none
+        << "@FILE:2: field 'Dtarih': '1980-01-02T10:00' is not a valid date"
+        << "" << none;
+    QTest::newRow("number beyond the range of a float")
+        << rec << QByteArray("Soyadi,Sno\nA,1e999\n") << none
+        << "@FILE:2: field 'Sno': '1e999' is not a valid floating point value for field 'Sno'"
+        << "" << none;
+    QTest::newRow("number with a blank inside")
+        << rec << QByteArray("Soyadi,Tckimlik1\nA,123 456\n") << none
+        << "@FILE:2: field 'Tckimlik1': '123 456' is not a valid floating point value"
+        << "" << none;
+    QTest::newRow("UTF-8 file read as code page 1254")
+        << rec << QByteArray("Soyadi,Adi\nAli,Veli\nŞahin,Gül\n")
+        << QStringList{"--encoding", "cp1254"}
+        << "@FILE:3: field 'Soyadi': the value is UTF-8 text, not code page 1254; leave out "
+           "--encoding cp1254"
+        << "" << none;
+    QTest::newRow("byte that code page 1254 leaves undefined")
+        << rec << QByteArray("Soyadi,Adi\nA,B\x8D\n") << QStringList{"--encoding", "cp1254"}
+        << "@FILE:2: field 'Adi': the byte 0x8D is no character of code page 1254"
+        << "" << none;
+    QTest::newRow("byte order mark read as code page 1254")
+        << rec << QByteArray("\xEF\xBB\xBFSoyadi\nA\n") << QStringList{"--encoding", "cp1254"}
+        << "@FILE:1: header: the file begins with the byte order mark of UTF-8; leave out "
+           "--encoding cp1254"
+        << "" << none;
+    QTest::newRow("byte order mark inside the file")
+        << rec
+        << QByteArray(
+               "Soyadi\nA\n\xEF\xBB\xBF"
+               "B\n")
+        << none << "@FILE:3: field 'Soyadi': the control character U+FEFF is not allowed in a value"
+        << "" << none;
+    QTest::newRow("UTF-16 file") << rec << QByteArray("\xFF\xFES\0o\0y\0a\0d\0i\0\n\0", 16) << none
+                                 << "@FILE:1: header: not valid UTF-8"
+                                 << "" << none;
+    QTest::newRow("zero byte in a value")
+        << rec << QByteArray("Soyadi,Adi\nA,B\0C\n", 17) << none
+        << "@FILE:2: field 'Adi': the control character U+0000 is not allowed in a value"
+        << "" << none;
+    QTest::newRow("escape in a quoted remark")
+        << rec << QByteArray("Soyadi,Dusunceler\nA,\"satır\r\n\x1B[2J\"\n") << none
+        << "@FILE:2: field 'Dusunceler': the control character U+001B is not allowed in a value"
+        << "" << none;
+    QTest::newRow("control character of UTF-8's second block")
+        << rec << QByteArray("Soyadi\nA\xC2\x85\n") << none
+        << "@FILE:2: field 'Soyadi': the control character U+0085 is not allowed in a value"
+        << "" << none;
+    QTest::newRow("control character in code page 1254")
+        << rec << QByteArray("Soyadi\nA\x7F\n") << QStringList{"--encoding", "cp1254"}
+        << "@FILE:2: field 'Soyadi': the control character U+007F is not allowed in a value"
+        << "" << none;
+    QTest::newRow("control character in the header")
+        << rec
+        << QByteArray(
+               "Soyadi,\x01"
+               "Adi\nA,B\n")
+        << none << "@FILE:1: header: the control character U+0001 is not allowed in a value"
+        << "" << none;
     QTest::newRow("unknown table")
         << "Yok.db" << QByteArray("Soyadi\nA\n") << none
         << "unknown table 'Yok.db': the tables are TakipData.DB and SucData.db"
@@ -752,12 +841,14 @@ void TestTovekDb::importCsv() {
     addRecords(db + "/SucData.db", tables::crimeFields(), {{{"Suc", "Mevcut"}}});
     const QString file = home("input.csv");
     writeFile(file, content);
+    const QStringList records = storedRecords(db, tables::kRecordTable);
+    const QStringList crimes = storedRecords(db, tables::kCrimeTable);
 
     const Run run = tool(QStringList{"import-csv", table, file, "--database", db} + options);
     if (!error.isEmpty()) {
         EXPECT_FAILURE(run, QString(error).replace("@FILE", file));
-        QCOMPARE(recordCount(db, tables::kRecordTable), 2);
-        QCOMPARE(recordCount(db, tables::kCrimeTable), 1);
+        QCOMPARE(storedRecords(db, tables::kRecordTable), records);
+        QCOMPARE(storedRecords(db, tables::kCrimeTable), crimes);
         return;
     }
     EXPECT_SUCCESS(run);

@@ -34,8 +34,9 @@ const std::array<Command, 8> kCommands = {{
      "Appends the records of a CSV file to TABLE (TakipData.DB or SucData.db). The file has "
      "comma-separated values, double-quoted where needed, and a first line naming fields of the "
      "table in any order; fields it does not name stay empty. Numbers are written with \".\", "
-     "dates as YYYY-MM-DD. The whole file is checked first: on any error nothing is imported and "
-     "the message names the line and the field.",
+     "dates as YYYY-MM-DD. Values may hold tabs and line ends but no other control characters. "
+     "The whole file is checked first: on any error nothing is imported and the message names "
+     "the line and the field.",
      runImportCsv},
     {"export-csv", "TABLE [FILE] [--encoding utf-8|cp1254] [--database DIR-OR-ALIAS]",
      "Writes every record of a table as CSV",

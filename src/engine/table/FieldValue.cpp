@@ -187,8 +187,10 @@ QVariant fromPortableText(const FieldDef& def, const QString& text) {
         case FieldKind::Date: {
             const QString t = text.trimmed();
             if (t.isEmpty()) return {};
+            // QDate also reads a signed year, which has no stored text: only the text the date
+            // is stored as is read.
             const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-            if (!d.isValid())
+            if (!d.isValid() || d.toString(Qt::ISODate) != t)
                 throw EDatabaseError(QStringLiteral("'%1' is not a valid date").arg(text));
             return fromDate(d);
         }
