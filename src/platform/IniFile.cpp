@@ -188,9 +188,19 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         lines.append(cp1254::encode(key) + '=' + text);
     }
 
+    // Unbuffered, so that a short write (a full disk, a file size limit) shows here: the commit
+    // would take a cut file for a whole one and put it in the old one's place.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) failWrite(m_path, file.errorString());
-    file.write(joinLines(lines));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        failWrite(m_path, file.errorString());
+    const QByteArray bytes = joinLines(lines);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("the disk is full or the file is too large");
+        file.cancelWriting();
+        failWrite(m_path, reason);
+    }
     if (!file.commit()) failWrite(m_path, file.errorString());
 }
 
