@@ -309,7 +309,7 @@ void TestBadFiles::engineConfig_data() {
     QTest::addColumn<QByteArray>("config");  // "@DIR" stands for the register's directory
     QTest::addColumn<QString>("named");      // what the message names; "@CONFIG" the file
     const QByteArray longLine(3 * 1024 * 1024, 'x');
-    QTest::newRow("garbage") << QByteArray("\x01\xFF[[=\x00\x7F]]\r\n\xC3\x28===\r\n", 20)
+    QTest::newRow("garbage") << QByteArray("\x01\xFF[[=\x00\x7F]]\r\n\xC3\x28===\r\n", 18)
                              << "@CONFIG";
     QTest::newRow("no [Aliases] section") << QByteArray("Tovek2002=@DIR\r\n") << "@CONFIG";
     QTest::newRow("the alias in another section")
@@ -372,7 +372,7 @@ void TestBadFiles::configStillNamesTheAlias_data() {
         << "[Aliases]\r\n" + junk + "\r\n" + junk + "=" + junk + "\r\nTovek2002=@DIR\r\n";
     // A value ends at a NUL byte, as the profile functions' C strings do.
     QTest::newRow("a NUL byte after the directory")
-        << QByteArray("[Aliases]\r\nTovek2002=@DIR\0/yok\r\n", 31);
+        << QByteArray("[Aliases]\r\nTovek2002=@DIR\0/yok\r\n", 32);
     QTest::newRow("undecodable bytes in other lines")
         << QByteArray("\x81\xFF\r\n[Aliases]\r\n\xC3\x28=\x9D\r\nTovek2002=@DIR\r\n");
 }
