@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+
 namespace badfiles {
 namespace {
 
@@ -181,6 +183,19 @@ void Lock::release() {
     if (!m_child->waitForFinished(10000)) m_child->kill();
     m_child->waitForFinished();
     m_held = false;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, SIG_IGN);  // a refused write, not an ended program
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace badfiles

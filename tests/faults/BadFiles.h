@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 // Bad files for the tests of how the program and the tool meet them, and what the tests need to
 // see that nothing was changed.
 namespace badfiles {
@@ -50,6 +52,19 @@ public:
 private:
     std::unique_ptr<QProcess> m_child;
     bool m_held = false;
+};
+
+// A limit on the size of the files this process writes, from its construction to its end. Root
+// meets it as every user does, unlike permission bits: a write past it is refused.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
 };
 
 }  // namespace badfiles

@@ -7,6 +7,7 @@
 #include "EDatabaseError.h"
 #include "Table.h"
 #include "TableDefs.h"
+#include "TableFile.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -135,8 +136,8 @@ private slots:
     void toolOnBadTable_data();
     void toolOnBadTable();
     void readOnlyTable();
-    void postWhileLocked_data();
-    void postWhileLocked();
+    void postRefused_data();
+    void postRefused();
     void openWhileLockedExclusively_data();
     void openWhileLockedExclusively();
     void engineConfig_data();
@@ -231,41 +232,59 @@ void TestBadFiles::readOnlyTable() {
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
 }
 
-void TestBadFiles::postWhileLocked_data() {
+void TestBadFiles::postRefused_data() {
     QTest::addColumn<bool>("adding");
-    QTest::newRow("a new record") << true;
-    QTest::newRow("a changed record") << false;
+    QTest::addColumn<bool>("locked");  // else the file may not grow
+    QTest::addColumn<QString>("message");
+    const QString locked = QStringLiteral("Table1: Table file '@FILE' is locked by another program");
+    QTest::newRow("a new record, locked") << true << true << locked;
+    QTest::newRow("a changed record, locked") << false << true << locked;
+    QTest::newRow("a new record, no room") << true << false << "@FILE";
+    QTest::newRow("a changed record, no room") << false << false << "@FILE";
 }
 
-// While another program writes, a post fails after a bounded wait and the record stays in the
-// table's edit buffer; once the other program is done, the same post goes through.
-void TestBadFiles::postWhileLocked() {
+// While another program writes, or while the file may not grow, a post fails after a bounded
+// wait and the record stays in the table's edit buffer; once the cause is gone, the same post
+// goes through and the file is sound.
+void TestBadFiles::postRefused() {
     QFETCH(bool, adding);
+    QFETCH(bool, locked);
+    QFETCH(QString, message);
     const Register r;
     const QString path = r.path(QLatin1String(tables::kRecordTable));
+    message.replace(QLatin1String("@FILE"), path);
     Table table(tables::recordFields());
     table.setObjectName(QStringLiteral("Table1"));
     table.setDatabaseName(r.directory());
     table.setTableName(QLatin1String(tables::kRecordTable));
     table.open();
     const int count = table.recordCount();
-    badfiles::Lock lock(path, QStringLiteral("write"));
-    QVERIFY(lock.held());
     adding ? table.append() : table.edit();
     table.fieldByName(QStringLiteral("Soyadi"))->setText(QStringLiteral("Yazılacak"));
-    try {
-        table.post();
-        QFAIL("posted while another program held the file");
-    } catch (const EDatabaseError& e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Table1: Table file '%1' is locked by another program").arg(path));
+    {
+        std::unique_ptr<badfiles::Lock> lock;
+        std::unique_ptr<badfiles::FileSizeLimit> limit;
+        if (locked) {
+            lock = std::make_unique<badfiles::Lock>(path, QStringLiteral("write"));
+            QVERIFY(lock->held());
+        } else {
+            badfiles::count();
+            limit = std::make_unique<badfiles::FileSizeLimit>(1);
+        }
+        try {
+            table.post();
+            QFAIL("posted a record the file could not take");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.message().startsWith(QLatin1String("Table1: ")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
     }
     QCOMPARE(table.state(), adding ? Table::State::Insert : Table::State::Edit);
     QCOMPARE(table.fieldByName(QStringLiteral("Soyadi"))->text(), QStringLiteral("Yazılacak"));
-    lock.release();
     table.post();
     QCOMPARE(table.state(), Table::State::Browse);
     table.close();
+    QCOMPARE(tablefile::check(path, tables::recordFields()), QStringList());
     table.open();
     QCOMPARE(table.recordCount(), adding ? count + 1 : count);
     QVERIFY(surnamesOf(table).contains(QStringLiteral("Yazılacak")));

@@ -24,8 +24,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -69,26 +67,6 @@ QString exitWithYes() {
     return error.text();
 }
 
-// A soft limit on the size of the files this process writes, lifted when it goes. Root meets it
-// as every user does, unlike permission bits.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, SIG_IGN);  // a refused write, not an ended program
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit m_old{};
-};
-
 const QByteArray kAuthorLine = "Yazan=Tovek2002 Geli\xFEtirme Ekibi";
 
 }  // namespace
@@ -121,6 +99,7 @@ void TestBadStartup::initTestCase() {
 void TestBadStartup::init() {
     QFile::remove(settingsPath());
     QDir(settingsPath()).removeRecursively();
+    QDir().mkpath(QFileInfo(settingsPath()).absolutePath());  // not beside a folder we may not write
 }
 
 // A confirmed exit asks the loop to end; one turn of the loop takes that back.
@@ -138,7 +117,30 @@ void TestBadStartup::badRecordTable_data() {
     QTest::addColumn<QString>("kind");
     for (const QString& kind : badfiles::tableFileKinds()) QTest::newRow(qPrintable(kind)) << kind;
     QTest::newRow("locked by another program") << QStringLiteral("locked");
+    QTest::newRow("read-only") << QStringLiteral("read-only");
 }
+
+namespace {
+
+// Makes the table file at path bad in the way kind says; returns what the message names, or an
+// empty text when the case cannot be made here. lock receives the other program for "locked".
+QString makeBad(const QString& kind, const QString& path, const FieldDefs& fields,
+                std::unique_ptr<badfiles::Lock>* lock) {
+    if (kind == QLatin1String("locked")) {
+        *lock = std::make_unique<badfiles::Lock>(path, QStringLiteral("exclusive"));
+        return (*lock)->held() ? path : QStringLiteral("<the other program took no lock>");
+    }
+    if (kind == QLatin1String("read-only")) {
+        if (geteuid() == 0) return QString();
+        badfiles::count();
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        return QStringLiteral("Table file '%1' is read-only").arg(path);
+    }
+    badfiles::makeTableFile(kind, path, fields);
+    return badfiles::named(kind, path, fields);
+}
+
+}  // namespace
 
 // The splash window, one message naming the file, and the end: the main window never shows and
 // the file is as it was.
@@ -147,14 +149,9 @@ void TestBadStartup::badRecordTable() {
     const Register r;
     const QString path = r.path(QLatin1String(tables::kRecordTable));
     std::unique_ptr<badfiles::Lock> lock;
-    QString named = path;
-    if (kind == QLatin1String("locked")) {
-        lock = std::make_unique<badfiles::Lock>(path, QStringLiteral("exclusive"));
-        QVERIFY(lock->held());
-    } else {
-        badfiles::makeTableFile(kind, path, tables::recordFields());
-        named = badfiles::named(kind, path, tables::recordFields());
-    }
+    const QString named = makeBad(kind, path, tables::recordFields(), &lock);
+    if (named.isEmpty())
+        QSKIP("permission bits do not stop root from writing, so this runs as a user only");
     const badfiles::Snapshot before = badfiles::snapshot(r.directory());
     auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
     auto second = DialogAnswerer::pressing(QStringLiteral("OK"));
@@ -183,14 +180,9 @@ void TestBadStartup::badCrimeTable() {
     Register r;
     const QString path = r.path(QLatin1String(tables::kCrimeTable));
     std::unique_ptr<badfiles::Lock> lock;
-    QString named = path;
-    if (kind == QLatin1String("locked")) {
-        lock = std::make_unique<badfiles::Lock>(path, QStringLiteral("exclusive"));
-        QVERIFY(lock->held());
-    } else {
-        badfiles::makeTableFile(kind, path, tables::crimeFields());
-        named = badfiles::named(kind, path, tables::crimeFields());
-    }
+    const QString named = makeBad(kind, path, tables::crimeFields(), &lock);
+    if (named.isEmpty())
+        QSKIP("permission bits do not stop root from writing, so this runs as a user only");
     const QByteArray bytes = badfiles::readBytes(path);
     const badfiles::Snapshot before = badfiles::snapshot(r.directory());
     auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
@@ -356,14 +348,15 @@ void TestBadStartup::settingsWriteStopsAtTheFirstRefusal() {
     const QByteArray firstThree = "[Form]\r\n" + kAuthorLine + "\r\nTop=10\r\nLeft=100\r\n";
     QString error;
     {
-        FileSizeLimit limit(rlim_t(firstThree.size() + 4));
+        badfiles::FileSizeLimit limit(rlim_t(firstThree.size() + 4));
         error = exitWithYes();
     }
     QVERIFY2(error.contains(settingsPath()), qPrintable(error));
     QVERIFY(badfiles::readBytes(settingsPath()) == firstThree);
-    QCOMPARE(QFileInfo(settingsPath()).absoluteDir().entryList({QStringLiteral("*.INI*")},
-                                                               QDir::Files | QDir::Hidden),
-             QStringList{QFileInfo(settingsPath()).fileName()});  // no temporary file left
+    const QFileInfo settings(settingsPath());
+    QCOMPARE(settings.absoluteDir().entryList({QLatin1Char('*') + settings.fileName() + QLatin1Char('*')},
+                                              QDir::Files | QDir::Hidden),
+             QStringList{settings.fileName()});  // no temporary file left
     QVERIFY(Form5->Table1->active());
     QVERIFY(Form6->Table1->active());
     QCOMPARE(Form1->StatusBar1->currentMessage(),
