@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "BadFiles.h"
 #include "Cp1254.h"
+#include "DBLookupComboBox.h"
 #include "DialogAnswerer.h"
 #include "Program.h"
 #include "TableDefs.h"
@@ -68,6 +69,15 @@ QString exitWithYes() {
 }
 
 const QByteArray kAuthorLine = "Yazan=Tovek2002 Geli\xFEtirme Ekibi";
+
+// The crime table's files of a directory (the file and any companion of its name).
+badfiles::Snapshot crimeFiles(const QString& directory) {
+    badfiles::Snapshot files = badfiles::snapshot(directory);
+    files.removeIf([](const auto& file) {
+        return !file.key().startsWith(QLatin1String(tables::kCrimeTable));
+    });
+    return files;
+}
 
 }  // namespace
 
@@ -183,8 +193,7 @@ void TestBadStartup::badCrimeTable() {
     const QString named = makeBad(kind, path, tables::crimeFields(), &lock);
     if (named.isEmpty())
         QSKIP("permission bits do not stop root from writing, so this runs as a user only");
-    const QByteArray bytes = badfiles::readBytes(path);
-    const badfiles::Snapshot before = badfiles::snapshot(r.directory());
+    const badfiles::Snapshot before = crimeFiles(r.directory());
     auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
     auto second = DialogAnswerer::pressing(QStringLiteral("OK"));
     program::createWindows();
@@ -194,14 +203,26 @@ void TestBadStartup::badCrimeTable() {
     QVERIFY(!Form6->Table1->active());
     QCOMPARE(Form5->Table1->recordCount(), 300);
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), 300);
+    // The program goes on without the crime list: a record is added as ever.
+    Form1->show();
+    Form1->Ekle1Click();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QVERIFY(Form2->DBLookupComboBox1->listNames().isEmpty());
+    auto* surname = Form2->findChild<QLineEdit*>(QStringLiteral("DBEdit2"));
+    surname->setFocus();
+    QTest::keyClicks(surname, QStringLiteral("Yeni"));
+    Form2->BitBtn1->click();
+    QCOMPARE(Form5->Table1->recordCount(), 301);
     QTest::qWait(50);
     QVERIFY(!second.answered());
     program::destroyWindows();
     if (lock) {
+        // The other program's journal goes with it; its file is as it was.
         lock->release();
-        QVERIFY(badfiles::readBytes(path) == bytes);
+        const QString name = QLatin1String(tables::kCrimeTable);
+        QVERIFY(crimeFiles(r.directory()).value(name) == before.value(name));
     } else {
-        QVERIFY(badfiles::snapshot(r.directory()) == before);
+        QVERIFY(crimeFiles(r.directory()) == before);
     }
 }
 
