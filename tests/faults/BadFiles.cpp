@@ -144,7 +144,8 @@ int tried() {
 Snapshot snapshot(const QString& directory) {
     Snapshot files;
     const QDir dir(directory);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         files.insert(name, QFileInfo(dir.filePath(name)).isDir() ? QByteArray("<directory>")
                                                                  : readBytes(dir.filePath(name)));
     return files;

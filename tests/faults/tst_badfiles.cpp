@@ -110,8 +110,7 @@ QStringList toolArguments(const QString& command, const QString& table, const QS
                           const QString& csv) {
     if (command == QLatin1String("query"))
         return {command, QStringLiteral("--table"), table, QStringLiteral("--database"), database};
-    if (command == QLatin1String("check"))
-        return {command, QStringLiteral("--database"), database};
+    if (command == QLatin1String("check")) return {command, QStringLiteral("--database"), database};
     if (command == QLatin1String("check --repair"))
         return {QStringLiteral("check"), QStringLiteral("--repair"), QStringLiteral("--database"),
                 database};
@@ -217,7 +216,8 @@ void TestBadFiles::toolOnBadTable() {
 
 // A file the user may not write is refused, not opened for reading only.
 void TestBadFiles::readOnlyTable() {
-    if (isRoot()) QSKIP("permission bits do not stop root from writing, so this runs as a user only");
+    if (isRoot())
+        QSKIP("permission bits do not stop root from writing, so this runs as a user only");
     const Register r;
     const QString path = r.path(QLatin1String(tables::kRecordTable));
     badfiles::count();
@@ -236,7 +236,8 @@ void TestBadFiles::postRefused_data() {
     QTest::addColumn<bool>("adding");
     QTest::addColumn<bool>("locked");  // else the file may not grow
     QTest::addColumn<QString>("message");
-    const QString locked = QStringLiteral("Table1: Table file '@FILE' is locked by another program");
+    const QString locked =
+        QStringLiteral("Table1: Table file '@FILE' is locked by another program");
     QTest::newRow("a new record, locked") << true << true << locked;
     QTest::newRow("a changed record, locked") << false << true << locked;
     QTest::newRow("a new record, no room") << true << false << "@FILE";
@@ -333,9 +334,10 @@ void TestBadFiles::engineConfig_data() {
     QTest::newRow("no [Aliases] section") << QByteArray("Tovek2002=@DIR\r\n") << "@CONFIG";
     QTest::newRow("the alias in another section")
         << QByteArray("[Takma Adlar]\r\nTovek2002=@DIR\r\n") << "@CONFIG";
-    QTest::newRow("a line without '='") << QByteArray("[Aliases]\r\nTovek2002 @DIR\r\n")
-                                        << "@CONFIG";
-    QTest::newRow("a very long line") << "[Aliases]\r\n" + longLine + "\r\n" << "@CONFIG";
+    QTest::newRow("a line without '='")
+        << QByteArray("[Aliases]\r\nTovek2002 @DIR\r\n") << "@CONFIG";
+    QTest::newRow("a very long line") << "[Aliases]\r\n" + longLine + "\r\n"
+                                      << "@CONFIG";
     QTest::newRow("a very long line without end") << "[Aliases]\r\n" + longLine << "@CONFIG";
     QTest::newRow("a very long directory")
         << "[Aliases]\r\nTovek2002=/" + longLine << "/" + QString(2046, QLatin1Char('x'));
@@ -368,8 +370,8 @@ void TestBadFiles::engineConfig() {
     named.replace(QLatin1String("@DIR"), r.directory()).replace(QLatin1String("@CONFIG"), file);
     const badfiles::Snapshot before = badfiles::snapshot(QFileInfo(file).absolutePath());
 
-    const QString message = openMessage(QLatin1String(tables::kAlias),
-                                        QLatin1String(tables::kRecordTable));
+    const QString message =
+        openMessage(QLatin1String(tables::kAlias), QLatin1String(tables::kRecordTable));
     QVERIFY2(message.startsWith(QLatin1String("Table1: ")), qPrintable(message.left(300)));
     QVERIFY2(message.contains(named), qPrintable(message.left(300)));
     QVERIFY(!message.contains(QLatin1Char('\n')));
@@ -407,7 +409,8 @@ void TestBadFiles::configStillNamesTheAlias() {
     badfiles::count();
     QCOMPARE(openMessage(QLatin1String(tables::kAlias), QLatin1String(tables::kRecordTable)),
              QString());
-    const Run run = tool({QStringLiteral("query"), QStringLiteral("--fields"), QStringLiteral("Soyadi")});
+    const Run run =
+        tool({QStringLiteral("query"), QStringLiteral("--fields"), QStringLiteral("Soyadi")});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.out.count(QLatin1Char('\n')), 401);  // a header and the records
     QVERIFY(badfiles::readBytes(file) == config);

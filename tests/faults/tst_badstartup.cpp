@@ -109,7 +109,8 @@ void TestBadStartup::initTestCase() {
 void TestBadStartup::init() {
     QFile::remove(settingsPath());
     QDir(settingsPath()).removeRecursively();
-    QDir().mkpath(QFileInfo(settingsPath()).absolutePath());  // not beside a folder we may not write
+    QDir().mkpath(
+        QFileInfo(settingsPath()).absolutePath());  // not beside a folder we may not write
 }
 
 // A confirmed exit asks the loop to end; one turn of the loop takes that back.
@@ -174,8 +175,9 @@ void TestBadStartup::badRecordTable() {
     QVERIFY(!Form1);
     if (lock) lock->release();
     QVERIFY(badfiles::snapshot(r.directory()) == before || lock);
-    if (lock) QCOMPARE(badfiles::snapshot(r.directory()).value(QLatin1String(tables::kRecordTable)),
-                       before.value(QLatin1String(tables::kRecordTable)));
+    if (lock)
+        QCOMPARE(badfiles::snapshot(r.directory()).value(QLatin1String(tables::kRecordTable)),
+                 before.value(QLatin1String(tables::kRecordTable)));
     QVERIFY(!QFile::exists(settingsPath()));
 }
 
@@ -232,8 +234,8 @@ void TestBadStartup::badEngineConfig_data() {
     QTest::newRow("garbage") << QByteArray("\x01\xFF[[=\x00\x7F]]\r\n\xC3\x28===\r\n", 18)
                              << "@CONFIG";
     QTest::newRow("no [Aliases] section") << QByteArray("Tovek2002=@DIR\r\n") << "@CONFIG";
-    QTest::newRow("a line without '='") << QByteArray("[Aliases]\r\nTovek2002 @DIR\r\n")
-                                        << "@CONFIG";
+    QTest::newRow("a line without '='")
+        << QByteArray("[Aliases]\r\nTovek2002 @DIR\r\n") << "@CONFIG";
     QTest::newRow("a very long line") << "[Aliases]\r\n" + QByteArray(3 << 20, 'x') << "@CONFIG";
     QTest::newRow("a directory that does not exist")
         << QByteArray("[Aliases]\r\nTovek2002=@DIR/yok\r\n") << "@DIR/yok";
@@ -309,7 +311,8 @@ void TestBadStartup::settingsRead_data() {
         if (const char c = char((i * 131 + 7) % 256); c != '\r' && c != '\n') garbage += c;
     const QRect defaults(100, 10, 649, 410);
     const QByteArray megabytes(4 << 20, 'u');
-    QTest::newRow("garbage") << garbage + "\r\n" << defaults << "Tovek2002"
+    QTest::newRow("garbage") << garbage + "\r\n"
+                             << defaults << "Tovek2002"
                              << QByteArrayList{garbage, "[Form]", kAuthorLine};
     QTest::newRow("a line of megabytes")
         << "[Diger]\r\nUzun=" + megabytes + "\r\n[Form]\r\nWidth=700\r\n"
@@ -326,14 +329,18 @@ void TestBadStartup::settingsRead_data() {
         << QRect(50, 10, 649, 410) << "Tovek2002"
         << QByteArrayList{"[Form]", "Not=\x81\x8D\x8E\x8F\x90\x9D\x9E", "Left=50"};
     QTest::newRow("a NUL byte ends a value")
-        << QByteArray("[Form]\r\nCaption=Ab\0cd\r\nWidth=\0" "700\r\nHeight=300\r\n", 47)
+        << QByteArray(
+               "[Form]\r\nCaption=Ab\0cd\r\nWidth=\0"
+               "700\r\nHeight=300\r\n",
+               47)
         << QRect(100, 10, 649, 300) << "Ab" << QByteArrayList{"[Form]", "Caption=Ab", "Height=300"};
     QTest::newRow("other sections and keys")
-        << QByteArray("; not\r\n[Once]\r\nA=1\r\n\r\n[Form]\r\nEk=kal\xFDr\r\nTop=20\r\n; yorum\r\n"
-                      "[Sonra]\r\nB=2\r\n")
+        << QByteArray(
+               "; not\r\n[Once]\r\nA=1\r\n\r\n[Form]\r\nEk=kal\xFDr\r\nTop=20\r\n; yorum\r\n"
+               "[Sonra]\r\nB=2\r\n")
         << QRect(100, 20, 649, 410) << "Tovek2002"
-        << QByteArrayList{"; not", "[Once]", "A=1", "", "[Form]", "Ek=kal\xFDr", "Top=20",
-                          "; yorum", kAuthorLine, "[Sonra]", "B=2"};
+        << QByteArrayList{"; not",  "[Once]",  "A=1",       "",        "[Form]", "Ek=kal\xFDr",
+                          "Top=20", "; yorum", kAuthorLine, "[Sonra]", "B=2"};
 }
 
 // Reading never fails: what the file does not hold well gives the defaults; at exit every line
@@ -375,8 +382,9 @@ void TestBadStartup::settingsWriteStopsAtTheFirstRefusal() {
     QVERIFY2(error.contains(settingsPath()), qPrintable(error));
     QVERIFY(badfiles::readBytes(settingsPath()) == firstThree);
     const QFileInfo settings(settingsPath());
-    QCOMPARE(settings.absoluteDir().entryList({QLatin1Char('*') + settings.fileName() + QLatin1Char('*')},
-                                              QDir::Files | QDir::Hidden),
+    QCOMPARE(settings.absoluteDir().entryList(
+                 {QLatin1Char('*') + settings.fileName() + QLatin1Char('*')},
+                 QDir::Files | QDir::Hidden),
              QStringList{settings.fileName()});  // no temporary file left
     QVERIFY(Form5->Table1->active());
     QVERIFY(Form6->Table1->active());

@@ -48,8 +48,8 @@ QString resolve(const QString& databaseName, const QString& component) {
     const QFileInfo info(directory);
     if (!info.isDir()) {
         // A file in the directory's place is named as what it is, not as missing.
-        const QString problem = info.exists() ? QStringLiteral("is not a directory")
-                                              : QStringLiteral("does not exist");
+        const QString problem =
+            info.exists() ? QStringLiteral("is not a directory") : QStringLiteral("does not exist");
         throw EDatabaseError::about(
             component, isPath ? QStringLiteral("Database directory '%1' %2").arg(directory, problem)
                               : QStringLiteral("Directory '%1' of database alias '%2' %3")
