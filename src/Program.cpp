@@ -1,7 +1,9 @@
 #include "Program.h"
 
+#include "Alias.h"
 #include "Application.h"
 #include "Error.h"
+#include "TableDefs.h"
 #include "Ui.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -15,6 +17,9 @@
 namespace program {
 
 void createWindows() {
+    // Both tables live in the directory of the one alias: when it cannot be reached, the record
+    // table's message is the only one, not a second one after the crime window's.
+    alias::resolve(QLatin1String(tables::kAlias), QStringLiteral("Table1"));
     // Each reference is set before the next window is made: later windows bind to earlier ones.
     Form1 = new TForm1;
     Form2 = new TForm2;

@@ -112,8 +112,11 @@ Place find(const QList<QByteArray>& lines, const QString& section, const QString
     return place;
 }
 
+// A value ends at a NUL byte, as the C strings the Windows profile functions hand out do.
 QString valueOf(const QByteArray& line) {
-    QByteArray v = stripSpaces(line.mid(line.indexOf('=') + 1));
+    QByteArray v = line.mid(line.indexOf('=') + 1);
+    if (const qsizetype nul = v.indexOf('\0'); nul >= 0) v.truncate(nul);
+    v = stripSpaces(v);
     if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
     return cp1254::decode(v.left(kMaxValue));
 }

@@ -20,7 +20,7 @@ public:
     const QString& path() const { return m_path; }
 
     // The value of key in section, or def when the file, the section or the key is missing.
-    // Never fails. Values are cut at 2047 characters.
+    // Never fails. Values end at a NUL byte and are cut at 2047 characters.
     QString readString(const QString& section, const QString& key, const QString& def) const;
 
     // The value as an integer: decimal with an optional sign, or hexadecimal after "0x", "0X"

@@ -45,12 +45,16 @@ QString resolve(const QString& databaseName, const QString& component) {
                                           "(run \"tovek-db init\" to define it)")
                                .arg(databaseName, configFilePath()));
     }
-    if (!QFileInfo(directory).isDir())
+    const QFileInfo info(directory);
+    if (!info.isDir()) {
+        // A file in the directory's place is named as what it is, not as missing.
+        const QString problem =
+            info.exists() ? QStringLiteral("is not a directory") : QStringLiteral("does not exist");
         throw EDatabaseError::about(
-            component, isPath
-                           ? QStringLiteral("Database directory '%1' does not exist").arg(directory)
-                           : QStringLiteral("Directory '%1' of database alias '%2' does not exist")
-                                 .arg(directory, databaseName));
+            component, isPath ? QStringLiteral("Database directory '%1' %2").arg(directory, problem)
+                              : QStringLiteral("Directory '%1' of database alias '%2' %3")
+                                    .arg(directory, databaseName, problem));
+    }
     return QDir(directory).absolutePath();
 }
 

@@ -21,7 +21,7 @@ void define(const QString& name, const QString& directory);
 
 // The directory a table's database name stands for. A name holding '/', '\' or ':' is a
 // directory itself; any other name is an alias. Throws EDatabaseError, prefixed with
-// component, when the alias is not defined or its directory does not exist.
+// component, when the alias is not defined or its directory does not exist or is no directory.
 QString resolve(const QString& databaseName, const QString& component);
 
 }  // namespace alias
