@@ -5,14 +5,15 @@
 # exits non-zero when any target found a crash, a hang, a leak or a sanitizer report. Findings
 # are kept in build-fuzz/findings/<target>/ to be added to fuzz/regressions/<target>/. A target
 # may have a dictionary of tokens, fuzz/<target>.dict.
-# Needs clang and its libFuzzer runtime (Debian: clang, libclang-rt-dev; here clang-14 and
-# libclang-rt-14-dev), which scripts/setup.sh does not install.
+# Installs what it needs when missing: the build's packages, clang and its libFuzzer runtime.
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TOVEK_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_PER_TARGET="${1:-60}"
 TARGETS=(filter ini csv textvalues)
+source "$ROOT/scripts/packages.sh"
+install_missing "${BUILD_PACKAGES[@]}" clang libclang-rt-dev || exit 2
 CXX="${CXX_FUZZ:-$(command -v clang++ || command -v clang++-14)}"
 if [ -z "$CXX" ]; then
     echo "fuzz.sh: needs clang++ with libFuzzer (Debian: clang, libclang-rt-dev)" >&2
@@ -21,7 +22,7 @@ fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEK_FUZZ=ON \
     -DCMAKE_CXX_COMPILER="$CXX" >/dev/null || exit 2
-cmake --build "$BUILD" -j4 --target "${TARGETS[@]/#/fuzz_}" >/dev/null || {
+cmake --build "$BUILD" --parallel "$(nproc)" --target "${TARGETS[@]/#/fuzz_}" >/dev/null || {
     cmake --build "$BUILD" -j1 --target "${TARGETS[@]/#/fuzz_}"; exit 2; }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
