@@ -14,6 +14,8 @@
 #include "Unit7.h"
 #include "Unit9.h"
 
+#include <QScopeGuard>
+
 namespace program {
 
 void createWindows() {
@@ -50,6 +52,12 @@ void destroyWindows() {
 
 int run(Application& app) {
     Form9 = new TForm9;
+    // The splash window goes when the program ends, on every way out: after a start-up error it
+    // is still on the screen until then.
+    const auto splashGoes = qScopeGuard([] {
+        delete Form9;
+        Form9 = nullptr;
+    });
     Form9->show();
     app.processEvents();  // painted before the slow work begins
     try {
@@ -69,8 +77,6 @@ int run(Application& app) {
     Form1->show();
     app.exec();
     destroyWindows();
-    delete Form9;
-    Form9 = nullptr;
     return 0;
 }
 
