@@ -24,9 +24,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // Whether a title of one line is read back exactly as it is written: without the spaces, tabs
-// or surrounding quotes the reader drops, within the length it hands out, and in the code page.
+// or surrounding quotes the reader drops, within the length it hands out, in the code page and
+// without a NUL, where a value ends.
 bool readsBackAsWritten(const QString& title) {
     if (title.size() > 2047 || !cp1254::canEncode(title)) return false;
+    if (title.contains(QChar(0))) return false;  // a value ends at a NUL byte
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     if (!title.isEmpty() && (blank(title.front()) || blank(title.back()))) return false;
     return !(title.size() >= 2 && title.startsWith(QLatin1Char('"')) &&
