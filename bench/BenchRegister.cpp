@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 #include "FieldValue.h"
+#include "RegisterTable.h"
 #include "TableDefs.h"
 #include "TableFile.h"
 
@@ -42,11 +43,7 @@ void make(const QString& directory, int records) {
 }
 
 std::unique_ptr<Table> open(const QString& directory) {
-    auto t = std::make_unique<Table>(tables::recordFields());
-    t->setObjectName(QStringLiteral("Table1"));
-    t->setDatabaseName(directory);
-    t->setTableName(QLatin1String(tables::kRecordTable));
-    t->setCaseInsensitiveFilter(true);
+    auto t = tables::makeTable(directory, QLatin1String(tables::kRecordTable));
     t->open();
     return t;
 }

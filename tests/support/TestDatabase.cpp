@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "EDatabaseError.h"
+#include "RegisterTable.h"
 #include "TableDefs.h"
 #include "TableFile.h"
 
@@ -14,13 +15,8 @@ Row rowOf(const FieldDefs& fields, const TestDatabase::Values& values) {
     return row;
 }
 
-std::unique_ptr<Table> openTable(const QString& directory, const char* file,
-                                 const FieldDefs& fields, bool ignoreCase) {
-    auto table = std::make_unique<Table>(fields);
-    table->setObjectName(QStringLiteral("Table1"));
-    table->setDatabaseName(directory);
-    table->setTableName(QLatin1String(file));
-    table->setCaseInsensitiveFilter(ignoreCase);
+std::unique_ptr<Table> openTable(const QString& directory, const char* file) {
+    auto table = tables::makeTable(directory, QLatin1String(file));
     table->open();
     return table;
 }
@@ -59,11 +55,11 @@ void TestDatabase::addCrimes(const QStringList& names) const {
 }
 
 std::unique_ptr<Table> TestDatabase::openRecordTable() const {
-    return openTable(directory(), tables::kRecordTable, tables::recordFields(), true);
+    return openTable(directory(), tables::kRecordTable);
 }
 
 std::unique_ptr<Table> TestDatabase::openCrimeTable() const {
-    return openTable(directory(), tables::kCrimeTable, tables::crimeFields(), false);
+    return openTable(directory(), tables::kCrimeTable);
 }
 
 QStringList surnamesOf(Table& table) {

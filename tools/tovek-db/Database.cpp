@@ -2,6 +2,7 @@
 
 #include "Alias.h"
 #include "Error.h"
+#include "RegisterTable.h"
 #include "TableDefs.h"
 #include "TableFile.h"
 
@@ -33,13 +34,7 @@ QString tablePath(const QString& directory, const QString& tableName) {
 }
 
 std::unique_ptr<Table> makeTable(const QString& databaseName, const QString& name) {
-    const QString table = tableName(name);
-    auto t = std::make_unique<Table>(*tables::fieldsOf(table));
-    t->setObjectName(QStringLiteral("Table1"));
-    t->setDatabaseName(databaseName);
-    t->setTableName(table);
-    t->setCaseInsensitiveFilter(table == QLatin1String(tables::kRecordTable));
-    return t;
+    return tables::makeTable(databaseName, tableName(name));
 }
 
 }  // namespace database
