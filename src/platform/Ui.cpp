@@ -39,14 +39,19 @@ void showError(const QString& message) {
     box.exec();
 }
 
-void run(const std::function<void()>& handler) {
+bool run(const std::function<void()>& handler, const std::function<void()>& onFailure) {
+    QString message;
     try {
         handler();
+        return true;
     } catch (const Error& e) {
-        showError(e.message());
+        message = e.message();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        message = QString::fromUtf8(e.what());
     }
+    if (onFailure) onFailure();
+    showError(message);
+    return false;
 }
 
 bool ask(const QString& text) {

@@ -24,8 +24,11 @@ QString errorText(const QString& message);
 void showError(const QString& message);
 
 // Runs a handler; an exception that escapes it is shown with the default error display and
-// the program goes on. Every handler connected to a signal runs through this.
-void run(const std::function<void()>& handler);
+// the program goes on. Every handler connected to a signal runs through this, and so does our
+// code in every event override and slot that Qt calls: Qt's widget libraries are built without
+// exceptions, so none may pass through their frames. onFailure, when given, runs before the
+// error is shown (a control shows its field again first). True when the handler went through.
+bool run(const std::function<void()>& handler, const std::function<void()>& onFailure = {});
 
 // Wraps a handler for QObject::connect.
 inline auto handler(std::function<void()> body) {
