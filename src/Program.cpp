@@ -2,7 +2,6 @@
 
 #include "Alias.h"
 #include "Application.h"
-#include "Error.h"
 #include "TableDefs.h"
 #include "Ui.h"
 #include "Unit1.h"
@@ -48,19 +47,22 @@ void destroyWindows() {
     Form1 = nullptr;
 }
 
+namespace {
+
+void destroySplash() {
+    delete Form9;
+    Form9 = nullptr;
+}
+
+}  // namespace
+
 int run(Application& app) {
     Form9 = new TForm9;
     Form9->show();
     app.processEvents();  // painted before the slow work begins
-    try {
-        createWindows();
-    } catch (const Error& e) {
-        ui::showError(e.message());
+    if (!ui::run(createWindows)) {
         destroyWindows();
-        return 0;
-    } catch (const std::exception& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-        destroyWindows();
+        destroySplash();
         return 0;
     }
     ui::pause(1000);
@@ -69,8 +71,7 @@ int run(Application& app) {
     Form1->show();
     app.exec();
     destroyWindows();
-    delete Form9;
-    Form9 = nullptr;
+    destroySplash();
     return 0;
 }
 
