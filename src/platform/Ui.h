@@ -31,8 +31,7 @@ void showError(const QString& message);
 // error is shown (a control shows its field again first). True when the handler went through.
 bool run(const std::function<void()>& handler, const std::function<void()>& onFailure = {});
 
-// The message of the exception that escapes body (as the default error display shows it), or
-// nothing when body went through.
+// The message of the exception that escapes body, or nothing when body went through.
 std::optional<QString> failureOf(const std::function<void()>& body);
 
 // Shows an error with the default error display once the event being handled is done: for code
