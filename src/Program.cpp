@@ -2,7 +2,6 @@
 
 #include "Alias.h"
 #include "Application.h"
-#include "Error.h"
 #include "TableDefs.h"
 #include "Ui.h"
 #include "Unit1.h"
@@ -60,14 +59,7 @@ int run(Application& app) {
     });
     Form9->show();
     app.processEvents();  // painted before the slow work begins
-    try {
-        createWindows();
-    } catch (const Error& e) {
-        ui::showError(e.message());
-        destroyWindows();
-        return 0;
-    } catch (const std::exception& e) {
-        ui::showError(QString::fromUtf8(e.what()));
+    if (!ui::run(createWindows)) {
         destroyWindows();
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "Field.h"
+#include "Ui.h"
 
 #include <QAbstractItemModel>
 
@@ -62,13 +63,13 @@ void DBComboBox::onActivated(int index) {
         return;
     }
     const QString text = itemText(index);
-    try {
-        dataSource()->edit();
-        f->setText(text);
-    } catch (...) {
-        m_edit->reset();
-        throw;
-    }
+    const bool written = ui::run(
+        [&] {
+            dataSource()->edit();
+            f->setText(text);
+        },
+        [this] { m_edit->reset(); });
+    if (!written) return;
     if (m_edit->isModified()) m_edit->reset();
     emit changed(index);
 }

@@ -9,7 +9,8 @@ class Field;
 // A combo box with an edit part, bound to one field as a DBEdit is (its edit part is one): it
 // shows the field's text, typing starts edit state, the typed text (any text, cut to the box's
 // length) reaches the field when the focus leaves or on DataSource::updateRecord(). Picking an
-// item writes it into the field at once. The items are the window's; the item whose text
+// item writes it into the field at once; a refusal is shown with the default error display and
+// the box shows the field again. The items are the window's; the item whose text
 // equals the field's exactly is the current one, else none.
 class DBComboBox : public QComboBox {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "DBEdit.h"
 
 #include "TextKeys.h"
+#include "Ui.h"
 
 #include "DateFormat.h"
 #include "EDatabaseError.h"
@@ -147,7 +148,10 @@ void DBEdit::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
-        m_link->edit();  // a refusal drops the key
+        if (!ui::run([this] { m_link->edit(); })) {  // a refusal drops the key
+            event->accept();
+            return;
+        }
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -159,7 +163,10 @@ void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
             event->accept();
             return;
         }
-        m_link->edit();
+        if (!ui::run([this] { m_link->edit(); })) {
+            event->accept();
+            return;
+        }
     }
     QLineEdit::inputMethodEvent(event);
 }
@@ -182,12 +189,7 @@ void DBEdit::onTextEdited() {
     if (m_showing || m_link->editing() || !m_link->canModify()) return;
     const QString typed = text();
     const int cursor = cursorPosition();
-    try {
-        m_link->edit();
-    } catch (...) {
-        showField();
-        throw;
-    }
+    if (!ui::run([this] { m_link->edit(); }, [this] { showField(); })) return;
     if (text() != typed) {
         setText(typed);
         setCursorPosition(cursor);
@@ -218,7 +220,10 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
             }
             break;
         default:
-            handOver(true);
+            // A refusal is shown from here, while Qt is still moving the focus, as it was when
+            // the failure left the event for the application's catch: the box has taken the
+            // focus back already, and nothing of leaving it applies.
+            if (!ui::run([this] { handOver(true); })) return;
             break;
     }
     QLineEdit::focusOutEvent(event);

@@ -12,8 +12,8 @@ class FieldLink;
 // text reaches the field when the focus leaves the box or when DataSource::updateRecord() asks
 // for it, as posting through DataSource::post() or the navigator bar does; Escape restores the
 // field's text. A number field takes only the characters of a number; a field with an edit
-// mask is edited through the mask. Failures of the engine propagate to the caller of the event
-// (in the program, the default error display); a refused text stays in the box, which keeps
+// mask is edited through the mask. A failure of the engine while typing into or leaving the box is
+// shown with the default error display (ui::run); a refused text stays in the box, which keeps
 // the focus.
 class DBEdit : public QLineEdit {
     Q_OBJECT

@@ -27,17 +27,6 @@ namespace {
 
 constexpr int kQtDefaultMaxLength = 32767;
 
-// Runs a table call as a handler runs: a failure is shown and the program goes on. True when
-// the call went through.
-bool attempt(const std::function<void()>& call) {
-    bool done = false;
-    ui::run([&] {
-        call();
-        done = true;
-    });
-    return done;
-}
-
 }  // namespace
 
 // The line editor over the current cell of an editable grid. Before the first change to its
@@ -252,7 +241,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     // The editor closes with the move: its text goes to the field first. A refused text keeps
     // the editor, its cell and the row.
     if (m_editable && !m_following && m_editor && previous.isValid() &&
-        !attempt([this] { updateRecord(); })) {
+        !ui::run([this] { updateRecord(); })) {
         m_following = true;
         selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
         m_following = false;
@@ -379,7 +368,7 @@ void DBGrid::escape() {
 bool DBGrid::startEditing() {
     DataSource* source = dataSource();
     if (!source || !activeTable()) return false;
-    return attempt([source] { source->edit(); });
+    return ui::run([source] { source->edit(); });
 }
 
 bool DBGrid::untouchedNewRecord() const {
@@ -456,7 +445,7 @@ void DBGrid::leaveGrid() {
         ui::run([t] { t->cancel(); });
         return;
     }
-    if (!attempt([this] { updateRecord(); })) {
+    if (!ui::run([this] { updateRecord(); })) {
         if (m_editor) m_editor->setFocus(Qt::OtherFocusReason);
         return;
     }

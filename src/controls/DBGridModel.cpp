@@ -1,5 +1,7 @@
 #include "DBGridModel.h"
 
+#include "Ui.h"
+
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DBGridModel::setDataSource(DataSource* source) {
@@ -87,8 +89,15 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     if (field < 0) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return t->displayText(index.row(), field);
+        case Qt::EditRole: {
+            // Qt asks while it paints the grid, where no message box may open: a read that fails
+            // (a damaged file) leaves the cell empty and is shown after the paint.
+            QString text;
+            const auto read = [&] { text = t->displayText(index.row(), field); };
+            if (const std::optional<QString> failure = ui::failureOf(read))
+                ui::showErrorLater(*failure);
+            return text;
+        }
         case Qt::TextAlignmentRole: {
             const bool number = t->fields()[field]->isNumeric();
             return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);

@@ -21,9 +21,13 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     setMinimumContentsLength(20);
     setModel(m_model);
     m_popup = new LookupPopup(m_model, this);
-    connect(m_popup, &LookupPopup::chosen, this, &DBLookupComboBox::chooseRow);
-    connect(m_popup, &LookupPopup::typed, this, &DBLookupComboBox::search);
-    connect(this, &QComboBox::activated, this, &DBLookupComboBox::chooseRow);
+    // Qt calls these from its event handling: a refusal is shown here, the box showing the
+    // field again already.
+    const auto choose = [this](int row) { ui::run([this, row] { chooseRow(row); }); };
+    connect(m_popup, &LookupPopup::chosen, this, choose);
+    connect(m_popup, &LookupPopup::typed, this,
+            [this](const QString& text) { ui::run([this, &text] { search(text); }); });
+    connect(this, &QComboBox::activated, this, choose);
     connect(m_link, &FieldLink::dataChanged, this, &DBLookupComboBox::showField);
 }
 
@@ -238,14 +242,15 @@ void DBLookupComboBox::step(int delta) {
 void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
     const bool alt = event->modifiers() & Qt::AltModifier;
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !alt) {
-        step(event->key() == Qt::Key_Up ? -1 : 1);
+        const int delta = event->key() == Qt::Key_Up ? -1 : 1;
+        ui::run([this, delta] { step(delta); });
         event->accept();
         return;
     }
     const QString text = event->text();
     if (textkeys::startsPrintable(text) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-        search(text);
+        ui::run([this, &text] { search(text); });
         event->accept();
         return;
     }

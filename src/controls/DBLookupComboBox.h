@@ -20,7 +20,8 @@ class QStringListModel;
 // field equals the bound field's value exactly (case counts), else nothing, and leaves the
 // value as it is. Choosing a row (click or Enter in the drop-down list, Up and Down, typing the
 // beginning of a name) writes its key into the bound field, putting a browsing table into edit
-// state first; nothing else can be entered. Failures of the engine propagate.
+// state first; nothing else can be entered. A refusal of the user's choice is shown with the
+// default error display; chooseRow() called directly throws.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "NavigatorIcons.h"
+#include "Ui.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -27,7 +28,7 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        connect(button, &QToolButton::clicked, this, [this, which] { act(which); });
+        connect(button, &QToolButton::clicked, this, ui::handler([this, which] { act(which); }));
         layout->addWidget(button);
         m_buttons[i] = button;
     }

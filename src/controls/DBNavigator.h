@@ -19,8 +19,8 @@ enum class NavigatorButton { First, Prior, Next, Last, Insert, Delete, Edit, Pos
 // is open and not at its end (eof), insert when open, delete when open and not empty, edit when
 // open and not editing, post and cancel while editing or inserting; every button is disabled
 // without an open table. Before first, prior, next, last, insert and post the bound controls
-// hand over their pending text (DataSource::updateRecord()). Failures of the engine propagate
-// from the click.
+// hand over their pending text (DataSource::updateRecord()). A failure of the engine is shown
+// with the default error display, and the table stays as the failure left it.
 class DBNavigator : public QWidget {
     Q_OBJECT
 public:

@@ -39,14 +39,36 @@ void showError(const QString& message) {
     box.exec();
 }
 
-void run(const std::function<void()>& handler) {
+std::optional<QString> failureOf(const std::function<void()>& body) {
     try {
-        handler();
+        body();
     } catch (const Error& e) {
-        showError(e.message());
+        return e.message();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        return QString::fromUtf8(e.what());
     }
+    return std::nullopt;
+}
+
+bool run(const std::function<void()>& handler, const std::function<void()>& onFailure) {
+    const std::optional<QString> failure = failureOf(handler);
+    if (!failure) return true;
+    if (onFailure) onFailure();
+    showError(*failure);
+    return false;
+}
+
+void showErrorLater(const QString& message) {
+    static bool waiting = false;
+    if (waiting) return;
+    waiting = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [message] {
+            showError(message);
+            waiting = false;
+        },
+        Qt::QueuedConnection);
 }
 
 bool ask(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,8 +25,19 @@ QString errorText(const QString& message);
 void showError(const QString& message);
 
 // Runs a handler; an exception that escapes it is shown with the default error display and
-// the program goes on. Every handler connected to a signal runs through this.
-void run(const std::function<void()>& handler);
+// the program goes on. Every handler connected to a signal runs through this, and so does our
+// code in every event override and slot that Qt calls: Qt's widget libraries are built without
+// exceptions, so none may pass through their frames. onFailure, when given, runs before the
+// error is shown (a control shows its field again first). True when the handler went through.
+bool run(const std::function<void()>& handler, const std::function<void()>& onFailure = {});
+
+// The message of the exception that escapes body, or nothing when body went through.
+std::optional<QString> failureOf(const std::function<void()>& body);
+
+// Shows an error with the default error display once the event being handled is done: for code
+// Qt calls while it paints, where no message box may open. While one waits or is shown, others
+// are dropped, so a paint that fails for every cell gives one box.
+void showErrorLater(const QString& message);
 
 // Wraps a handler for QObject::connect.
 inline auto handler(std::function<void()> body) {

@@ -14,6 +14,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit9.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -156,6 +157,7 @@ void TestMainWindow::runShowsErrorAndReturnsZero() {
     QVERIFY(answer.answered());
     QVERIFY(answer.text().contains("TakipData.DB"));
     QVERIFY(!Form1);  // the main window was never shown, and is gone
+    QVERIFY(!Form9);  // and so is the splash
 }
 
 void TestMainWindow::menusAndToolbar() {

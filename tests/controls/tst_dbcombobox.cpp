@@ -4,6 +4,7 @@
 #include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DataSource.h"
+#include "DialogAnswerer.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
 #include "TestInput.h"
@@ -78,6 +79,8 @@ private slots:
     void followsMovesWithoutChangeSignal();
     void pickWritesAtOnce_data();
     void pickWritesAtOnce();
+    void refusedPickIsShownAndTheFieldStays_data();
+    void refusedPickIsShownAndTheFieldStays();
     void typedTextIsStored_data();
     void typedTextIsStored();
     void typingAfterPickLeavesNoItem();
@@ -162,6 +165,42 @@ void TestDBComboBox::pickWritesAtOnce() {
     QCOMPARE(f.box->currentText(), kColours[picked]);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed[0][0].toInt(), picked);
+}
+
+void TestDBComboBox::refusedPickIsShownAndTheFieldStays_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("chosen in the list") << "list";
+    QTest::newRow("Down key") << "down";
+}
+
+// A pick the table refuses (another program removed the record) is shown with the error
+// display, and the box shows the field as the table has it, not the item picked.
+void TestDBComboBox::refusedPickIsShownAndTheFieldStays() {
+    QFETCH(QString, how);
+    Fixture f({"Mavi"});
+    f.db.openRecordTable()->deleteRecord();
+    f.table->setFiltered(false);
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.box, &DBComboBox::changed);
+    const QString error = errorShownBy([&] {
+        if (how == "list") {
+            f.box->showPopup();
+            QAbstractItemView* view = f.box->view();
+            QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+            view->setCurrentIndex(view->model()->index(2, 0));
+            QTest::keyClick(view, Qt::Key_Return);
+        } else {
+            QTest::keyClick(f.box->dbEdit(), Qt::Key_Down);
+        }
+    });
+    QCOMPARE(error,
+             QString("Table1: Couldn't perform the edit because another user deleted the record."));
+    QCOMPARE(f.table->state(), State::Browse);
+    QCOMPARE(f.box->currentText(), f.renk());
+    QCOMPARE(f.box->currentIndex(), int(kColours.indexOf(f.renk())));
+    QVERIFY(f.renk() != kColours[2]);
+    QVERIFY(!f.box->dbEdit()->isModified());
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestDBComboBox::typedTextIsStored_data() {

@@ -4,6 +4,7 @@
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "DateFormat.h"
+#include "DialogAnswerer.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
 #include "TestInput.h"
@@ -34,6 +35,8 @@ QString dateText(int year, int month, int day) {
 
 const QString kMaskMessage =
     QStringLiteral("Invalid input value.  Use escape key to abandon changes");
+// The same as the default error display shows it, with its full stop.
+const QString kMaskShown = kMaskMessage + QLatin1Char('.');
 
 // A shown window with the box under test bound to a record table, and a plain box that takes
 // the focus when the test leaves the bound one.
@@ -280,9 +283,9 @@ void TestDBEdit::refusedEditDropsKey() {
     f.table->setFiltered(false);
     QVERIFY(f.focus());
     const QString before = f.edit->text();
-    const QString error = errorOf([&] { QTest::keyClick(f.edit, Qt::Key_X); });
+    const QString error = errorShownBy([&] { QTest::keyClick(f.edit, Qt::Key_X); });
     QCOMPARE(error,
-             QString("Table1: Couldn't perform the edit because another user deleted the record"));
+             QString("Table1: Couldn't perform the edit because another user deleted the record."));
     QCOMPARE(f.edit->text(), before);
     QVERIFY(!f.edit->isModified());
     QCOMPARE(f.table->state(), State::Browse);
@@ -340,7 +343,7 @@ void TestDBEdit::leavingTheWindowHandsOverQuietly() {
     typeText(f.edit, typed);
     QWidget second;
     second.show();
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(errorShownBy([&] {
                  second.activateWindow();
                  QVERIFY(QTest::qWaitForWindowActive(&second));
              }),
@@ -355,7 +358,7 @@ void TestDBEdit::leavingTheWindowHandsOverQuietly() {
     f.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
     QCOMPARE(QApplication::focusWidget(), f.edit);
-    QCOMPARE(errorOf([&] { f.leave(); }).isEmpty(), taken);
+    QCOMPARE(errorShownBy([&] { f.leave(); }).isEmpty(), taken);
 }
 
 void TestDBEdit::updateRecordHandsOverPendingText() {
@@ -449,7 +452,7 @@ void TestDBEdit::refusedFloatKeepsTextAndFocus() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlikno", 11);
     QVERIFY(f.focus());
     typeText(f.edit, typed);
-    QCOMPARE(errorOf([&] { f.leave(); }),
+    QCOMPARE(errorShownBy([&] { f.leave(); }),
              QString("'%1' is not a valid floating point value for field 'Tckimlikno'").arg(typed));
     QVERIFY(f.edit->hasFocus());
     QCOMPARE(f.edit->text(), typed);
@@ -619,12 +622,12 @@ void TestDBEdit::dateMaskTyping_data() {
                                              << "5_.3_.2001"
                                              << "" << QDate(2001, 3, 5);
     QTest::newRow("year unfilled") << "0503"
-                                   << "05.03.____" << kMaskMessage << QDate();
+                                   << "05.03.____" << kMaskShown << QDate();
     QTest::newRow("year half filled") << "050319"
-                                      << "05.03.19__" << kMaskMessage << QDate();
+                                      << "05.03.19__" << kMaskShown << QDate();
     QTest::newRow("no such day") << "31022001"
                                  << "31.02.2001"
-                                 << QString("'31") + sep + "02" + sep + "2001' is not a valid date"
+                                 << QString("'31") + sep + "02" + sep + "2001' is not a valid date."
                                  << QDate();
 }
 
@@ -639,14 +642,14 @@ void TestDBEdit::dateMaskTyping() {
     f.edit->home(false);
     typeText(f.edit, typed);
     QCOMPARE(f.edit->displayText(), shown);
-    QCOMPARE(errorOf([&] { f.leave(); }), error);
+    QCOMPARE(errorShownBy([&] { f.leave(); }), error);
     QCOMPARE(f.edit->hasFocus(), !error.isEmpty());
     QCOMPARE(f.field("Dtarih")->asDate(), stored);
     if (error.isEmpty()) return;
     QCOMPARE(f.edit->displayText(), shown);
     // Escape abandons the change, and then the box may be left.
     QTest::keyClick(f.edit, Qt::Key_Escape);
-    QCOMPARE(errorOf([&] { f.leave(); }), QString());
+    QCOMPARE(errorShownBy([&] { f.leave(); }), QString());
     QVERIFY(f.other->hasFocus());
     QVERIFY(f.field("Dtarih")->isNull());
 }
@@ -655,14 +658,14 @@ void TestDBEdit::untouchedMaskedBoxLeavesQuietly() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Dtarih", 10);
     QVERIFY(f.focus());
     QTest::keyClick(f.edit, Qt::Key_Right);
-    QCOMPARE(errorOf([&] { f.leave(); }), QString());
+    QCOMPARE(errorShownBy([&] { f.leave(); }), QString());
     QVERIFY(f.other->hasFocus());
     QCOMPARE(f.table->state(), State::Browse);
     // A box whose text was changed and then emptied again complains.
     QVERIFY(f.focus());
     typeText(f.edit, "1");
     QTest::keyClick(f.edit, Qt::Key_Backspace);
-    QCOMPARE(errorOf([&] { f.leave(); }), kMaskMessage);
+    QCOMPARE(errorShownBy([&] { f.leave(); }), kMaskShown);
     QVERIFY(f.edit->hasFocus());
 }
 

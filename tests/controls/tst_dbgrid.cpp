@@ -12,7 +12,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -118,6 +121,7 @@ class TestDBGrid : public QObject {
     Q_OBJECT
 
 private slots:
+    void damagedFileIsShownAfterThePaint();
     void editableSettings();
     void keys_data();
     void keys();
@@ -132,6 +136,26 @@ private slots:
     void readOnlyModeChangesNothing_data();
     void readOnlyModeChangesNothing();
 };
+
+// Rows read while the grid paints, from a file cut short: the cells that cannot be read stay
+// empty, and the error display shows the damage after the paint.
+void TestDBGrid::damagedFileIsShownAfterThePaint() {
+    QStringList crimes;
+    for (int i = 0; i < 3000; ++i) crimes << QString("Suç %1").arg(i);
+    Fixture f(crimes);
+    QVERIFY(f.ready());
+    QFile file(f.db.crimeFile());
+    QVERIFY(file.resize(file.size() / 4));
+    // The window goes before the box does, so no paint after it reads the lost rows again.
+    DialogAnswerer error([&f](QWidget* box) {
+        f.window.hide();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    f.grid->scrollToBottom();
+    QTRY_VERIFY(error.answered());
+    QVERIFY2(error.text().contains("is damaged"), qPrintable(error.text()));
+    QCOMPARE(f.grid->model()->index(0, 0).data().toString(), QString("Suç 0"));
+}
 
 void TestDBGrid::editableSettings() {
     Fixture f({"A"});

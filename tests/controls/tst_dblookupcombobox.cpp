@@ -3,6 +3,7 @@
 // list following the crime table.
 #include "DBLookupComboBox.h"
 #include "DataSource.h"
+#include "DialogAnswerer.h"
 #include "EDatabaseError.h"
 #include "TestDatabase.h"
 #include "TestInput.h"
@@ -92,6 +93,8 @@ private slots:
     void choosingWritesSuc_data();
     void choosingWritesSuc();
     void choosingOnEmptyViewInserts();
+    void refusedChoiceIsShownAndTheFieldStays_data();
+    void refusedChoiceIsShownAndTheFieldStays();
     void typingSelectsFirstNameBeginningWithIt_data();
     void typingSelectsFirstNameBeginningWithIt();
     void typingAfterAPauseStartsAnew();
@@ -218,6 +221,54 @@ void TestDBLookupComboBox::choosingOnEmptyViewInserts() {
     QCOMPARE(f.records_->state(), State::Insert);
     QCOMPARE(f.sucu(), kCrimes[0]);
     QCOMPARE(f.box->currentIndex(), 0);
+}
+
+void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click in the list") << "click";
+    QTest::newRow("Enter in the list") << "enter";
+    QTest::newRow("Down key") << "down";
+    QTest::newRow("typed letters") << "type";
+}
+
+// A choice the table refuses (another program removed the record) is shown with the error
+// display, and the box shows the field as the table has it, not the row chosen; chooseRow()
+// itself throws.
+void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays() {
+    QFETCH(QString, how);
+    Fixture f(kCrimes, {"Soygun"});
+    f.db.openRecordTable()->deleteRecord();
+    f.records_->setFiltered(false);
+    QVERIFY(f.focus());
+    const int row = rowOf("Cinayet");
+    const QString error = errorShownBy([&] {
+        if (how == "down") {
+            QTest::keyClick(f.box, Qt::Key_Down);
+        } else if (how == "type") {
+            typeText(f.box, "c");
+        } else {
+            f.box->showPopup();
+            QListView* list = f.box->listView();
+            QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+            const QModelIndex index = list->model()->index(row, 0);
+            list->scrollTo(index);
+            if (how == "click") {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(index).center());
+            } else {
+                list->setCurrentIndex(index);
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+        }
+    });
+    const QString refusal =
+        QStringLiteral("Table1: Couldn't perform the edit because another user deleted the record");
+    QCOMPARE(error, refusal + '.');
+    QCOMPARE(f.records_->state(), State::Browse);
+    QCOMPARE(f.box->currentIndex(), rowOf(f.sucu()));
+    QVERIFY(f.sucu() != "Cinayet");
+    QCOMPARE(errorOf([&] { f.box->chooseRow(row); }), refusal);
+    QCOMPARE(f.box->currentIndex(), rowOf(f.sucu()));
 }
 
 void TestDBLookupComboBox::typingSelectsFirstNameBeginningWithIt_data() {

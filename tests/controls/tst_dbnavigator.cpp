@@ -358,9 +358,9 @@ void TestDBNavigator::refusalsPropagateFromTheClick() {
     f.edit->setFocus();
     QTest::keyClicks(f.edit, "1e");
     const QString refusal = "'1e' is not a valid floating point value for field 'Kod'";
-    QCOMPARE(errorOf([&] { f.click(B::Post); }), refusal);
+    QCOMPARE(errorShownBy([&] { f.click(B::Post); }), refusal);
     QCOMPARE(f.table->state(), State::Edit);
-    QCOMPARE(errorOf([&] { f.click(B::Next); }), refusal);
+    QCOMPARE(errorShownBy([&] { f.click(B::Next); }), refusal);
     QCOMPARE(f.table->currentRow(), 1);
     QCOMPARE(f.edit->text(), QString("1e"));
     QCOMPARE(f.enabled(), QString("111111011"));
@@ -374,8 +374,8 @@ void TestDBNavigator::refusalsPropagateFromTheClick() {
     remover->deleteRecord();
     f.table->setFiltered(false);
     f.table->moveToRow(1);
-    QCOMPARE(errorOf([&] { f.click(B::Edit); }),
-             QString("Table1: Couldn't perform the edit because another user deleted the record"));
+    QCOMPARE(errorShownBy([&] { f.click(B::Edit); }),
+             QString("Table1: Couldn't perform the edit because another user deleted the record."));
 }
 
 QTEST_MAIN(TestDBNavigator)

@@ -91,3 +91,27 @@ DialogAnswerer DialogAnswerer::typing(const QString& text) {
             buttons->button(QDialogButtonBox::Ok)->click();
     });
 }
+
+QString errorShownBy(const std::function<void()>& action) {
+    bool critical = false;
+    DialogAnswerer answer([&critical](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        critical = box && box->icon() == QMessageBox::Critical;
+        if (box && box->button(QMessageBox::Ok))
+            box->button(QMessageBox::Ok)->click();
+        else
+            dialog->close();
+    });
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    action();
+    if (!answer.answered()) return QString();
+    // A desktop gives the activation back to the window the box came over; the offscreen
+    // platform leaves no window active.
+    if (active && !active->isActiveWindow()) {
+        active->activateWindow();
+        if (!QTest::qWaitForWindowActive(active)) return QStringLiteral("the window stays inactive");
+    }
+    if (!critical)
+        return QStringLiteral("not an error box: %1: %2").arg(answer.title(), answer.text());
+    return answer.text();
+}

@@ -30,3 +30,9 @@ private:
     struct State;
     State* m_state;
 };
+
+// The text of the error message box (the default error display: a critical box with OK) that
+// action brings up, pressing its OK; empty when none came. The window that was active is again
+// when it returns. A box of another kind gives its
+// title and text after "not an error box: ", so that a comparison with the expected text fails.
+QString errorShownBy(const std::function<void()>& action);
