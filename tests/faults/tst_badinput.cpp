@@ -71,9 +71,10 @@ Table* records() {
     return Form5->Table1;
 }
 
-// Each character (a surrogate pair as one) as one key press, as a keyboard or an input method
-// delivers it.
-void type(QWidget* widget, const QString& text) {
+// Each character (a surrogate pair as one) as one key press carrying just the text, as a
+// keyboard or an input method delivers it: a tab or a line end typed this way is a character
+// in the box, not the key that moves the focus or saves.
+void typeCharacters(QWidget* widget, const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
@@ -91,7 +92,7 @@ void enter(QWidget* box, const QString& text, Entry how) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
     box->setFocus(Qt::MouseFocusReason);
     if (how == Entry::Typed) {
-        type(box, text);
+        typeCharacters(box, text);
     } else if (how == Entry::Pasted) {
         paste(box, text);
     } else {
@@ -170,6 +171,22 @@ void TestBadInput::cleanup() {
 }
 
 // ---- the entry window
+
+namespace {
+
+// After "Kaydet" refused what a box holds: the message, nothing stored, the record still being
+// added, and the text kept in the box for the correction.
+void verifyRefused(const Program& p, QLineEdit* edit, const DialogAnswerer& error,
+                   const QString& message, const QString& field, const QString& shown) {
+    QTRY_VERIFY(error.answered());
+    QCOMPARE(error.text(), message);
+    QCOMPARE(records()->state(), State::Insert);
+    QCOMPARE(p.storedCount(), 0);
+    QCOMPARE(edit->displayText(), shown);
+    QVERIFY(records()->fieldByName(field)->isNull());
+}
+
+}  // namespace
 
 void TestBadInput::textBoxes_data() {
     QTest::addColumn<QString>("box");
@@ -356,12 +373,7 @@ void TestBadInput::numberBoxes() {
     DialogAnswerer error = DialogAnswerer::pressing("OK");
     QTest::keyClick(edit, Qt::Key_Return);  // "Kaydet", the default button
     if (!message.isEmpty()) {
-        QTRY_VERIFY(error.answered());
-        QCOMPARE(error.text(), message);
-        QCOMPARE(records()->state(), State::Insert);
-        QCOMPARE(p.storedCount(), 0);
-        QCOMPARE(edit->text(), shown);  // kept for the correction
-        QVERIFY(records()->fieldByName(field)->isNull());
+        verifyRefused(p, edit, error, message, field, shown);
         return;
     }
     QVERIFY2(!error.answered(), qPrintable(error.text()));
@@ -474,19 +486,14 @@ void TestBadInput::dateBoxes() {
     edit->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(edit, Qt::Key_Home);
     if (how == Entry::Typed)
-        type(edit, input);
+        typeCharacters(edit, input);
     else
         paste(edit, input);
     QCOMPARE(edit->displayText(), shown);
     DialogAnswerer error = DialogAnswerer::pressing("OK");
     QTest::keyClick(edit, Qt::Key_Return);  // "Kaydet", the default button
     if (!message.isEmpty()) {
-        QTRY_VERIFY(error.answered());
-        QCOMPARE(error.text(), message);
-        QCOMPARE(records()->state(), State::Insert);
-        QCOMPARE(p.storedCount(), 0);
-        QCOMPARE(edit->displayText(), shown);  // kept for the correction
-        QVERIFY(records()->fieldByName(field)->isNull());
+        verifyRefused(p, edit, error, message, field, shown);
         return;
     }
     QVERIFY2(!error.answered(), qPrintable(error.text()));
@@ -528,12 +535,12 @@ void TestBadInput::pickList() {
     if (dropped) {
         list->showPopup();
         QVERIFY(QTest::qWaitForWindowExposed(list->listView()->window()));
-        type(list->listView(), typed);
+        typeCharacters(list->listView(), typed);
         // Enter takes the name found; with none found the user leaves the list.
         QTest::keyClick(list->listView(), chosen.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
         QTRY_VERIFY(!list->popupVisible());
     } else {
-        type(list, typed);
+        typeCharacters(list, typed);
     }
     QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
     QVERIFY2(!error.answered(), qPrintable(error.text()));
@@ -730,7 +737,7 @@ void TestBadInput::searchWithRefusedPendingText() {
     Form7->showWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form7));
     DialogAnswerer error = DialogAnswerer::pressing("OK");
-    type(Form7->Edit1, "k");
+    typeCharacters(Form7->Edit1, "k");
     QTRY_VERIFY(error.answered());
     QCOMPARE(error.text(), message);
     QCOMPARE(Form7->Edit1->text(), "k");  // the box keeps the new text
