@@ -82,6 +82,7 @@ void draw(QPainter& p, NavigatorButton button) {
 
 QIcon navigatorIcon(NavigatorButton button) {
     QIcon icon;
-    for (int size : {16, 24, 32, 48}) icon.addPixmap(ui::drawnPixmap([button](QPainter& p) { draw(p, button); }, size));
+    for (int size : {16, 24, 32, 48})
+        icon.addPixmap(ui::drawnPixmap([button](QPainter& p) { draw(p, button); }, size));
     return icon;
 }

@@ -179,7 +179,9 @@ public:
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return m_fd >= 0; }
+    bool held() const {
+        return m_fd >= 0;
+    }
 
 private:
     int m_fd = -1;
@@ -213,9 +215,9 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
     QTemporaryFile temp(temporaryTemplate(path));
     if (!temp.open()) failWrite(path, temp.errorString());
     const QFile::Permissions permissions =
-        QFile::exists(path) ? QFile::permissions(path)
-                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                  QFile::ReadOther;
+        QFile::exists(path)
+            ? QFile::permissions(path)
+            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     if (temp.write(bytes) != bytes.size() || !temp.flush() || !temp.setPermissions(permissions))
         failWrite(path, temp.errorString());
 #ifdef Q_OS_UNIX

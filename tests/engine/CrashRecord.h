@@ -26,10 +26,10 @@ inline Row values(qint64 token) {
         if (name == QLatin1String("Adi")) v = QStringLiteral("Çiğdem") + n;
         if (name == QLatin1String("Babaadi")) v = QStringLiteral("İsmail") + n;
         if (name == QLatin1String("Anaadi")) v = QStringLiteral("Gülşen") + n;
-        if (name == QLatin1String("Il")) v = QStringLiteral("Iğdır") + QString::number(token % 1000000);
+        if (name == QLatin1String("Il"))
+            v = QStringLiteral("Iğdır") + QString::number(token % 1000000);
         if (name == QLatin1String("Sucu")) v = QStringLiteral("Dolandırıcılık ") + n;
-        if (name == QLatin1String("Dusunceler"))
-            v = QStringLiteral("Açıklama ğüşıöç ĞÜŞİÖÇ ") + n;
+        if (name == QLatin1String("Dusunceler")) v = QStringLiteral("Açıklama ğüşıöç ĞÜŞİÖÇ ") + n;
         if (name == QLatin1String("Renk")) v = colours[int(token % 4)];
         if (name == QLatin1String("Vergirop")) v = QStringLiteral("Özel-") + n;
         if (name == QLatin1String("Dtarih"))

@@ -27,11 +27,11 @@ struct Expected {
     QMap<qint64, qint64> records;  // Kod -> token of its values
     QSet<qint64> crimes;           // tokens
     // Writes the kill may have cut short.
-    std::optional<qint64> posting;                // token
+    std::optional<qint64> posting;                 // token
     std::optional<QPair<qint64, qint64>> editing;  // Kod, new token
-    std::optional<qint64> deleting;               // Kod
-    std::optional<qint64> crime;                  // token
-    int returned = 0;                             // writes that returned in this run
+    std::optional<qint64> deleting;                // Kod
+    std::optional<qint64> crime;                   // token
+    int returned = 0;                              // writes that returned in this run
 
     // Reads the lines of one run up to the kill. A line without its line break was cut.
     void read(const QByteArray& output) {
@@ -149,15 +149,20 @@ void TestCrash::killedWritersLoseNothing() {
             for (const auto& f : records->fields()) row.push_back(f->value());
             const QStringList values = crashrecord::texts(fields, row);
             QList<qint64> allowed;
-            if (expected.records.contains(k)) allowed << expected.records[k];
-            else if (expected.posting) allowed << *expected.posting;
-            if (expected.editing && expected.editing->first == k) allowed << expected.editing->second;
+            if (expected.records.contains(k))
+                allowed << expected.records[k];
+            else if (expected.posting)
+                allowed << *expected.posting;
+            if (expected.editing && expected.editing->first == k)
+                allowed << expected.editing->second;
             std::optional<qint64> token;
             for (qint64 t : allowed)
                 if (crashrecord::texts(fields, crashrecord::values(t)) == values) token = t;
             QVERIFY2(token, qPrintable(QString("after kill %1: record %2 holds %3, none of the "
                                                "writes %4")
-                                           .arg(run).arg(k).arg(values.join('|'))
+                                           .arg(run)
+                                           .arg(k)
+                                           .arg(values.join('|'))
                                            .arg(allowed.size())));
             found[k] = *token;
             ++verified;
@@ -187,11 +192,12 @@ void TestCrash::killedWritersLoseNothing() {
         expected.crimes = crimes;
         expected.settle();
     }
-    qInfo("%d kills survived (%d in the start-up or the open, %d while writing), %d writes "
-          "returned before a kill, %d records verified with all their values; at the end %d "
-          "records and %d crimes",
-          kills, startupKills, kills - startupKills, returned, verified,
-          int(expected.records.size()), int(expected.crimes.size()));
+    qInfo(
+        "%d kills survived (%d in the start-up or the open, %d while writing), %d writes "
+        "returned before a kill, %d records verified with all their values; at the end %d "
+        "records and %d crimes",
+        kills, startupKills, kills - startupKills, returned, verified, int(expected.records.size()),
+        int(expected.crimes.size()));
     QVERIFY(kills > 0);
     QVERIFY(kills - startupKills > 0);
     QVERIFY(!expected.records.isEmpty());

@@ -80,8 +80,8 @@ void TestSettingsCrash::killedWriterLeavesAWholeFile() {
         QVERIFY2(bytes.startsWith(cp1254::encode(QString::fromUtf8(kHead))), bytes.constData());
         QVERIFY2(bytes.endsWith("\r\n"), "the last line is cut");
         // After the lines nobody writes: the section and each key once, in the order written.
-        QList<QByteArray> lines = bytes.mid(cp1254::encode(QString::fromUtf8(kHead)).size())
-                                      .split('\n');
+        QList<QByteArray> lines =
+            bytes.mid(cp1254::encode(QString::fromUtf8(kHead)).size()).split('\n');
         lines.removeLast();
         QCOMPARE(lines.size(), settingssets::keys().size() + 1);
         QCOMPARE(lines[0], QByteArray("[Form]\r"));
@@ -98,9 +98,10 @@ void TestSettingsCrash::killedWriterLeavesAWholeFile() {
         }
         if (sets.size() > 1) ++mixed;  // killed between two keys of one rewrite
     }
-    qInfo("%d kills survived, %d of them between two keys of one set; %d temporary files left "
-          "by a kill and removed by the next write",
-          kills, mixed, leftFiles);
+    qInfo(
+        "%d kills survived, %d of them between two keys of one set; %d temporary files left "
+        "by a kill and removed by the next write",
+        kills, mixed, leftFiles);
     QVERIFY(kills > 0);
     // The next write (the next end of the program) leaves the file alone.
     ini.writeString(settingssets::kSection, "Top", "10");

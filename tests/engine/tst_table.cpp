@@ -10,9 +10,7 @@
 
 using State = Table::State;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class TestTable : public QObject {
     Q_OBJECT

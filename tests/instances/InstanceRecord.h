@@ -6,11 +6,11 @@
 #include "TableDefs.h"
 
 #include <QDate>
-#include <algorithm>
-#include <functional>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <functional>
 
 namespace instancerecord {
 
@@ -47,12 +47,10 @@ inline QVariant stored(const char* field, int token) {
 inline QString textOf(const std::function<QVariant(const char* field)>& value) {
     QStringList t;
     for (const Box& b : boxes())
-        t << fieldvalue::portableText(*std::find_if(tables::recordFields().begin(),
-                                                    tables::recordFields().end(),
-                                                    [&](const FieldDef& d) {
-                                                        return d.name == QLatin1String(b.field);
-                                                    }),
-                                      value(b.field));
+        t << fieldvalue::portableText(
+            *std::find_if(tables::recordFields().begin(), tables::recordFields().end(),
+                          [&](const FieldDef& d) { return d.name == QLatin1String(b.field); }),
+            value(b.field));
     return t.join(QLatin1Char('|'));
 }
 

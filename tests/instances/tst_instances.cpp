@@ -22,10 +22,10 @@
 
 namespace {
 
-const QString kChanged = QStringLiteral(
-    "Table1: Couldn't perform the edit because another user changed the record.");
-const QString kDeleted = QStringLiteral(
-    "Table1: Couldn't perform the edit because another user deleted the record.");
+const QString kChanged =
+    QStringLiteral("Table1: Couldn't perform the edit because another user changed the record.");
+const QString kDeleted =
+    QStringLiteral("Table1: Couldn't perform the edit because another user deleted the record.");
 
 // One copy of the program.
 class Instance {

@@ -109,7 +109,8 @@ QString errorShownBy(const std::function<void()>& action) {
     // platform leaves no window active.
     if (active && !active->isActiveWindow()) {
         active->activateWindow();
-        if (!QTest::qWaitForWindowActive(active)) return QStringLiteral("the window stays inactive");
+        if (!QTest::qWaitForWindowActive(active))
+            return QStringLiteral("the window stays inactive");
     }
     if (!critical)
         return QStringLiteral("not an error box: %1: %2").arg(answer.title(), answer.text());
