@@ -337,7 +337,7 @@ void TestCrimeWindow::closingKeepsPendingChange() {
 void TestCrimeWindow::crimeTableMissing() {
     Program p({}, false);
     {
-        auto error = DialogAnswerer::pressing("OK");
+        auto error = DialogAnswerer::pressing("Tamam");
         p.start();
         QVERIFY(error.answered());
         QCOMPARE(error.text(),

@@ -762,7 +762,7 @@ void TestEntryWindow::saveTwice() {
     QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
     QCOMPARE(records()->state(), State::Browse);
     {
-        auto error = DialogAnswerer::pressing("OK");
+        auto error = DialogAnswerer::pressing("Tamam");
         QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
         QVERIFY(error.answered());
         QCOMPARE(error.text(), "Table1: Dataset not in edit or insert mode.");
@@ -783,7 +783,7 @@ void TestEntryWindow::refusedValueStaysForCorrection() {
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     typeInto(Form2->DBEdit2, "Yılmaz");
     typeInto(Form2->DBEdit37, "1e");
-    auto error = DialogAnswerer::pressing("OK");
+    auto error = DialogAnswerer::pressing("Tamam");
     QTest::keyClick(Form2->DBEdit37, Qt::Key_Return);
     QVERIFY(error.answered());
     QVERIFY2(error.text().contains("'1e'"), qPrintable(error.text()));
@@ -854,7 +854,7 @@ void TestEntryWindow::saveEnabledFromFirstActivation() {
     Form2->BitBtn2->click();
     QVERIFY(Form2->BitBtn1->isEnabled());
     records()->close();  // the next activation fails, and still nothing disables it
-    auto error = DialogAnswerer::pressing("OK");
+    auto error = DialogAnswerer::pressing("Tamam");
     Form2->showWindow();
     QTRY_VERIFY(error.answered());
     QCOMPARE(error.text(), "Table1: Cannot perform this operation on a closed dataset.");
@@ -864,8 +864,8 @@ void TestEntryWindow::saveEnabledFromFirstActivation() {
 void TestEntryWindow::failedActivationKeepsSaveDisabled() {
     Program p(Records{{{"Soyadi", "Kaya"}, {"Renk", "Mavi"}}});
     records()->close();
-    auto error = DialogAnswerer::pressing("OK");
-    auto again = DialogAnswerer::pressing("OK");
+    auto error = DialogAnswerer::pressing("Tamam");
+    auto again = DialogAnswerer::pressing("Tamam");
     Form2->showWindow();
     QTRY_VERIFY(error.answered());
     QCOMPARE(error.text(), "Table1: Cannot perform this operation on a closed dataset.");
@@ -1061,7 +1061,7 @@ void TestEntryWindow::dateMaskUnfilledYear() {
     typeInto(Form2->DBEdit6, keys.left(6));  // two digits of the year left out
     const QString typed = Form2->DBEdit6->displayText();
     {
-        auto error = DialogAnswerer::pressing("OK");
+        auto error = DialogAnswerer::pressing("Tamam");
         QTest::keyClick(Form2->DBEdit6, Qt::Key_Tab);
         QVERIFY(error.answered());
         QCOMPARE(error.text(), kMaskMessage);
@@ -1070,7 +1070,7 @@ void TestEntryWindow::dateMaskUnfilledYear() {
     QCOMPARE(QApplication::focusWidget(), Form2->DBEdit6);  // kept for the correction
     QCOMPARE(Form2->DBEdit6->displayText(), typed);
     {
-        auto error = DialogAnswerer::pressing("OK");
+        auto error = DialogAnswerer::pressing("Tamam");
         QTest::keyClick(Form2->DBEdit6, Qt::Key_Return);  // Kaydet
         QVERIFY(error.answered());
         QCOMPARE(error.text(), kMaskMessage);

@@ -139,7 +139,7 @@ void TestMainWindow::recordTableMissingEndsStartUp() {
 
 void TestMainWindow::crimeTableMissingShowsOneError() {
     Program p({"Kaya"}, false);
-    auto answer = DialogAnswerer::pressing("OK");
+    auto answer = DialogAnswerer::pressing("Tamam");
     p.start();
     QVERIFY(answer.answered());
     QCOMPARE(answer.title(), "tst_mainwindow");  // the program file's name
@@ -152,7 +152,7 @@ void TestMainWindow::crimeTableMissingShowsOneError() {
 void TestMainWindow::runShowsErrorAndReturnsZero() {
     Program p;
     QFile::remove(p.db().recordFile());
-    auto answer = DialogAnswerer::pressing("OK");
+    auto answer = DialogAnswerer::pressing("Tamam");
     QCOMPARE(program::run(*static_cast<Application*>(qApp)), 0);
     QVERIFY(answer.answered());
     QVERIFY(answer.text().contains("TakipData.DB"));
@@ -202,10 +202,10 @@ void TestMainWindow::deleteAsks_data() {
     QTest::addColumn<bool>("newRecord");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("yes") << false << "&Yes" << QStringList({"Şahin"});
-    QTest::newRow("no") << false << "&No" << QStringList({"Kaya", "Şahin"});
+    QTest::newRow("yes") << false << "&Evet" << QStringList({"Şahin"});
+    QTest::newRow("no") << false << "&Hayır" << QStringList({"Kaya", "Şahin"});
     QTest::newRow("yes on a new record drops it")
-        << true << "&Yes" << QStringList({"Kaya", "Şahin"});
+        << true << "&Evet" << QStringList({"Kaya", "Şahin"});
 }
 
 void TestMainWindow::deleteAsks() {
@@ -296,7 +296,7 @@ void TestMainWindow::shortcutsFromOtherWindows() {
     box->setText("veli");
     box->selectAll();
     {
-        auto question = DialogAnswerer::pressing("No");
+        auto question = DialogAnswerer::pressing("Hayır");
         QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
         QVERIFY(question.answered());
         QCOMPARE(question.text(), "Çıkmak istediğinize eminmisiniz?");
@@ -418,7 +418,7 @@ void TestMainWindow::find() {
     p.start();
     if (!tab.isEmpty()) Form1->TabSet1->clickTab(Form1->TabSet1->tabs().indexOf(tab));
     auto input = DialogAnswerer::typing(text);
-    auto message = DialogAnswerer::pressing("OK");
+    auto message = DialogAnswerer::pressing("Tamam");
     (command == "Soyad1" ? Form1->Soyad1 : Form1->Ad1)->trigger();
     QCOMPARE(input.title(), command == "Soyad1" ? "Soyadı    VozavoDovive 1.0 by DLV"
                                                 : "Adı    VozavoDovive 1.0 by DLV");
@@ -468,7 +468,7 @@ void TestMainWindow::exitYesWritesSettings() {
     p.start();
     records()->append();
     records()->fieldByName("Soyadi")->setText("kaybolur");  // unsaved: lost at exit
-    auto question = DialogAnswerer::pressing("Yes");
+    auto question = DialogAnswerer::pressing("Evet");
     Form1->k2Click();
     QCOMPARE(question.text(), "Çıkmak istediğinize eminmisiniz?");
     QCOMPARE(question.title(), "Tovek 2002");
@@ -487,7 +487,7 @@ void TestMainWindow::exitYesWritesSettings() {
 void TestMainWindow::exitNoKeepsRunning() {
     Program p({"Ali"});
     p.start();
-    auto question = DialogAnswerer::pressing("No");
+    auto question = DialogAnswerer::pressing("Hayır");
     Form1->k2Click();
     QVERIFY(question.answered());
     QCOMPARE(Form1->StatusBar1->currentMessage(), "Tovek2002 kullandığınız için teşekkür ederiz.");
@@ -501,13 +501,13 @@ void TestMainWindow::closeAsksAndStaysOnNo() {
     p.start();
     Form1->show();
     {
-        auto question = DialogAnswerer::pressing("No");
+        auto question = DialogAnswerer::pressing("Hayır");
         QVERIFY(!Form1->close());
         QVERIFY(question.answered());
     }
     QVERIFY(Form1->isVisible());
     QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
-    auto question = DialogAnswerer::pressing("Yes");
+    auto question = DialogAnswerer::pressing("Evet");
     QVERIFY(Form1->close());
     QVERIFY(!records()->active());
     QVERIFY(settingsText().contains("InitMax=0"));
@@ -517,8 +517,8 @@ void TestMainWindow::readOnlySettingsKeepRunning() {
     QDir().mkpath(TForm1::settingsFilePath());  // a folder where the file should be: no write
     Program p({"Ali"});
     p.start();
-    auto question = DialogAnswerer::pressing("Yes");
-    auto error = DialogAnswerer::pressing("OK");
+    auto question = DialogAnswerer::pressing("Evet");
+    auto error = DialogAnswerer::pressing("Tamam");
     Form1->k2->trigger();
     QVERIFY(error.answered());
     QVERIFY(error.text().contains(TForm1::settingsFilePath()));

@@ -61,8 +61,8 @@ QString settingsPath() {
 // The program's exit command, answered with Yes; when the exit fails, the error's box with OK.
 // Returns the error's text, or an empty text when there was none.
 QString exitWithYes() {
-    auto question = DialogAnswerer::pressing(QStringLiteral("Yes"));
-    auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
+    auto question = DialogAnswerer::pressing(QStringLiteral("Evet"));
+    auto error = DialogAnswerer::pressing(QStringLiteral("Tamam"));
     Form1->k2->trigger();  // as the menu does: an error goes to the default error display
     if (!question.answered()) return QStringLiteral("no exit question");
     return error.text();
@@ -164,8 +164,8 @@ void TestBadStartup::badRecordTable() {
     if (named.isEmpty())
         QSKIP("permission bits do not stop root from writing, so this runs as a user only");
     const badfiles::Snapshot before = badfiles::snapshot(r.directory());
-    auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
-    auto second = DialogAnswerer::pressing(QStringLiteral("OK"));
+    auto error = DialogAnswerer::pressing(QStringLiteral("Tamam"));
+    auto second = DialogAnswerer::pressing(QStringLiteral("Tamam"));
     QCOMPARE(program::run(app()), 0);
     QVERIFY(error.answered());
     QVERIFY(!second.answered());
@@ -196,8 +196,8 @@ void TestBadStartup::badCrimeTable() {
     if (named.isEmpty())
         QSKIP("permission bits do not stop root from writing, so this runs as a user only");
     const badfiles::Snapshot before = crimeFiles(r.directory());
-    auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
-    auto second = DialogAnswerer::pressing(QStringLiteral("OK"));
+    auto error = DialogAnswerer::pressing(QStringLiteral("Tamam"));
+    auto second = DialogAnswerer::pressing(QStringLiteral("Tamam"));
     program::createWindows();
     QVERIFY(error.answered());
     QVERIFY2(error.text().contains(named), qPrintable(error.text()));
@@ -255,8 +255,8 @@ void TestBadStartup::badEngineConfig() {
     badfiles::writeBytes(file, config);
     badfiles::count();
     named.replace(QLatin1String("@DIR"), r.directory()).replace(QLatin1String("@CONFIG"), file);
-    auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
-    auto second = DialogAnswerer::pressing(QStringLiteral("OK"));
+    auto error = DialogAnswerer::pressing(QStringLiteral("Tamam"));
+    auto second = DialogAnswerer::pressing(QStringLiteral("Tamam"));
     QCOMPARE(program::run(app()), 0);
     QVERIFY(error.answered());
     QVERIFY(!second.answered());
@@ -283,7 +283,7 @@ void TestBadStartup::saveWhileLocked() {
     {
         badfiles::Lock lock(path, QStringLiteral("write"));
         QVERIFY(lock.held());
-        auto error = DialogAnswerer::pressing(QStringLiteral("OK"));
+        auto error = DialogAnswerer::pressing(QStringLiteral("Tamam"));
         Form2->BitBtn1->click();
         QTRY_VERIFY(error.answered());
         QCOMPARE(error.text(),

@@ -75,7 +75,7 @@ QString typed(const char* field, int token) {
 // Opens the entry window with action, types the values of token, presses "Kaydet" and then
 // "Kapat". The message the program showed, if any, is in error.
 void enter(QAction* action, int token, QString* error) {
-    auto message = DialogAnswerer::pressing(QStringLiteral("OK"));
+    auto message = DialogAnswerer::pressing(QStringLiteral("Tamam"));
     action->trigger();
     if (message.answered()) {  // the edit could not even start
         *error = message.text();
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                 error = QStringLiteral("no record ") + w.value(1);
         } else if (command == QLatin1String("delete")) {
             if (select(w.value(1).toLongLong())) {
-                auto yes = DialogAnswerer::pressing(QStringLiteral("Yes"));
+                auto yes = DialogAnswerer::pressing(QStringLiteral("Evet"));
                 Form1->Sil1->trigger();
                 if (!yes.answered()) error = QStringLiteral("no question before the delete");
             } else {
