@@ -3,7 +3,8 @@
 
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-                libgl-dev libsqlite3-dev sqlite3 libbenchmark-dev fonts-liberation fonts-dejavu-core)
+                libgl-dev libsqlite3-dev sqlite3 libbenchmark-dev fonts-liberation fonts-dejavu-core
+                locales poppler-utils xvfb openbox x11-utils)
 
 install_missing() {
     local missing=()
@@ -16,4 +17,15 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# Generates a locale such as tr_TR.UTF-8 when the system lacks it (a fresh Debian has only C).
+ensure_locale() {
+    local name="$1" normal
+    normal="$(echo "$name" | sed 's/UTF-8$/utf8/I')"
+    locale -a 2>/dev/null | grep -qix "$normal" && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Generating the locale $name"
+    $sudo localedef -i "${name%%.*}" -f UTF-8 "$name"
 }

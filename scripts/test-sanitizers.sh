@@ -22,6 +22,9 @@ export ASAN_OPTIONS="exitcode=23:log_path=$LOGS/report:halt_on_error=1:detect_le
 export UBSAN_OPTIONS="exitcode=23:halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$HERE/sanitizers/lsan.supp:print_suppressions=0"
 
+export LC_ALL="${TOVEK_TEST_LOCALE:-tr_TR.UTF-8}"
+ensure_locale "$LC_ALL"
+
 cd "$BUILD"
 status=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?

@@ -208,7 +208,6 @@ Run TestTovekDb::tool(const QStringList& arguments) const {
     env.insert("XDG_CONFIG_HOME", home("config"));
     env.insert("XDG_DATA_HOME", home("data"));
     env.insert("HOME", m_home->path());
-    env.insert("LC_ALL", "C.UTF-8");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_home->path());
     p.start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
