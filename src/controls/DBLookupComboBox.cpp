@@ -28,7 +28,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     connect(m_popup, &LookupPopup::typed, this,
             [this](const QString& text) { ui::run([this, &text] { search(text); }); });
     connect(this, &QComboBox::activated, this, choose);
-    connect(m_link, &FieldLink::dataChanged, this, &DBLookupComboBox::showField);
+    connect(m_link, &FieldLink::dataChanged, this, &DBLookupComboBox::onDataChanged);
 }
 
 void DBLookupComboBox::setDataSource(DataSource* source) {
@@ -163,10 +163,28 @@ void DBLookupComboBox::showField() {
     if (row >= 0 && current >= 0 && current < m_keys.size() && m_keys[current] == value)
         row = current;
     if (row != current) setCurrentIndex(row);
-    // The list table's cursor goes to the row shown (a pending change of it is settled there).
+}
+
+// The list table's cursor follows the row shown, but only while the box is on screen and the
+// list table is browsing: a row being edited or inserted into (in the crime window, or left
+// pending when it closed) keeps the cursor, and a change of the list itself never moves it.
+void DBLookupComboBox::followShownRow() {
     Table* list = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (row >= 0 && list && list->active() && list->currentRow() != row)
-        ui::run([list, row] { list->moveToRow(row); });
+    const int row = currentIndex();
+    if (row < 0 || !isVisible() || !list || !list->active() ||
+        list->state() != Table::State::Browse || list->currentRow() == row)
+        return;
+    ui::run([list, row] { list->moveToRow(row); });
+}
+
+void DBLookupComboBox::onDataChanged() {
+    showField();
+    followShownRow();
+}
+
+void DBLookupComboBox::showEvent(QShowEvent* event) {
+    QComboBox::showEvent(event);
+    followShownRow();
 }
 
 void DBLookupComboBox::chooseRow(int row) {

@@ -18,10 +18,12 @@ class QStringListModel;
 // row of the list table, in the table's order; it is read without moving that table's cursor
 // and kept until the list table gives notice of a change. The box shows the row whose key
 // field equals the bound field's value exactly (case counts), else nothing, and leaves the
-// value as it is. Choosing a row (click or Enter in the drop-down list, Up and Down, typing the
-// beginning of a name) writes its key into the bound field, putting a browsing table into edit
-// state first; nothing else can be entered. A refusal of the user's choice is shown with the
-// default error display; chooseRow() called directly throws.
+// value as it is. While the box is shown and the list table is browsing, a new record or value
+// on the data side moves the list table's cursor to the row shown; nothing else moves it. Choosing
+// a row (click or Enter in the drop-down list, Up and Down, typing the beginning of a name) writes
+// its key into the bound field, putting a browsing table into edit state first; nothing else can be
+// entered. A refusal of the user's choice is shown with the default error display; chooseRow()
+// called directly throws.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -64,9 +66,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showField();
+    void onDataChanged();
+    void followShownRow();
     void invalidateList();
     void onListRecordChanged(int field);
     void onListStateChanged();

@@ -13,6 +13,8 @@
 #include "TableDefs.h"
 #include "Ui.h"
 #include "Unit1.h"
+#include "Unit2.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -39,8 +42,10 @@ constexpr B kButtons[] = {B::First,  B::Prior, B::Next, B::Last,  B::Insert,
 // A database of its own with the given crimes, the alias pointing at it, and the window set.
 class Program {
 public:
-    explicit Program(const QStringList& crimes = {}, bool withCrimeTable = true) {
+    explicit Program(const QStringList& crimes = {}, bool withCrimeTable = true,
+                     const QList<TestDatabase::Values>& records = {}) {
         if (!crimes.isEmpty()) m_db.addCrimes(crimes);
+        if (!records.isEmpty()) m_db.addRecords(records);
         if (!withCrimeTable) QFile::remove(m_db.crimeFile());
         alias::define(QLatin1String(tables::kAlias), m_db.directory());
     }
@@ -136,6 +141,8 @@ private slots:
     void closingKeepsPendingChange_data();
     void closingKeepsPendingChange();
     void crimeTableMissing();
+    void entryWindowLeavesTheCrimeCursorAlone_data();
+    void entryWindowLeavesTheCrimeCursorAlone();
 };
 
 void TestCrimeWindow::initTestCase() {
@@ -364,3 +371,38 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_crimewindow.moc"
+
+// The entry window's pick list shows a record's crime by moving the crime table's cursor to
+// it. Once the entry window has been shown, that must not pull the cursor of the crime window
+// away from a row the user is inserting, nor rename the crime the record names.
+void TestCrimeWindow::entryWindowLeavesTheCrimeCursorAlone_data() {
+    QTest::addColumn<bool>("entryOpen");
+    QTest::addColumn<QStringList>("script");
+    QTest::newRow("Insert") << false << QStringList{"Down", "Ins", "type:Yeni Suç", "Up"};
+    QTest::newRow("the bar's insert")
+        << false << QStringList{"Down", "bar:insert", "type:Yeni Suç", "bar:post"};
+    QTest::newRow("Down on the last row")
+        << false << QStringList{"Down", "Down", "Down", "type:Yeni Suç", "Up"};
+    QTest::newRow("Insert, the entry window still open")
+        << true << QStringList{"Down", "Ins", "type:Yeni Suç", "Up"};
+}
+
+void TestCrimeWindow::entryWindowLeavesTheCrimeCursorAlone() {
+    QFETCH(bool, entryOpen);
+    QFETCH(QStringList, script);
+    Program p({"Hırsızlık", "Yağma", "Dolandırıcılık"}, true,
+              {{{"Soyadi", "Kaya"}, {"Sucu", "Hırsızlık"}}});
+    p.start();
+    Form1->show();
+    Form1->Dzenle1->trigger();  // F3
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->DBLookupComboBox1->currentText(), "Hırsızlık");
+    if (!entryOpen) {
+        Form2->BitBtn2->click();  // "Kapat"
+        QVERIFY(!Form2->isVisible());
+    }
+    QVERIFY(inCrimeWindow([&] { steps(script); }));
+    Form6->Table1->first();  // settles whatever the closing left pending
+    QCOMPARE(p.stored(), QStringList({"Hırsızlık/-", "Yağma/-", "Dolandırıcılık/-", "Yeni Suç/-"}));
+    QCOMPARE(Form5->Table1->fieldByName("Sucu")->text(), "Hırsızlık");
+}

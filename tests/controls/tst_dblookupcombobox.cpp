@@ -90,6 +90,8 @@ private slots:
     void showsExactMatchOnly();
     void unknownNameStaysStored();
     void showingMovesTheListTable();
+    void listTableKeepsItsCursor_data();
+    void listTableKeepsItsCursor();
     void choosingWritesSuc_data();
     void choosingWritesSuc();
     void choosingOnEmptyViewInserts();
@@ -148,6 +150,36 @@ void TestDBLookupComboBox::showingMovesTheListTable() {
     QCOMPARE(f.crimes_->fieldByName("Suc")->text(), QString("Soygun"));
     f.records_->next();
     QCOMPARE(f.crimes_->currentRow(), soygun);
+}
+
+// The list table's cursor stays where it is while its row is being changed, and while the box
+// is not on screen; the box still shows the record's offence.
+void TestDBLookupComboBox::listTableKeepsItsCursor_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a row being edited") << int(State::Edit) << true;
+    QTest::newRow("a new row") << int(State::Insert) << true;
+    QTest::newRow("the box hidden") << int(State::Browse) << false;
+}
+
+void TestDBLookupComboBox::listTableKeepsItsCursor() {
+    QFETCH(int, state);
+    QFETCH(bool, shown);
+    Fixture f(kCrimes, {"Hırsızlık", "Soygun"});
+    f.box->setVisible(shown);
+    f.crimes_->moveToRow(rowOf("Cinayet"));
+    if (state == int(State::Edit)) f.crimes_->edit();
+    if (state == int(State::Insert)) f.crimes_->insert();
+    const int row = f.crimes_->currentRow();
+    f.records_->next();
+    QCOMPARE(f.box->currentText(), QString("Soygun"));
+    QCOMPARE(f.crimes_->currentRow(), row);
+    QCOMPARE(int(f.crimes_->state()), state);
+    // Back on screen, browsing, the cursor goes to the crime shown.
+    if (!shown) {
+        f.box->show();
+        QCOMPARE(f.crimes_->currentRow(), rowOf("Soygun"));
+    }
 }
 
 void TestDBLookupComboBox::unknownNameStaysStored() {
