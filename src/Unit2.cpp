@@ -419,7 +419,14 @@ void TForm2::createButtons() {
         return b;
     };
     BitBtn1 = button("BitBtn1", QStringLiteral("Kaydet"), entryicons::ok(), {488, 336, 75, 25});
+    // Kaydet keeps the default frame, which Qt takes from a button outside a dialog once it
+    // loses the focus; only another focused button shows the frame meanwhile.
+    BitBtn1->setAutoDefault(false);
     BitBtn1->setDefault(true);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this)
+            BitBtn1->setDefault(!qobject_cast<QPushButton*>(now) || now == BitBtn1);
+    });
     BitBtn3 =
         button("BitBtn3", QStringLiteral("Yazdır"), entryicons::printer(), {576, 336, 75, 25});
     BitBtn2 = button("BitBtn2", QStringLiteral("Kapat"), entryicons::close(), {664, 336, 83, 25});

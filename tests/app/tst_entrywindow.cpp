@@ -249,6 +249,7 @@ private slots:
     void pickList();
     void enterKey_data();
     void enterKey();
+    void saveKeepsTheDefaultFrame();
     void f2SettlesTypedText();
     void closeCommandHides();
     void rendersWithData();
@@ -1149,6 +1150,26 @@ void TestEntryWindow::enterKey() {
     if (saves) QCOMPARE(p.stored({"Soyadi"}), QList<QStringList>({{"Yılmaz"}}));
     QCOMPARE(Form2->Memo1->toPlainText().count('\n'), note.count('\n') + (saves ? 0 : 1));
     QVERIFY(Form2->isVisible());
+}
+
+// "Kaydet" shows the default button's frame whenever no other button has the focus, also after
+// the focus went through the buttons; Enter in a box still presses it.
+void TestEntryWindow::saveKeepsTheDefaultFrame() {
+    Program p;
+    Form1->Ekle1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    typeInto(Form2->DBEdit2, "Yılmaz");
+    for (QPushButton* button : {Form2->BitBtn1, Form2->BitBtn2, Form2->BitBtn3}) {
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(Form2->BitBtn1->isDefault(), button == Form2->BitBtn1);
+        QCOMPARE(button->isDefault(), true);  // the focused button is framed
+        Form2->DBEdit12->setFocus(Qt::TabFocusReason);
+        QVERIFY(Form2->BitBtn1->isDefault());
+        QVERIFY(!Form2->BitBtn2->isDefault());
+        QVERIFY(!Form2->BitBtn3->isDefault());
+    }
+    QTest::keyClick(Form2->DBEdit12, Qt::Key_Return);
+    QCOMPARE(p.stored({"Soyadi"}), QList<QStringList>({{"Yılmaz"}}));
 }
 
 // F2 in the entry window is the main window's "Ekle": the text typed into the focused box
