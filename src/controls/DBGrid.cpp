@@ -255,6 +255,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
+    if (!m_pressedKeys.contains(event->key())) m_pressedKeys.append(event->key());
     if (editKey(event)) return;
     if (m_editable && textkeys::changesText(event)) {
         if (m_editor) {
@@ -424,7 +425,24 @@ void DBGrid::deleteCurrent() {
 
 void DBGrid::keyReleaseEvent(QKeyEvent* event) {
     QTableView::keyReleaseEvent(event);
-    emit keyReleased(event->key(), event->modifiers());
+    if (m_pressedKeys.removeAll(event->key()) > 0)
+        emit keyReleased(event->key(), event->modifiers());
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 // Whether the focus went from the grid (or its editor) to another control of the window.
@@ -453,6 +471,7 @@ void DBGrid::leaveGrid() {
 }
 
 void DBGrid::focusOutEvent(QFocusEvent* event) {
+    m_pressedKeys.clear();  // their releases go elsewhere
     QTableView::focusOutEvent(event);
     if (m_editable) {
         if (leavesGrid(event)) leaveGrid();

@@ -54,12 +54,16 @@ public:
     void updateRecord();
 
 signals:
-    // A key was released while the grid had the focus.
+    // A key was released while the grid had the focus, and its press had come to the grid too:
+    // the release of a key that closed a dialog over the grid is not one.
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The right button opens the popup menu only: it leaves the current record where it is.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -92,4 +96,5 @@ private:
     bool m_following = false;
     bool m_editable = false;
     bool m_confirmDelete = true;
+    QList<int> m_pressedKeys;  // the keys pressed in the grid and not yet released
 };

@@ -16,6 +16,7 @@
 #include "Unit7.h"
 #include "Unit9.h"
 
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,9 @@ private slots:
     void deleteAsks();
     void ctrlDeleteInGrid_data();
     void ctrlDeleteInGrid();
+    void rightClickLeavesTheCurrentRecord();
+    void enterThatClosedADialogOpensNothing_data();
+    void enterThatClosedADialogOpensNothing();
     void gridAndCursorAreOne();
     void typingIntoGridChangesNothing();
     void leavingGridDropsUntouchedNewRecord();
@@ -240,6 +244,71 @@ void TestMainWindow::ctrlDeleteInGrid() {
     QCOMPARE(box.title(), "Confirm");
     QCOMPARE(box.text(), "Delete record?");
     QCOMPARE(records()->recordCount(), left);
+}
+
+// The popup's commands act on the highlighted record: a right-click on another row opens the
+// popup and moves nothing, so "Sil" deletes the record the user had selected.
+void TestMainWindow::rightClickLeavesTheCurrentRecord() {
+    Program p({"Kaya", "Şahin", "Yılmaz"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QWidget* viewport = Form1->DBGrid1->viewport();
+    const QPoint third = Form1->DBGrid1->visualRect(Form1->DBGrid1->model()->index(2, 0)).center();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, third);
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, third);
+    QCOMPARE(records()->currentRow(), 0);
+    QCOMPARE(Form2->isVisible(), false);
+    // The window system follows the press with the popup's event.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, third, viewport->mapToGlobal(third));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QTRY_VERIFY(Form1->PopupMenu1->isVisible());
+    auto question = DialogAnswerer::pressing("Evet");
+    QTest::mouseClick(Form1->PopupMenu1, Qt::LeftButton, {},
+                      Form1->PopupMenu1->actionGeometry(Form1->Sil1).center());
+    QVERIFY(question.answered());
+    QCOMPARE(surnamesOf(*records()), QStringList({"Şahin", "Yılmaz"}));
+}
+
+// The entry window opens on the release of Enter in the grid, but not on the release of an
+// Enter whose press closed a dialog over the grid.
+void TestMainWindow::enterThatClosedADialogOpensNothing_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("none: pressed in the grid") << "" << true;
+    QTest::newRow("the find box") << "find" << false;
+    QTest::newRow("the message of a failed find") << "message" << false;
+    QTest::newRow("the delete question") << "delete" << false;
+}
+
+void TestMainWindow::enterThatClosedADialogOpensNothing() {
+    QFETCH(QString, dialog);
+    QFETCH(bool, opens);
+    Program p({"Kaya", "Şahin"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->DBGrid1->setFocus();
+    // Enter pressed in each dialog: the find box gets its text first.
+    const QString text = dialog == "find" ? "Şa" : "Yok";
+    const auto pressEnter = [text](QWidget* box) {
+        if (auto* edit = box->findChild<QLineEdit*>()) edit->setText(text);
+        QTest::keyPress(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    };
+    {
+        DialogAnswerer first(pressEnter), second(pressEnter);
+        if (dialog.isEmpty())
+            QTest::keyPress(Form1->DBGrid1, Qt::Key_Return);
+        else if (dialog == "delete")
+            Form1->Sil1->trigger();
+        else
+            Form1->Soyad1->trigger();
+        QCOMPARE(first.answered(), !dialog.isEmpty());
+        QCOMPARE(second.answered(), dialog == "message");
+    }
+    QTest::keyRelease(Form1->DBGrid1, Qt::Key_Return);
+    QCOMPARE(Form2->isVisible(), opens);
+    QCOMPARE(records()->state(), Table::State::Browse);
 }
 
 void TestMainWindow::gridAndCursorAreOne() {
