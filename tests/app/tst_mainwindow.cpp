@@ -18,10 +18,15 @@
 
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -73,6 +78,7 @@ private slots:
     void crimeTableMissingShowsOneError();
     void runShowsErrorAndReturnsZero();
     void menusAndToolbar();
+    void standardTextsAreTurkish();
     void addEditOpen();
     void deleteAsks_data();
     void deleteAsks();
@@ -200,6 +206,25 @@ void TestMainWindow::addEditOpen() {
     Form1->DBGrid1DblClick();
     QCOMPARE(records()->state(), Table::State::Browse);
     QVERIFY(Form2->isVisible());
+}
+
+// Whatever the system's language, the standard buttons and dialogs speak Turkish.
+void TestMainWindow::standardTextsAreTurkish() {
+    QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.button(QMessageBox::Yes)->text().remove('&'), "Evet");
+    QCOMPARE(question.button(QMessageBox::No)->text().remove('&'), "Hayır");
+    QInputDialog input;
+    input.show();
+    const QList<QAbstractButton*> buttons = input.findChild<QDialogButtonBox*>()->buttons();
+    QStringList texts;
+    for (const QAbstractButton* b : buttons) texts << b->text().remove('&');
+    texts.sort();
+    QCOMPARE(texts, QStringList({"Tamam", "İptal"}));
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    QCOMPARE(files.labelText(QFileDialog::Accept).remove('&'), "Kaydet");
+    QVERIFY(files.labelText(QFileDialog::LookIn) != "Look in:");
 }
 
 void TestMainWindow::deleteAsks_data() {
