@@ -12,8 +12,10 @@ const std::array<Command, 8> kCommands = {{
      "Defines the alias Tovek2002 and creates the table files that are missing",
      "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
      "user's data directory), creates the directory, and creates each of the two table files that "
-     "does not exist there. A new crime table receives a starter list of crime names. Existing "
-     "files are never overwritten. When the alias is defined already, its directory is used; "
+     "does not exist there. A new crime table receives a starter list of crime names. Each file "
+     "is made under a temporary name and takes its place only when whole. Existing files are "
+     "never overwritten; one that is not a sound table file is named, and init exits with 1. When "
+     "the alias is defined already, its directory is used; "
      "giving --dir for another directory is refused unless --redefine is given too.",
      runInit},
     {"demo", "--records N [--seed S] [--database DIR-OR-ALIAS]",
@@ -45,8 +47,10 @@ const std::array<Command, 8> kCommands = {{
      "Writes to FILE, which is replaced only when the export succeeds, or to the standard output.",
      runExportCsv},
     {"backup", "DIR [--database DIR-OR-ALIAS]", "Copies both table files into a directory",
-     "Copies TakipData.DB and SucData.db into DIR, which is created when missing. The copies are "
-     "consistent even while the program is writing. Existing files in DIR are never overwritten.",
+     "Copies TakipData.DB and SucData.db into DIR, a new or an empty folder. The copies are "
+     "consistent even while the program is writing, and made in a folder beside DIR that takes "
+     "its place at the end: DIR holds the whole backup of both tables or, when the backup fails "
+     "or is stopped, nothing. Existing files are never overwritten.",
      runBackup},
     {"check", "[--repair] [--database DIR-OR-ALIAS]", "Checks both table files",
      "Checks the integrity, the fields and the search keys of both table files and prints every "

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DemoData.h"
 #include "Output.h"
+#include "Staging.h"
 #include "TableDefs.h"
 #include "TableFile.h"
 
@@ -25,20 +26,27 @@ bool sameDirectory(const QString& a, const QString& b) {
     return absoluteDirectory(a) == absoluteDirectory(b);
 }
 
-// Removes a table file that could not be completed, with the files its journal may have left.
-void removeTableFile(const QString& path) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
+void fillCrimeTable(const QString& path) {
+    tablefile::Writer writer(path, tables::crimeFields());
+    for (const QString& name : commonCrimeNames()) writer.append({QVariant(), name});
+    writer.commit();
 }
 
-void createCrimeTable(const QString& path) {
-    tablefile::create(path, tables::crimeFields());
+// Makes the table file under a temporary name beside its place and moves it there once it is
+// whole and on the disk: an init that is killed, or meets a full disk, leaves no table file
+// without its table. What a killed init left is removed first.
+void createTable(const QString& path, const FieldDefs& fields, bool crimes) {
+    for (const QString& left : staging::leftovers(path, QStringLiteral("new")))
+        staging::removeTableFile(left);
+    const QString temporary = staging::temporarySibling(path, QStringLiteral("new"));
+    staging::removeTableFile(temporary);
     try {
-        tablefile::Writer writer(path, tables::crimeFields());
-        for (const QString& name : commonCrimeNames()) writer.append({QVariant(), name});
-        writer.commit();
+        tablefile::create(temporary, fields);
+        if (crimes) fillCrimeTable(temporary);
+        staging::sync(temporary);
+        staging::moveIntoPlace(temporary, path);
     } catch (...) {
-        removeTableFile(path);
+        staging::removeTableFile(temporary);
         throw;
     }
 }
@@ -88,21 +96,34 @@ int runInit(const QStringList& arguments) {
     if (directory != defined) alias::define(name, directory);
     output::line(message);
 
+    // A file in a table's place is kept only when it is a sound table file; any other is left
+    // as it is, named, and the command fails: init never overwrites, nor calls a broken file kept.
+    QStringList broken;
     for (const QString& table : database::tableNames()) {
         const QString path = database::tablePath(directory, table);
+        const FieldDefs& fields = database::fieldsOf(table);
         if (QFileInfo::exists(path)) {
-            output::line(QStringLiteral("kept existing %1").arg(path));
+            const QStringList problems = tablefile::check(path, fields);
+            if (problems.isEmpty())
+                output::line(QStringLiteral("kept existing %1").arg(path));
+            else
+                broken << QStringLiteral(
+                              "%1 is not a sound table file; it is left as it is "
+                              "(see \"tovek-db check\"): %2")
+                              .arg(path, problems.first());
             continue;
         }
-        if (table == QLatin1String(tables::kCrimeTable)) {
-            createCrimeTable(path);
+        const bool crimes = table == QLatin1String(tables::kCrimeTable);
+        createTable(path, fields, crimes);
+        if (crimes)
             output::line(QStringLiteral("created %1 with %2 crime names")
                              .arg(path)
                              .arg(commonCrimeNames().size()));
-        } else {
-            tablefile::create(path, tables::recordFields());
+        else
             output::line(QStringLiteral("created %1").arg(path));
-        }
     }
-    return 0;
+    if (broken.isEmpty()) return 0;
+    output::finish();
+    for (const QString& problem : broken) output::error(problem);
+    return kFailureExit;
 }

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "EDatabaseError.h"
 #include "Output.h"
+#include "Staging.h"
 #include "TableFile.h"
 
 #include <QDir>
@@ -17,22 +18,48 @@ int runBackup(const QStringList& arguments) {
     if (!parseArguments(parser, *findCommand(QStringLiteral("backup")), arguments, 1, 1)) return 0;
 
     const QString source = database::directory(parser.value(database));
-    const QDir target(QDir(parser.positionalArguments().at(0)).absolutePath());
-    // Both copies or, when one of them is in the way, none.
-    QStringList sources, targets;
+    const QString target = QDir(parser.positionalArguments().at(0)).absolutePath();
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && !targetInfo.isDir())
+        throw Error(QStringLiteral("%1 exists already and is not a folder").arg(target));
+    QStringList names;
     for (const QString& table : database::tableNames()) {
-        sources << database::tablePath(source, table);
-        targets << target.absoluteFilePath(QFileInfo(sources.back()).fileName());
-        if (QFileInfo::exists(targets.back()))
-            throw Error(QStringLiteral("%1 exists already; a backup never overwrites a file")
-                            .arg(targets.back()));
+        names << QFileInfo(database::tablePath(source, table)).fileName();
+        const QString copy = QDir(target).absoluteFilePath(names.back());
+        if (QFileInfo::exists(copy))
+            throw Error(
+                QStringLiteral("%1 exists already; a backup never overwrites a file").arg(copy));
     }
-    if (!QDir().mkpath(target.path()))
-        throw Error(QStringLiteral("cannot create the directory %1").arg(target.path()));
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        tablefile::backup(sources[i], targets[i]);
-        output::line(QStringLiteral("copied %1 to %2").arg(sources[i], targets[i]));
+    if (targetInfo.isDir() && !QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                    QDir::Hidden | QDir::System))
+        throw Error(QStringLiteral("%1 is not empty; a backup goes into a new or an empty folder")
+                        .arg(target));
+
+    // Both copies are made in a folder beside the target, which then takes the target's place
+    // in one step: the target holds the whole backup of both tables, or nothing.
+    const QString parent = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw Error(QStringLiteral("cannot create the directory %1").arg(parent));
+    for (const QString& left : staging::leftovers(target, QStringLiteral("backup")))
+        QDir(left).removeRecursively();
+    const QString staged = staging::temporarySibling(target, QStringLiteral("backup"));
+    QDir(staged).removeRecursively();
+    if (!QDir().mkdir(staged))
+        throw Error(QStringLiteral("cannot create the directory %1").arg(staged));
+    try {
+        for (const QString& name : names) {
+            tablefile::backup(QDir(source).filePath(name), QDir(staged).filePath(name));
+            staging::sync(QDir(staged).filePath(name));
+        }
+        staging::sync(staged);
+        staging::moveIntoPlace(staged, target);
+    } catch (...) {
+        QDir(staged).removeRecursively();
+        throw;
     }
+    for (const QString& name : names)
+        output::line(QStringLiteral("copied %1 to %2")
+                         .arg(QDir(source).filePath(name), QDir(target).filePath(name)));
     return 0;
 }
 

@@ -1,0 +1,239 @@
+// tovek-db init and backup as units: a file in a table's place that is not a sound table file is
+// named and left alone; a backup goes into a new or empty folder and holds both tables or
+// nothing; both commands killed (SIGKILL) at random moments leave either nothing or something
+// whole under the real names, and the next run completes the work. The real tovek-db program
+// runs in a home of its own.
+#include "Alias.h"
+#include "DemoData.h"
+#include "TableDefs.h"
+#include "TableFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kKills = 100;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class Home {
+public:
+    Home() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString data() const { return alias::defaultDataDirectory(); }
+
+    QProcess* start(const QStringList& arguments) const {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", path("config"));
+        env.insert("XDG_DATA_HOME", path("data"));
+        env.insert("HOME", m_dir.path());
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_dir.path());
+        p->start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
+        return p;
+    }
+    Run tool(const QStringList& arguments) const {
+        std::unique_ptr<QProcess> p(start(arguments));
+        Run run;
+        if (!p->waitForFinished(120 * 1000)) {
+            p->kill();
+            p->waitForFinished();
+            run.err = "tovek-db did not finish";
+            return run;
+        }
+        run.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        run.out = QString::fromUtf8(p->readAllStandardOutput());
+        run.err = QString::fromUtf8(p->readAllStandardError());
+        return run;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The problems of a table file, as the tool's check finds them; empty when it is sound.
+QStringList problemsOf(const QString& path, const QString& table) {
+    return tablefile::check(
+        path, table == tables::kCrimeTable ? tables::crimeFields() : tables::recordFields());
+}
+
+int countOf(const QString& directory, const QString& table) {
+    const std::unique_ptr<Store> store = tablefile::open(
+        QDir(directory).filePath(table),
+        table == tables::kCrimeTable ? tables::crimeFields() : tables::recordFields(), "Table1");
+    return int(store->rowIds().size());
+}
+
+// The names in a folder, the temporary ones of killed commands included.
+QStringList entriesOf(const QString& directory) {
+    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                     QDir::System);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read>");
+}
+
+// Starts the tool and kills it after a random delay of up to maxMs; false when it ended first.
+bool killedAtRandom(const Home& home, const QStringList& arguments, int maxMs,
+                    std::mt19937& random) {
+    std::unique_ptr<QProcess> p(home.start(arguments));
+    if (!p->waitForStarted()) return false;
+    QThread::usleep(std::uniform_int_distribution<int>(0, maxMs * 1000)(random));
+    const bool running = p->state() == QProcess::Running;
+    p->kill();
+    p->waitForFinished();
+    return running && p->exitStatus() == QProcess::CrashExit;
+}
+
+}  // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initLeavesABrokenFileAlone_data();
+    void initLeavesABrokenFileAlone();
+    void initKilledAtRandom();
+    void backupGoesIntoANewOrEmptyFolder();
+    void backupKilledAtRandom();
+};
+
+void TestMaintenance::initLeavesABrokenFileAlone_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("record table: an empty file") << tables::kRecordTable << QByteArray();
+    QTest::newRow("record table: not a database") << tables::kRecordTable << QByteArray("metin");
+    QTest::newRow("crime table: an empty file") << tables::kCrimeTable << QByteArray();
+}
+
+// A second init that meets a file without its table names it and fails; the file stays, and
+// the other table is made as ever.
+void TestMaintenance::initLeavesABrokenFileAlone() {
+    QFETCH(QString, table);
+    QFETCH(QByteArray, content);
+    Home home;
+    QVERIFY(QDir().mkpath(home.data()));
+    const QString broken = QDir(home.data()).filePath(table);
+    writeFile(broken, content);
+    const Run run = home.tool({"init"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("tovek-db: " + broken +
+                                " is not a sound table file; it is left "
+                                "as it is"),
+             qPrintable(run.err));
+    QVERIFY(!run.out.contains("kept existing " + broken));
+    QCOMPARE(readFile(broken), content);
+    const QString other = table == tables::kCrimeTable ? tables::kRecordTable : tables::kCrimeTable;
+    QVERIFY(problemsOf(QDir(home.data()).filePath(other), other).isEmpty());
+}
+
+// Killed while it makes the tables, init leaves each table file sound or absent, never a file
+// without its table; the next init completes the register and cleans up after the killed ones.
+void TestMaintenance::initKilledAtRandom() {
+    std::mt19937 random(20261221);
+    int kills = 0;
+    QElapsedTimer time;
+    time.start();
+    while (kills < kKills && time.elapsed() < 60 * 1000) {
+        Home home;
+        if (!killedAtRandom(home, {"init"}, 40, random)) continue;
+        ++kills;
+        for (const QString table : {tables::kRecordTable, tables::kCrimeTable}) {
+            const QString path = QDir(home.data()).filePath(table);
+            if (QFile::exists(path)) QCOMPARE(problemsOf(path, table), QStringList());
+        }
+        const Run again = home.tool({"init"});
+        QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
+        QCOMPARE(countOf(home.data(), tables::kCrimeTable), int(commonCrimeNames().size()));
+        QCOMPARE(countOf(home.data(), tables::kRecordTable), 0);
+        QCOMPARE(entriesOf(home.data()), QStringList({"SucData.db", "TakipData.DB"}));
+    }
+    QCOMPARE(kills, kKills);
+}
+
+void TestMaintenance::backupGoesIntoANewOrEmptyFolder() {
+    Home home;
+    QCOMPARE(home.tool({"init"}).exitCode, 0);
+    QCOMPARE(home.tool({"demo", "--records", "50"}).exitCode, 0);
+    const QString empty = home.path("boş");
+    QVERIFY(QDir().mkpath(empty));
+    Run run = home.tool({"backup", empty});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(entriesOf(empty), QStringList({"SucData.db", "TakipData.DB"}));
+    QCOMPARE(countOf(empty, tables::kRecordTable), 50);
+
+    const QString full = home.path("dolu");
+    QVERIFY(QDir().mkpath(full));
+    writeFile(full + "/not.txt", "başka");
+    run = home.tool({"backup", full});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+             "tovek-db: " + full + " is not empty; a backup goes into a new or an empty folder\n");
+    QCOMPARE(entriesOf(full), QStringList({"not.txt"}));
+    QCOMPARE(entriesOf(home.path("")).filter("backup"), QStringList());
+}
+
+// Killed while it copies, backup leaves the target absent or holding the whole backup; a retry
+// then refuses a whole backup and completes a missing one, leaving nothing temporary behind.
+void TestMaintenance::backupKilledAtRandom() {
+    Home home;
+    QCOMPARE(home.tool({"init"}).exitCode, 0);
+    QCOMPARE(home.tool({"demo", "--records", "3000"}).exitCode, 0);
+    // How long one backup takes here sets the range of the kills.
+    QElapsedTimer once;
+    once.start();
+    QCOMPARE(home.tool({"backup", home.path("ölçü")}).exitCode, 0);
+    const int maxMs = std::max(5, int(once.elapsed() * 3 / 2));
+
+    std::mt19937 random(1221);
+    int kills = 0, whole = 0;
+    QElapsedTimer time;
+    time.start();
+    for (int i = 0; kills < kKills && time.elapsed() < 90 * 1000; ++i) {
+        const QString target = home.path(QString("yedek/%1").arg(i));
+        if (!killedAtRandom(home, {"backup", target}, maxMs, random)) continue;
+        ++kills;
+        if (QFile::exists(target)) {
+            ++whole;
+            QCOMPARE(entriesOf(target), QStringList({"SucData.db", "TakipData.DB"}));
+        } else {
+            QVERIFY2(home.tool({"backup", target}).exitCode == 0, qPrintable(target));
+        }
+        for (const QString table : {tables::kRecordTable, tables::kCrimeTable})
+            QCOMPARE(problemsOf(QDir(target).filePath(table), table), QStringList());
+        QCOMPARE(countOf(target, tables::kRecordTable), 3000);
+        QCOMPARE(countOf(target, tables::kCrimeTable), int(commonCrimeNames().size()));
+    }
+    QCOMPARE(kills, kKills);
+    qInfo("%d of %d killed backups had finished", whole, kills);
+    // The retries removed what the killed backups had left beside their targets.
+    QCOMPARE(entriesOf(home.path("yedek")).filter("backup"), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
