@@ -110,6 +110,54 @@ bool killedAtRandom(const Home& home, const QStringList& arguments, int maxMs,
     return running && p->exitStatus() == QProcess::CrashExit;
 }
 
+// Runs the sqlite3 shell on a table file.
+bool sqlite(const QString& file, const QStringList& commands) {
+    QProcess p;
+    p.start("sqlite3", QStringList{file} + commands);
+    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Adds a record to a table file and leaves it in the file's write-ahead log, as a program that
+// was killed right after its save does.
+bool addRecordLeftInTheLog(const QString& file) {
+    QProcess p;
+    p.start("sqlite3",
+            {file, "PRAGMA wal_autocheckpoint=0",
+             "INSERT INTO TakipData(Soyadi) VALUES('Günlükte')", ".system kill -9 $PPID"});
+    return p.waitForFinished() && p.exitStatus() == QProcess::CrashExit &&
+           QFile::exists(file + "-wal");
+}
+
+// The register (alias folder) after "demo --records 50" and a backup of it: the backup holds 50
+// records and the starter crimes; then the register gets 10 records more, one of them still in
+// the log, and a crime more.
+struct Restorable {
+    explicit Restorable(const Home& h) : home(h) {}
+    bool make() {
+        return home.tool({"init"}).exitCode == 0 &&
+               home.tool({"demo", "--records", "50"}).exitCode == 0 &&
+               home.tool({"backup", backup}).exitCode == 0 && changeRegister();
+    }
+    bool changeRegister() const {
+        return home.tool({"demo", "--records", "9"}).exitCode == 0 &&
+               sqlite(QDir(home.data()).filePath(tables::kCrimeTable),
+                      {"INSERT INTO SucData(Suc) VALUES('Sonradan eklenen')"}) &&
+               addRecordLeftInTheLog(QDir(home.data()).filePath(tables::kRecordTable));
+    }
+    // The register holds what the backup holds.
+    void isTheBackup() const {
+        QCOMPARE(countOf(home.data(), tables::kRecordTable), 50);
+        QCOMPARE(countOf(home.data(), tables::kCrimeTable), int(commonCrimeNames().size()));
+        for (const QString table : {tables::kRecordTable, tables::kCrimeTable})
+            QCOMPARE(problemsOf(QDir(home.data()).filePath(table), table), QStringList());
+    }
+    QStringList previousFolders() const {
+        return QDir(home.data()).entryList({"previous-*"}, QDir::Dirs, QDir::Name);
+    }
+    const Home& home;
+    const QString backup = home.path("yedek");
+};
+
 }  // namespace
 
 class TestMaintenance : public QObject {
@@ -121,6 +169,10 @@ private slots:
     void initKilledAtRandom();
     void backupGoesIntoANewOrEmptyFolder();
     void backupKilledAtRandom();
+    void restorePutsTheBackupInPlace();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void restoreKilledAtRandom();
 };
 
 void TestMaintenance::initLeavesABrokenFileAlone_data() {
@@ -233,6 +285,112 @@ void TestMaintenance::backupKilledAtRandom() {
     qInfo("%d of %d killed backups had finished", whole, kills);
     // The retries removed what the killed backups had left beside their targets.
     QCOMPARE(entriesOf(home.path("yedek")).filter("backup"), QStringList());
+}
+
+// The backup takes the register's place, whatever the register's log held; the register as it
+// was, its log folded in, is kept in a dated folder.
+void TestMaintenance::restorePutsTheBackupInPlace() {
+    Home home;
+    Restorable r(home);
+    QVERIFY(r.make());
+    const Run run = home.tool({"restore", r.backup});
+    QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), qPrintable(run.err));
+    r.isTheBackup();
+    QCOMPARE(r.previousFolders().size(), 1);
+    const QString previous = QDir(home.data()).filePath(r.previousFolders().first());
+    QVERIFY(run.out.startsWith("kept the register as it was in " + previous + "\n"));
+    QCOMPARE(entriesOf(previous), QStringList({"SucData.db", "TakipData.DB"}));
+    QCOMPARE(countOf(previous, tables::kRecordTable), 60);
+    QCOMPARE(countOf(previous, tables::kCrimeTable), int(commonCrimeNames().size()) + 1);
+    QCOMPARE(entriesOf(home.data()).size(), 3);  // the tables and the dated folder
+    QCOMPARE(home.tool({"check"}).exitCode, 0);
+}
+
+void TestMaintenance::restoreRefusals_data() {
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("error");  // after "tovek-db: "; @B is the backup's folder
+    QTest::newRow("the register open in a program")
+        << "open"
+        << "TakipData.DB: Table file '@D/TakipData.DB' is open in another program; close the "
+           "program and try again. Nothing was restored";
+    QTest::newRow("a table missing in the backup")
+        << "missing"
+        << "@B holds no SucData.db; nothing was restored";
+    QTest::newRow("a broken table in the backup")
+        << "broken"
+        << "@B/TakipData.DB is not a sound table file; nothing was restored: ";
+    QTest::newRow("the register itself") << "itself"
+                                         << "@D is the register itself";
+}
+
+// A refused restore names why and leaves the register and the backup as they were.
+void TestMaintenance::restoreRefusals() {
+    QFETCH(QString, problem);
+    QFETCH(QString, error);
+    Home home;
+    Restorable r(home);
+    QVERIFY(r.make());
+    QString backup = r.backup;
+    std::unique_ptr<Store> open;
+    if (problem == "open")
+        open = tablefile::open(QDir(home.data()).filePath(tables::kRecordTable),
+                               tables::recordFields(), "Table1");
+    if (problem == "missing") QVERIFY(QFile::remove(backup + "/SucData.db"));
+    if (problem == "broken") writeFile(backup + "/TakipData.DB", "bozuk");
+    if (problem == "itself") backup = home.data();
+    const Run run = home.tool({"restore", backup});
+    QCOMPARE(run.exitCode, 1);
+    const QString expected =
+        "tovek-db: " + QString(error).replace("@B", r.backup).replace("@D", home.data());
+    QVERIFY2(run.err.startsWith(expected), qPrintable(run.err + "\nexpected\n" + expected));
+    open.reset();
+    QCOMPARE(countOf(home.data(), tables::kRecordTable), 60);
+    QCOMPARE(r.previousFolders(), QStringList());
+    QCOMPARE(entriesOf(home.data()).filter(".restore-"), QStringList());
+}
+
+// Killed at any moment, a restore loses nothing: once it is run again, the register is the
+// backup, and the tables as they were before are in the dated folders.
+void TestMaintenance::restoreKilledAtRandom() {
+    Home home;
+    Restorable r(home);
+    QVERIFY(r.make());
+    QElapsedTimer once;
+    once.start();
+    QCOMPARE(home.tool({"restore", r.backup}).exitCode, 0);
+    const int maxMs = std::max(5, int(once.elapsed() * 3 / 2));
+
+    std::mt19937 random(2112);
+    int kills = 0;
+    QElapsedTimer time;
+    time.start();
+    while (kills < kKills && time.elapsed() < 90 * 1000) {
+        QVERIFY(r.changeRegister());
+        const QStringList before = r.previousFolders();
+        if (!killedAtRandom(home, {"restore", r.backup}, maxMs, random)) {
+            r.isTheBackup();
+            continue;
+        }
+        ++kills;
+        const Run again = home.tool({"restore", r.backup});
+        QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
+        r.isTheBackup();
+        QCOMPARE(entriesOf(home.data()).filter(".restore-"), QStringList());
+        // The register as it was: each table whole, with what it held, in a new dated folder.
+        int records = 0, crimes = 0;
+        for (const QString& folder : r.previousFolders()) {
+            if (before.contains(folder)) continue;
+            const QString path = QDir(home.data()).filePath(folder);
+            if (QFile::exists(path + "/TakipData.DB") && countOf(path, tables::kRecordTable) == 60)
+                ++records;
+            if (QFile::exists(path + "/SucData.db") &&
+                countOf(path, tables::kCrimeTable) == int(commonCrimeNames().size()) + 1)
+                ++crimes;
+        }
+        QCOMPARE(records, 1);
+        QCOMPARE(crimes, 1);
+    }
+    QCOMPARE(kills, kKills);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<Command, 8> kCommands = {{
+const std::array<Command, 9> kCommands = {{
     {"init", "[--dir DIR] [--redefine]",
      "Defines the alias Tovek2002 and creates the table files that are missing",
      "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
@@ -52,6 +52,14 @@ const std::array<Command, 8> kCommands = {{
      "its place at the end: DIR holds the whole backup of both tables or, when the backup fails "
      "or is stopped, nothing. Existing files are never overwritten.",
      runBackup},
+    {"restore", "DIR [--database DIR-OR-ALIAS]",
+     "Puts the tables of a backup in the register's place",
+     "Checks the backup in DIR and puts its TakipData.DB and SucData.db in the register's place. "
+     "The register as it was is kept in a folder previous-DATE-TIME beside the tables, with any "
+     "journal files of its tables. Refused while a program has the register open. A restore that "
+     "fails or is stopped leaves the register in its place or in that folder; running it again "
+     "completes it.",
+     runRestore},
     {"check", "[--repair] [--database DIR-OR-ALIAS]", "Checks both table files",
      "Checks the integrity, the fields and the search keys of both table files and prints every "
      "problem found; exits with 1 when there is one. With --repair the missing search keys are "

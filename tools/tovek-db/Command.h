@@ -54,5 +54,6 @@ int runQuery(const QStringList& arguments);
 int runImportCsv(const QStringList& arguments);
 int runExportCsv(const QStringList& arguments);
 int runBackup(const QStringList& arguments);
+int runRestore(const QStringList& arguments);
 int runCheck(const QStringList& arguments);
 int runReport(const QStringList& arguments);

@@ -674,6 +674,40 @@ void backup(const QString& path, const QString& targetPath) {
     target.setPragmas();
 }
 
+struct ExclusiveHold::Impl {
+    explicit Impl(const QString& path) : conn(path, false, QFileInfo(path).fileName()) {}
+    Connection conn;
+};
+
+// Leaving WAL mode needs the file to itself: it fails while any other connection has it open,
+// and it writes the journal back into the file. The exclusive transaction then keeps others out
+// until the hold ends; the file is left in rollback journal mode, which the engine's next open
+// turns back to WAL.
+ExclusiveHold::ExclusiveHold(const QString& path) : m_impl(std::make_unique<Impl>(path)) {
+    Connection& c = m_impl->conn;
+    sqlite3_busy_timeout(c.db(), 1000);
+    try {
+        // Nothing is written under the hold, so it needs no journal file beside the file. Each
+        // pragma's statement ends before the next begins, or the change would wait for it.
+        for (const char* mode : {"DELETE", "OFF"}) {
+            Statement s =
+                c.prepare(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(mode)));
+            c.step(s.get());
+        }
+        c.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const EDatabaseError&) {
+        const int rc = sqlite3_errcode(c.db()) & 0xff;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            throw c.error(
+                QStringLiteral("Table file '%1' is open in another program").arg(c.path()));
+        throw;
+    }
+}
+
+ExclusiveHold::~ExclusiveHold() {
+    sqlite3_exec(m_impl->conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 struct Writer::Impl {
     Impl(const QString& path, const FieldDefs& f)
         : conn(path, false, QFileInfo(path).fileName()), fields(f) {}

@@ -39,6 +39,21 @@ int repairKeys(const QString& path, const FieldDefs& fields);
 // target exists.
 void backup(const QString& path, const QString& targetPath);
 
+// Holds a table file for this process alone, so that it can be moved or replaced: its journal is
+// folded into the file (no -wal or -shm stays beside it) and no other program can open it until
+// the hold ends. Throws EDatabaseError when another program has the file open.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const QString& path);
+    ~ExclusiveHold();
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 // Writes many records in one transaction: all of them or, when commit() is not reached, none.
 class Writer {
 public:

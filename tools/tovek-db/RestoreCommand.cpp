@@ -1,0 +1,125 @@
+// tovek-db restore: puts the tables of a backup in the register's place, keeping the register as
+// it was in a dated folder beside them.
+//
+// The backup's tables are copied next to the register first, under temporary names. Then the
+// register's files are held for this process alone (which fails while a program has them open,
+// and folds a journal left beside them into them), moved into the dated folder with any journal
+// file of their names, and the copies take their places. A restore that is killed or fails
+// loses nothing: the register's files are in their place or in a dated folder, and running the
+// restore again completes it.
+#include "Command.h"
+#include "Database.h"
+#include "EDatabaseError.h"
+#include "Output.h"
+#include "Staging.h"
+#include "TableFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const kJournals[] = {"-wal", "-shm", "-journal"};
+
+// A new folder for the register as it was: "previous-YYYY-MM-DD-HHMMSS", numbered on when a
+// restore in the same second made one already.
+QString makePreviousFolder(const QString& directory) {
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("previous-%1%2")
+                                 .arg(stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        const QString path = QDir(directory).filePath(name);
+        if (QDir(directory).mkdir(name)) return path;
+        if (!QFileInfo::exists(path))
+            throw Error(QStringLiteral("cannot create the directory %1").arg(path));
+    }
+}
+
+void moveFile(const QString& from, const QString& to) {
+    if (!QFile::rename(from, to)) throw Error(QStringLiteral("cannot move %1 to %2").arg(from, to));
+}
+
+}  // namespace
+
+int runRestore(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption database = databaseOption();
+    parser.addOption(database);
+    parser.addPositionalArgument(QStringLiteral("DIR"),
+                                 QStringLiteral("The folder of the backup to restore."));
+    if (!parseArguments(parser, *findCommand(QStringLiteral("restore")), arguments, 1, 1)) return 0;
+
+    const QString backup = QDir(parser.positionalArguments().at(0)).absolutePath();
+    const QString directory = database::directory(parser.value(database));
+    if (QFileInfo(backup).canonicalFilePath() == QFileInfo(directory).canonicalFilePath())
+        throw Error(QStringLiteral("%1 is the register itself").arg(backup));
+
+    // The backup must be whole and sound before anything is touched.
+    QStringList names;
+    for (const QString& table : database::tableNames()) {
+        const QString path = database::tablePath(backup, table);
+        if (!QFileInfo::exists(path))
+            throw Error(QStringLiteral("%1 holds no %2; nothing was restored").arg(backup, table));
+        const QStringList problems = tablefile::check(path, database::fieldsOf(table));
+        if (!problems.isEmpty())
+            throw Error(QStringLiteral("%1 is not a sound table file; nothing was restored: %2")
+                            .arg(path, problems.first()));
+        names << QFileInfo(database::tablePath(directory, table)).fileName();
+    }
+
+    // The copies, beside their places; what a killed restore left goes first.
+    QStringList staged;
+    try {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString place = QDir(directory).filePath(names[i]);
+            for (const QString& left : staging::leftovers(place, QStringLiteral("restore")))
+                staging::removeTableFile(left);
+            staged << staging::temporarySibling(place, QStringLiteral("restore"));
+            staging::removeTableFile(staged.back());
+            tablefile::backup(database::tablePath(backup, database::tableNames()[i]),
+                              staged.back());
+            staging::sync(staged.back());
+        }
+    } catch (...) {
+        for (const QString& s : staged) staging::removeTableFile(s);
+        throw;
+    }
+
+    std::vector<std::unique_ptr<tablefile::ExclusiveHold>> holds;
+    try {
+        for (const QString& name : names) {
+            const QString place = QDir(directory).filePath(name);
+            if (QFileInfo::exists(place))
+                holds.push_back(std::make_unique<tablefile::ExclusiveHold>(place));
+        }
+    } catch (const EDatabaseError& e) {
+        for (const QString& s : staged) staging::removeTableFile(s);
+        throw Error(QStringLiteral("%1; close the program and try again. Nothing was restored")
+                        .arg(e.message()));
+    }
+
+    const QString previous = makePreviousFolder(directory);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString place = QDir(directory).filePath(names[i]);
+        const QString kept = QDir(previous).filePath(names[i]);
+        if (QFileInfo::exists(place)) moveFile(place, kept);
+        // A journal without its file must not join the restored one.
+        for (const char* journal : kJournals)
+            if (QFileInfo::exists(place + QLatin1String(journal)))
+                moveFile(place + QLatin1String(journal), kept + QLatin1String(journal));
+        staging::moveIntoPlace(staged[i], place);
+    }
+    holds.clear();
+    staging::sync(previous);
+    output::line(QStringLiteral("kept the register as it was in %1").arg(previous));
+    for (const QString& name : names)
+        output::line(QStringLiteral("restored %1 from %2")
+                         .arg(QDir(directory).filePath(name), QDir(backup).filePath(name)));
+    return 0;
+}
