@@ -173,6 +173,7 @@ private slots:
     void restoreRefusals_data();
     void restoreRefusals();
     void restoreKilledAtRandom();
+    void registerIsForItsOwnerAlone();
 };
 
 void TestMaintenance::initLeavesABrokenFileAlone_data() {
@@ -391,6 +392,45 @@ void TestMaintenance::restoreKilledAtRandom() {
         QCOMPARE(crimes, 1);
     }
     QCOMPARE(kills, kKills);
+}
+
+// The register holds personal data: what the tool makes, the journal files of a table the
+// engine writes to, and backups, are for their owner alone; check warns about anything else.
+void TestMaintenance::registerIsForItsOwnerAlone() {
+    Home home;
+    Restorable r(home);
+    QVERIFY(r.make());
+    QCOMPARE(home.tool({"restore", r.backup}).exitCode, 0);
+    {
+        const std::unique_ptr<Store> open = tablefile::open(
+            QDir(home.data()).filePath(tables::kRecordTable), tables::recordFields(), "Table1");
+        Row row(tables::recordFields().size());
+        open->insertRow(row);
+        QVERIFY(QFile::exists(QDir(home.data()).filePath("TakipData.DB-wal")));
+        const QStringList paths{home.data(),
+                                home.data() + "/TakipData.DB",
+                                home.data() + "/TakipData.DB-wal",
+                                home.data() + "/TakipData.DB-shm",
+                                home.data() + "/SucData.db",
+                                r.backup,
+                                r.backup + "/TakipData.DB",
+                                r.backup + "/SucData.db",
+                                QDir(home.data()).filePath(r.previousFolders().first())};
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
+                                              QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ExeOther;
+        for (const QString& path : paths)
+            QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
+    }
+    Run run = home.tool({"check"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.out.contains("warning"), qPrintable(run.out));
+    QVERIFY(QFile::setPermissions(home.data() + "/SucData.db",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    run = home.tool({"check"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith("warning: " + home.data() +
+                               "/SucData.db can be read by other users of this computer"));
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

@@ -1050,7 +1050,9 @@ void TestTovekDb::check_data() {
         << "1 problem found";
     QTest::newRow("foreign file as the crime table")
         << "foreign crimes" << QStringList{} << 1
-        << QStringList{"TakipData.DB: ok", "SucData.db: '@DB/SucData.db' is not a table file ..."}
+        << QStringList{"warning: @DB/SucData.db can be read by other users of this computer "
+                       "(chmod go-rwx)",
+                       "TakipData.DB: ok", "SucData.db: '@DB/SucData.db' is not a table file ..."}
         << "1 problem found";
 }
 

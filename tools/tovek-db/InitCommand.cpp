@@ -91,8 +91,13 @@ int runInit(const QStringList& arguments) {
         throw Error(QStringLiteral("the alias cannot name %1: the engine's configuration keeps "
                                    "directory names in code page 1254")
                         .arg(directory));
+    // A folder init makes is for its owner alone: the register holds personal data.
+    const bool made = !QFileInfo::exists(directory);
     if (!QDir().mkpath(directory))
         throw Error(QStringLiteral("cannot create the directory %1").arg(directory));
+    if (made &&
+        !QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw Error(QStringLiteral("cannot make the directory %1 private").arg(directory));
     if (directory != defined) alias::define(name, directory);
     output::line(message);
 

@@ -9,6 +9,26 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The register holds personal data: a warning, not a problem, when other users of the computer
+// may read its table files or their journals.
+void warnIfOthersCanRead(const QString& directory) {
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther;
+    QStringList open;
+    const QFileInfoList files =
+        QDir(directory).entryInfoList({QStringLiteral("*.DB*"), QStringLiteral("*.db*")},
+                                      QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files)
+        if (file.permissions() & others) open << file.absoluteFilePath();
+    for (const QString& path : open)
+        output::line(
+            QStringLiteral("warning: %1 can be read by other users of this computer (chmod go-rwx)")
+                .arg(path));
+}
+
+}  // namespace
+
 int runBackup(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption database = databaseOption();
@@ -44,7 +64,8 @@ int runBackup(const QStringList& arguments) {
         QDir(left).removeRecursively();
     const QString staged = staging::temporarySibling(target, QStringLiteral("backup"));
     QDir(staged).removeRecursively();
-    if (!QDir().mkdir(staged))
+    if (!QDir().mkdir(staged) ||
+        !QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw Error(QStringLiteral("cannot create the directory %1").arg(staged));
     try {
         for (const QString& name : names) {
@@ -73,6 +94,7 @@ int runCheck(const QStringList& arguments) {
     if (!parseArguments(parser, *findCommand(QStringLiteral("check")), arguments, 0, 0)) return 0;
 
     const QString directory = database::directory(parser.value(database));
+    warnIfOthersCanRead(directory);
     int problems = 0;
     for (const QString& table : database::tableNames()) {
         const QString path = database::tablePath(directory, table);

@@ -35,7 +35,10 @@ QString makePreviousFolder(const QString& directory) {
         const QString name = QStringLiteral("previous-%1%2")
                                  .arg(stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n));
         const QString path = QDir(directory).filePath(name);
-        if (QDir(directory).mkdir(name)) return path;
+        if (QDir(directory).mkdir(name)) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return path;
+        }
         if (!QFileInfo::exists(path))
             throw Error(QStringLiteral("cannot create the directory %1").arg(path));
     }

@@ -14,7 +14,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tablefile {
 namespace {
@@ -164,7 +169,16 @@ public:
         if (!create && !info.isFile())
             throw error(QStringLiteral("'%1' is not a table file").arg(m_path));
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-        if (create) flags |= SQLITE_OPEN_CREATE;
+        if (create) {
+            // The register holds personal data: a new table file is for its owner alone, and
+            // SQLite gives its journal files the file's own permissions.
+            const int fd = ::open(QFile::encodeName(m_path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw error(QStringLiteral("Cannot create the table file '%1': %2")
+                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            ::close(fd);
+        }
         const QByteArray utf8 = QFile::encodeName(m_path);
         const int rc = sqlite3_open_v2(utf8.constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -172,6 +186,7 @@ public:
                                      : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
+            if (create) QFile::remove(m_path);
             throw error(QStringLiteral("Cannot open the table file '%1': %2").arg(m_path, why));
         }
         sqlite3_extended_result_codes(m_db, 1);
