@@ -94,6 +94,9 @@ class TestDBEdit : public QObject {
     Q_OBJECT
 
 private slots:
+    // The Turkish short date, whatever the machine's locale: the date cases are typed day first.
+    // Another format has a test of its own.
+    void initTestCase() { dateformat::setShortDate({true, QLatin1Char('.')}); }
     void showsFieldText_data();
     void showsFieldText();
     void followsMovesAndChanges();
