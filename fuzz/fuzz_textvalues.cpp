@@ -1,12 +1,15 @@
 // The texts of float and date fields: typed (short date format, the locale's decimal
 // separator), portable (files) and stored. Input: one byte choosing the short date format
-// (bit 0: month first, bits 1-2: the separator), then a text in UTF-8, tried in every
-// conversion. Checks that a text is read or refused with EDatabaseError, and that what reads as
-// a value is shown as a text that reads back to that same value.
+// (bit 0: month first, bits 1-2: the separator) and the locale of numbers (bit 3: Turkish, else
+// C), then a text in UTF-8, tried in every conversion. Checks that a text is read or refused with
+// EDatabaseError, and that what reads as a value is shown as a text that reads back to that same
+// value.
 #include "DateFormat.h"
 #include "EDatabaseError.h"
 #include "FieldValue.h"
 #include "FuzzCheck.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format.dayFirst = !(data[0] & 1);
     format.separator = QLatin1Char(kSeparators[(data[0] >> 1) & 3]);
     dateformat::setShortDate(format);
+    QLocale::setDefault((data[0] & 8) ? QLocale(QLocale::Turkish, QLocale::Turkey) : QLocale::c());
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 

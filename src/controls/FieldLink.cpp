@@ -1,8 +1,7 @@
 #include "FieldLink.h"
 
 #include "Field.h"
-
-#include <QLocale>
+#include "FieldValue.h"
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
@@ -55,9 +54,7 @@ bool FieldLink::acceptsChar(QChar c) const {
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
         c == QLatin1Char('-') || c == QLatin1Char('E') || c == QLatin1Char('e'))
         return true;
-    // The separator the engine reads numbers with (FieldValue's decimalSeparator()).
-    const QString separator = QLocale::system().decimalPoint();
-    return c == (separator.size() == 1 ? separator[0] : QLatin1Char('.'));
+    return c == fieldvalue::decimalSeparator();  // the one the field reads numbers with
 }
 
 void FieldLink::onRecordChanged(int field) {

@@ -25,8 +25,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -41,6 +43,9 @@ using Values = TestDatabase::Values;
 using Records = QList<Values>;
 
 namespace {
+
+const QLocale kTurkish(QLocale::Turkish, QLocale::Turkey);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 // A field's value in the current record; a date as a date.
 QVariant valueOf(const Field* f) {
@@ -242,6 +247,8 @@ private slots:
 
     void numberBoxes_data();
     void numberBoxes();
+    void fractionSavedWithKaydet_data();
+    void fractionSavedWithKaydet();
     void pasteIsCut_data();
     void pasteIsCut();
     void dateMaskUnfilledYear();
@@ -980,42 +987,105 @@ void TestEntryWindow::swatchKeepsTypedColour() {
 // ---- typing
 
 void TestEntryWindow::numberBoxes_data() {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letters dropped") << "DBEdit11"
+    QTest::newRow("letters dropped") << kTurkish << "DBEdit11"
                                      << "12a3b4"
                                      << "1234";
-    QTest::newRow("at most 11 digits") << "DBEdit11"
+    QTest::newRow("at most 11 digits") << kTurkish << "DBEdit11"
                                        << "123456789012345"
                                        << "12345678901";
-    QTest::newRow("the characters of a number") << "DBEdit37"
-                                                << "+1.5e-3E"
-                                                << "+1.5e-3E";
-    QTest::newRow("Turkish letters dropped") << "DBEdit40"
+    QTest::newRow("the characters of a Turkish number") << kTurkish << "DBEdit37"
+                                                        << "+1,5e-3E."
+                                                        << "+1,5e-3E";
+    QTest::newRow("the characters of an English number") << kEnglish << "DBEdit37"
+                                                         << "+1.5e-3E,"
+                                                         << "+1.5e-3E";
+    QTest::newRow("Turkish letters dropped") << kTurkish << "DBEdit40"
                                              << "1ş2ı3"
                                              << "123";
-    QTest::newRow("spaces dropped") << "DBEdit46"
+    QTest::newRow("spaces dropped") << kTurkish << "DBEdit46"
                                     << "12 34"
                                     << "1234";
-    QTest::newRow("tenth box, 11 at most") << "DBEdit46"
+    QTest::newRow("tenth box, 11 at most") << kTurkish << "DBEdit46"
                                            << "99999999999999"
                                            << "99999999999";
-    QTest::newRow("a text box takes letters and digits") << "DBEdit2"
+    QTest::newRow("a text box takes letters and digits") << kTurkish << "DBEdit2"
                                                          << "ab12"
                                                          << "ab12";
 }
 
 void TestEntryWindow::numberBoxes() {
+    QFETCH(QLocale, locale);
     QFETCH(QString, box);
     QFETCH(QString, keys);
     QFETCH(QString, shown);
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     Program p;
     Form1->Ekle1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     auto* edit = control<DBEdit>(box);
     typeInto(edit, keys);
     QCOMPARE(edit->text(), shown);
+}
+
+// A fraction typed as the locale writes it is saved by "Kaydet" and shown again as typed (a
+// whole-number box shows it rounded); that text saved once more changes nothing.
+void TestEntryWindow::fractionSavedWithKaydet_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("storedAgain");  // after the shown text is saved
+    QTest::newRow("identity number, Turkish") << kTurkish << "DBEdit11"
+                                              << "5,25"
+                                              << "Tckimlikno" << 5.25 << "5,25" << 5.25;
+    QTest::newRow("identity number, English") << kEnglish << "DBEdit11"
+                                              << "5.25"
+                                              << "Tckimlikno" << 5.25 << "5.25" << 5.25;
+    QTest::newRow("negative with an exponent, Turkish")
+        << kTurkish << "DBEdit11"
+        << "-1,5e-7"
+        << "Tckimlikno" << -1.5e-7 << "-1,5E-7" << -1.5e-7;
+    QTest::newRow("accomplice's number, Turkish") << kTurkish << "DBEdit37"
+                                                  << "2,5"
+                                                  << "Tckimlik1" << 2.5 << "3" << 3.0;
+    QTest::newRow("accomplice's number, English") << kEnglish << "DBEdit46"
+                                                  << "41.7"
+                                                  << "Tckimlik0" << 41.7 << "42" << 42.0;
+}
+
+void TestEntryWindow::fractionSavedWithKaydet() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, fieldName);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QFETCH(double, storedAgain);
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    Program p(Records{{{"Soyadi", "Kaya"}}});
+    QVERIFY(openEntry());
+    auto* edit = control<DBEdit>(box);
+    // Then the text the box shows, typed over itself, is taken as it is.
+    const QList<QPair<QString, double>> entries{{typed, stored}, {shown, storedAgain}};
+    for (const auto& [text, value] : entries) {
+        typeOver(edit, text);
+        QCOMPARE(edit->text(), text);
+        // Leaving the box first: a refusal there would come once more from "Kaydet".
+        QCOMPARE(errorShownBy([&] { QTest::keyClick(edit, Qt::Key_Tab); }), QString());
+        QCOMPARE(errorShownBy([] { QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton); }),
+                 QString());
+        QCOMPARE(records()->state(), State::Browse);
+        QCOMPARE(p.storedValue(0, fieldName), QVariant(value));
+        QCOMPARE(edit->text(), shown);
+    }
 }
 
 void TestEntryWindow::pasteIsCut_data() {

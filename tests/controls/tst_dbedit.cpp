@@ -1,6 +1,6 @@
 // The data-aware edit box on real table files: what it shows, how typing starts editing, when
-// the text reaches the field, Escape, number and length rules, the date mask, and refusals
-// that keep the typed text and the focus.
+// the text reaches the field, Escape, number and length rules in the Turkish and an English
+// locale, the date mask, and refusals that keep the typed text and the focus.
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "DateFormat.h"
@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -28,6 +29,15 @@ using Values = TestDatabase::Values;
 Q_DECLARE_METATYPE(Table::State)
 
 namespace {
+
+const QLocale kTurkish(QLocale::Turkish, QLocale::Turkey);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+// Numbers follow the default locale: set for one test row, given back to the system's after it.
+[[nodiscard]] auto numbersIn(const QLocale& locale) {
+    QLocale::setDefault(locale);
+    return qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+}
 
 QString dateText(int year, int month, int day) {
     return dateformat::format(QDate(year, month, day));
@@ -84,6 +94,9 @@ class TestDBEdit : public QObject {
     Q_OBJECT
 
 private slots:
+    // The Turkish short date, whatever the machine's locale: the date cases are typed day first.
+    // Another format has a test of its own.
+    void initTestCase() { dateformat::setShortDate({true, QLatin1Char('.')}); }
     void showsFieldText_data();
     void showsFieldText();
     void followsMovesAndChanges();
@@ -106,6 +119,8 @@ private slots:
     void refusedFloatKeepsTextAndFocus();
     void numberBoxTakesOnlyNumberCharacters_data();
     void numberBoxTakesOnlyNumberCharacters();
+    void numberBoxTakesWhatItShows_data();
+    void numberBoxTakesWhatItShows();
     void textBoxTakesEveryCharacter();
     void length_data();
     void length();
@@ -122,28 +137,35 @@ private slots:
 };
 
 void TestDBEdit::showsFieldText_data() {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("text") << "Soyadi" << QVariant("Yılmaz") << -1 << "Yılmaz";
-    QTest::newRow("empty text") << "Soyadi" << QVariant() << -1 << "";
-    QTest::newRow("whole number") << "Tckimlikno" << QVariant(12345678901.0) << 11 << "12345678901";
-    QTest::newRow("fraction longer than the box's length")
-        << "Tckimlikno" << QVariant(12345678901.5) << 11 << "12345678901.5";
+    const QLocale tr = kTurkish;
+    QTest::newRow("text") << tr << "Soyadi" << QVariant("Yılmaz") << -1 << "Yılmaz";
+    QTest::newRow("empty text") << tr << "Soyadi" << QVariant() << -1 << "";
+    QTest::newRow("whole number") << tr << "Tckimlikno" << QVariant(12345678901.0) << 11
+                                  << "12345678901";
+    QTest::newRow("fraction longer than the box's length, Turkish")
+        << tr << "Tckimlikno" << QVariant(12345678901.5) << 11 << "12345678901,5";
+    QTest::newRow("fraction longer than the box's length, English")
+        << kEnglish << "Tckimlikno" << QVariant(12345678901.5) << 11 << "12345678901.5";
     QTest::newRow("whole-number format rounds")
-        << "Tckimlik1" << QVariant(12345678901.6) << 11 << "12345678902";
-    QTest::newRow("date") << "Dtarih" << QVariant("2001-03-05") << 10 << dateText(2001, 3, 5);
+        << tr << "Tckimlik1" << QVariant(12345678901.6) << 11 << "12345678902";
+    QTest::newRow("date") << tr << "Dtarih" << QVariant("2001-03-05") << 10 << dateText(2001, 3, 5);
     QTest::newRow("text longer than the window's length")
-        << "Soyadi" << QVariant("Abdurrahmangil") << 5 << "Abdurrahmangil";
+        << tr << "Soyadi" << QVariant("Abdurrahmangil") << 5 << "Abdurrahmangil";
 }
 
 void TestDBEdit::showsFieldText() {
+    QFETCH(QLocale, locale);
     QFETCH(QString, field);
     QFETCH(QVariant, stored);
     QFETCH(int, length);
     QFETCH(QString, shown);
+    const auto restore = numbersIn(locale);
     Fixture f({{{field, stored}}}, field, length);
     QCOMPARE(f.edit->text(), shown);
     QVERIFY(!f.edit->isModified());
@@ -439,16 +461,21 @@ void TestDBEdit::enterReachesTheDefaultButton() {
 }
 
 void TestDBEdit::refusedFloatKeepsTextAndFocus_data() {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
 
-    QTest::newRow("exponent without digits") << "1e";
-    QTest::newRow("sign inside") << "1-2";
-    QTest::newRow("two separators") << "1.2.3";
-    QTest::newRow("signs only") << "+-";
+    QTest::newRow("exponent without digits") << kEnglish << "1e";
+    QTest::newRow("sign inside") << kTurkish << "1-2";
+    QTest::newRow("two separators") << kEnglish << "1.2.3";
+    QTest::newRow("two Turkish separators") << kTurkish << "1,2,3";
+    QTest::newRow("Turkish separator at the exponent") << kTurkish << "1e,5";
+    QTest::newRow("signs only") << kEnglish << "+-";
 }
 
 void TestDBEdit::refusedFloatKeepsTextAndFocus() {
+    QFETCH(QLocale, locale);
     QFETCH(QString, typed);
+    const auto restore = numbersIn(locale);
     Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlikno", 11);
     QVERIFY(f.focus());
     typeText(f.edit, typed);
@@ -473,36 +500,91 @@ void TestDBEdit::refusedFloatKeepsTextAndFocus() {
 }
 
 void TestDBEdit::numberBoxTakesOnlyNumberCharacters_data() {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("digits") << "0123456789"
+    QTest::newRow("digits") << kTurkish << "0123456789"
                             << "0123456789";
-    QTest::newRow("signs and exponents") << "+-Ee"
+    QTest::newRow("signs and exponents") << kTurkish << "+-Ee"
                                          << "+-Ee";
-    QTest::newRow("decimal separator") << "1.5"
-                                       << "1.5";
-    QTest::newRow("letters dropped") << "12a3x"
+    QTest::newRow("Turkish decimal separator") << kTurkish << "1,5"
+                                               << "1,5";
+    QTest::newRow("point is not the Turkish separator") << kTurkish << "1.5"
+                                                        << "15";
+    QTest::newRow("English decimal separator") << kEnglish << "1.5"
+                                               << "1.5";
+    QTest::newRow("comma is not the English separator") << kEnglish << "1,5"
+                                                        << "15";
+    QTest::newRow("letters dropped") << kTurkish << "12a3x"
                                      << "123";
-    QTest::newRow("comma is not the separator here") << "1,5"
-                                                     << "15";
-    QTest::newRow("space dropped") << "1 2"
+    QTest::newRow("space dropped") << kTurkish << "1 2"
                                    << "12";
-    QTest::newRow("Turkish letters dropped") << "ğ1ş"
+    QTest::newRow("Turkish letters dropped") << kTurkish << "ğ1ş"
                                              << "1";
-    QTest::newRow("nothing kept") << "abc"
+    QTest::newRow("nothing kept") << kEnglish << "abc"
                                   << "";
 }
 
 void TestDBEdit::numberBoxTakesOnlyNumberCharacters() {
+    QFETCH(QLocale, locale);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
+    const auto restore = numbersIn(locale);
     Fixture f({{{"Soyadi", "Kaya"}}}, "Tckimlik3", 11);
     QVERIFY(f.focus());
     typeText(f.edit, typed);
     QCOMPARE(f.edit->text(), kept);
     // A dropped key does not start editing.
     QCOMPARE(f.table->state(), kept.isEmpty() ? State::Browse : State::Edit);
+}
+
+// What a number box shows, at rest and while edited, typed over its text key by key is taken
+// as the value shown: the whole-number format stores the number it shows.
+void TestDBEdit::numberBoxTakesWhatItShows_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("taken");
+    const auto row = [](const char* name, const char* field, double stored, const char* turkish,
+                        const char* english, double taken) {
+        QTest::addRow("%s, Turkish", name) << kTurkish << field << stored << turkish << taken;
+        QTest::addRow("%s, English", name) << kEnglish << field << stored << english << taken;
+    };
+    row("fraction", "Tckimlikno", 5.25, "5,25", "5.25", 5.25);
+    row("negative fraction", "Tckimlikno", -0.5, "-0,5", "-0.5", -0.5);
+    row("identity number", "Tckimlikno", 12345678901.0, "12345678901", "12345678901",
+        12345678901.0);
+    row("small value with an exponent", "Tckimlikno", 2.5e-9, "2,5E-9", "2.5E-9", 2.5e-9);
+    row("large value with an exponent", "Tckimlikno", 1.25e20, "1,25E20", "1.25E20", 1.25e20);
+    row("whole-number format", "Tckimlik1", 98765432109.0, "98765432109", "98765432109",
+        98765432109.0);
+    row("whole-number format rounds", "Tckimlik2", 7.5, "8", "8", 8.0);
+    row("whole-number format beyond 64 bits", "Tckimlik3", -1e20, "-100000000000000000000",
+        "-100000000000000000000", -1e20);
+}
+
+void TestDBEdit::numberBoxTakesWhatItShows() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, field);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QFETCH(double, taken);
+    const auto restore = numbersIn(locale);
+    Fixture f({{{field, stored}}}, field);
+    QCOMPARE(f.edit->text(), shown);
+    QVERIFY(f.focus());
+    QCOMPARE(f.edit->text(), shown);
+    f.edit->selectAll();
+    typeText(f.edit, shown);
+    QCOMPARE(f.edit->text(), shown);  // no key of it dropped
+    QVERIFY(f.edit->isModified());
+    QCOMPARE(errorShownBy([&] { f.leave(); }), QString());
+    QCOMPARE(f.field(qPrintable(field))->value(), QVariant(taken));
+    QCOMPARE(errorOf([&] { f.source.post(); }), QString());
+    QCOMPARE(f.db.openRecordTable()->fieldByName(field)->value(), QVariant(taken));
+    QCOMPARE(f.edit->text(), shown);
 }
 
 void TestDBEdit::textBoxTakesEveryCharacter() {

@@ -1,12 +1,17 @@
-// Field texts: conversions, refusals, cuts, the whole-number format and the short date format.
+// Field texts: conversions, refusals, cuts, the whole-number format and the short date format,
+// and numbers and dates shown in a locale reading back as they were.
 #include "DateFormat.h"
 #include "EDatabaseError.h"
 #include "FieldValue.h"
 #include "TableDefs.h"
 
+#include <QLocale>
 #include <QTest>
 
 namespace {
+
+const QLocale kTurkish(QLocale::Turkish, QLocale::Turkey);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 const FieldDef& def(const char* name) {
     for (const FieldDef& f : tables::recordFields())
@@ -29,7 +34,12 @@ class TestFieldValue : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { dateformat::setShortDate({true, QLatin1Char('.')}); }
+    // The rows are written in English numbers and Turkish dates; the locale rows set their own.
+    void initTestCase() { cleanup(); }
+    void cleanup() {
+        QLocale::setDefault(kEnglish);
+        dateformat::setShortDate({true, QLatin1Char('.')});
+    }
     void recordFields();
     void typedText_data();
     void typedText();
@@ -38,6 +48,12 @@ private slots:
     void localePatterns_data();
     void localePatterns();
     void monthFirstFormat();
+    void numbersReadBackInLocale_data();
+    void numbersReadBackInLocale();
+    void separatorsOfLocale_data();
+    void separatorsOfLocale();
+    void datesReadBackInLocale_data();
+    void datesReadBackInLocale();
     void portableText_data();
     void portableText();
 };
@@ -116,10 +132,6 @@ void TestFieldValue::typedText_data() {
         << "Tckimlikno"
         << "12a"
         << "error: '12a' is not a valid floating point value for field 'Tckimlikno'";
-    QTest::newRow("float comma refused in C locale")
-        << "Tckimlik2"
-        << "1,5"
-        << "error: '1,5' is not a valid floating point value for field 'Tckimlik2'";
     QTest::newRow("float inf refused")
         << "Tckimlikno"
         << "inf"
@@ -237,6 +249,127 @@ void TestFieldValue::monthFirstFormat() {
     dateformat::setShortDate({true, QLatin1Char('.')});
 }
 
+// Every form in which a number is shown, in the locale the program runs in, is typed back as
+// the same stored value: the whole-number format stores the number it shows.
+void TestFieldValue::numbersReadBackInLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("readBack");
+    const auto row = [](const char* name, const char* field, double value, const char* turkish,
+                        const char* english, double readBack) {
+        QTest::addRow("%s, Turkish", name) << kTurkish << field << value << turkish << readBack;
+        QTest::addRow("%s, English", name) << kEnglish << field << value << english << readBack;
+    };
+    const auto same = [&](const char* name, const char* field, double value, const char* turkish,
+                          const char* english) {
+        row(name, field, value, turkish, english, value);
+    };
+    same("fraction", "Tckimlikno", 5.25, "5,25", "5.25");
+    same("identity number", "Tckimlikno", 12345678901.0, "12345678901", "12345678901");
+    same("identity number with a fraction", "Tckimlikno", 12345678901.5, "12345678901,5",
+         "12345678901.5");
+    same("fifteen significant digits", "Sno", 1234567.12345678, "1234567,12345678",
+         "1234567.12345678");
+    same("negative fraction", "Sno", -0.75, "-0,75", "-0.75");
+    same("large value, exponent", "Tckimlikno", 1e20, "1E20", "1E20");
+    same("large value with a fraction, exponent", "Tckimlikno", -2.5e20, "-2,5E20", "-2.5E20");
+    same("small value, negative exponent", "Sno", 1.5e-7, "1,5E-7", "1.5E-7");
+    same("the largest float", "Tckimlikno", 1.79769313486231e308, "1,79769313486231E308",
+         "1.79769313486231E308");
+    same("whole-number format", "Tckimlik1", 98765432109.0, "98765432109", "98765432109");
+    same("whole-number format, negative", "Tckimlik0", -42.0, "-42", "-42");
+    same("whole-number format beyond 64 bits", "Tckimlik2", 1e20, "100000000000000000000",
+         "100000000000000000000");
+    row("whole-number format rounds a fraction", "Tckimlik3", 12345678901.6, "12345678902",
+        "12345678902", 12345678902.0);
+    row("whole-number format rounds a negative half away", "Tckimlik4", -2.5, "-3", "-3", -3.0);
+    row("whole-number format, below minus one half", "Tckimlik5", -0.4, "0", "0", 0.0);
+}
+
+void TestFieldValue::numbersReadBackInLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QFETCH(double, readBack);
+    QLocale::setDefault(locale);
+    const FieldDef& d = def(field.toLatin1().constData());
+    QCOMPARE(fieldvalue::displayText(d, value), shown);
+    QCOMPARE(fieldvalue::editText(d, value), shown);
+    QVariant typed;
+    try {
+        typed = fieldvalue::fromText(d, shown);
+    } catch (const EDatabaseError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(typed, QVariant(readBack));
+    QCOMPARE(fieldvalue::displayText(d, typed), shown);
+}
+
+// A number is typed with the locale's decimal separator only; the other locale's separator
+// and grouping, which no number is shown with, are refused.
+void TestFieldValue::separatorsOfLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    const QString refused =
+        QStringLiteral("error: '%1' is not a valid floating point value for field 'Tckimlikno'");
+    QTest::newRow("Turkish comma") << kTurkish << "1,5"
+                                   << "1,5";
+    QTest::newRow("Turkish comma first") << kTurkish << ",5"
+                                         << "0,5";
+    QTest::newRow("Turkish comma in an exponent") << kTurkish << "2,5e+3"
+                                                  << "2500";
+    QTest::newRow("Turkish point refused") << kTurkish << "1.5" << refused.arg("1.5");
+    QTest::newRow("Turkish grouping refused") << kTurkish << "1.234,5" << refused.arg("1.234,5");
+    QTest::newRow("Turkish two commas refused") << kTurkish << "1,2,3" << refused.arg("1,2,3");
+    QTest::newRow("English point") << kEnglish << "1.5"
+                                   << "1.5";
+    QTest::newRow("English comma refused") << kEnglish << "1,5" << refused.arg("1,5");
+    QTest::newRow("English grouping refused") << kEnglish << "1,234.5" << refused.arg("1,234.5");
+}
+
+void TestFieldValue::separatorsOfLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QLocale::setDefault(locale);
+    QCOMPARE(stored("Tckimlikno", text), result);
+}
+
+// A date shown in a locale's short date format is typed back as the same date, also with the
+// blanks the edit mask leaves for a day or month of one digit.
+void TestFieldValue::datesReadBackInLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("Turkish") << kTurkish << "2002-01-07"
+                             << "07.01.2002"
+                             << " 7. 1.2002";
+    QTest::newRow("Turkish, end of year") << kTurkish << "1999-12-31"
+                                          << "31.12.1999"
+                                          << "31.12.1999";
+    QTest::newRow("English") << kEnglish << "2002-01-07"
+                             << "01/07/2002"
+                             << " 1/ 7/2002";
+}
+
+void TestFieldValue::datesReadBackInLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, masked);
+    dateformat::setShortDate(
+        dateformat::fromLocalePattern(locale.dateFormat(QLocale::ShortFormat)));
+    const FieldDef& d = def("Dtarih");
+    QCOMPARE(fieldvalue::displayText(d, stored), shown);
+    QCOMPARE(fieldvalue::fromText(d, shown), QVariant(stored));
+    QCOMPARE(fieldvalue::fromText(d, masked), QVariant(stored));
+}
+
 void TestFieldValue::portableText_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
@@ -256,6 +389,12 @@ void TestFieldValue::portableText_data() {
     QTest::newRow("float keeps every digit") << "Tckimlikno"
                                              << "12345678901.25"
                                              << "12345678901.25";
+    QTest::newRow("float with an exponent") << "Sno"
+                                            << "-1e-07"
+                                            << "-1e-07";
+    QTest::newRow("float with a signed exponent") << "Tckimlikno"
+                                                  << "1.5e+20"
+                                                  << "1.5e+20";
     QTest::newRow("float comma refused")
         << "Tckimlikno"
         << "1,5"
@@ -272,18 +411,22 @@ void TestFieldValue::portableText_data() {
                               << "Kahramanmara";
 }
 
+// The texts of files are the same in every locale.
 void TestFieldValue::portableText() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, result);
     const FieldDef& d = def(field.toLatin1().constData());
-    QString got;
-    try {
-        got = fieldvalue::portableText(d, fieldvalue::fromPortableText(d, text));
-    } catch (const EDatabaseError& e) {
-        got = QStringLiteral("error: ") + e.message();
+    for (const QLocale& locale : {kTurkish, kEnglish}) {
+        QLocale::setDefault(locale);
+        QString got;
+        try {
+            got = fieldvalue::portableText(d, fieldvalue::fromPortableText(d, text));
+        } catch (const EDatabaseError& e) {
+            got = QStringLiteral("error: ") + e.message();
+        }
+        QCOMPARE(got, result);
     }
-    QCOMPARE(got, result);
 }
 
 QTEST_GUILESS_MAIN(TestFieldValue)

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -115,6 +116,9 @@ QLineEdit* entryBox(const QString& name) {
     return qobject_cast<QLineEdit*>(w);
 }
 
+const QLocale kTurkish(QLocale::Turkish, QLocale::Turkey);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
 const QString kEmoji = QStringLiteral("\U0001F600");  // outside the 16-bit range: a pair
 const QString kCjk = QStringLiteral("王小明");
 const QString kCyrillic = QStringLiteral("Иванов");
@@ -161,6 +165,7 @@ void TestBadInput::initTestCase() {
 
 void TestBadInput::init() {
     QFile::remove(TForm1::settingsFilePath());
+    QLocale::setDefault(kTurkish);  // the users' numbers, whatever the machine's locale
 }
 
 // A message box answered in a test may leave a request to end the loop; one turn of the loop
@@ -290,7 +295,10 @@ void TestBadInput::textBoxes() {
     QCOMPARE(edit->text(), shown);  // the saved record shows as it was typed
 }
 
+// The rows run in the users' Turkish locale; those about the decimal separator also in an
+// English one.
 void TestBadInput::numberBoxes_data() {
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("box");
     QTest::addColumn<Entry>("how");
     QTest::addColumn<QString>("input");
@@ -298,14 +306,16 @@ void TestBadInput::numberBoxes_data() {
     QTest::addColumn<QString>("message");  // the refusal, or empty
     QTest::addColumn<QVariant>("stored");  // the value read back when taken
     QTest::addColumn<QString>("after");    // what the box shows for the saved value
-    const auto taken = [](const char* name, const char* box, Entry how, const QString& input,
-                          const QString& shown, double stored, const QString& after) {
-        QTest::newRow(name) << QString(box) << how << input << shown << QString()
+    const QLocale tr = kTurkish, en = kEnglish;
+    const auto taken = [](const char* name, const QLocale& locale, const char* box, Entry how,
+                          const QString& input, const QString& shown, double stored,
+                          const QString& after) {
+        QTest::newRow(name) << locale << QString(box) << how << input << shown << QString()
                             << QVariant(stored) << after;
     };
-    const auto refused = [](const char* name, const char* box, Entry how, const QString& input,
-                            const QString& shown, const char* field) {
-        QTest::newRow(name) << QString(box) << how << input << shown
+    const auto refused = [](const char* name, const QLocale& locale, const char* box, Entry how,
+                            const QString& input, const QString& shown, const char* field) {
+        QTest::newRow(name) << locale << QString(box) << how << input << shown
                             << QStringLiteral(
                                    "'%1' is not a valid floating point value for field '%2'")
                                    .arg(shown, QLatin1String(field))
@@ -314,48 +324,65 @@ void TestBadInput::numberBoxes_data() {
     const Entry typed = Entry::Typed, pasted = Entry::Pasted;
     const QString whole308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
 
-    taken("typed letters are dropped", "DBEdit11", typed, "1a2b3", "123", 123, "123");
-    taken("typed Turkish and Cyrillic letters are dropped", "DBEdit11", typed, "4ş5Ж6", "456", 456,
-          "456");
-    taken("typed emoji is dropped", "DBEdit11", typed, "7" + kEmoji + "8", "78", 78, "78");
+    taken("typed letters are dropped", tr, "DBEdit11", typed, "1a2b3", "123", 123, "123");
+    taken("typed Turkish and Cyrillic letters are dropped", tr, "DBEdit11", typed, "4ş5Ж6", "456",
+          456, "456");
+    taken("typed emoji is dropped", tr, "DBEdit11", typed, "7" + kEmoji + "8", "78", 78, "78");
     QTest::newRow("committed emoji is dropped, the field stays empty")
-        << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
-    taken("a plus sign", "DBEdit11", typed, "+5", "+5", 5, "5");
-    taken("a minus sign", "DBEdit11", typed, "-5", "-5", -5, "-5");
-    taken("eleven nines", "DBEdit11", typed, "99999999999", "99999999999", 99999999999.0,
+        << tr << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
+    taken("a plus sign", tr, "DBEdit11", typed, "+5", "+5", 5, "5");
+    taken("a minus sign", tr, "DBEdit11", typed, "-5", "-5", -5, "-5");
+    taken("eleven nines", tr, "DBEdit11", typed, "99999999999", "99999999999", 99999999999.0,
           "99999999999");
-    taken("typed past 11 characters: the first 11", "DBEdit11", typed, "123456789012345",
+    taken("typed past 11 characters: the first 11", tr, "DBEdit11", typed, "123456789012345",
           "12345678901", 12345678901.0, "12345678901");
-    taken("the largest power of ten", "DBEdit11", typed, "1e308", "1e308", 1e308, "1E308");
-    taken("the largest power of ten, as a whole number", "DBEdit37", typed, "1e308", "1e308", 1e308,
-          whole308);
-    taken("below minus one half, as a whole number", "DBEdit38", typed, "-0.4", "-0.4", -0.4, "0");
-    taken("a huge negative, as a whole number", "DBEdit39", typed, "-1e20", "-1e20", -1e20,
+    taken("the largest power of ten", tr, "DBEdit11", typed, "1e308", "1e308", 1e308, "1E308");
+    taken("the largest power of ten, as a whole number", tr, "DBEdit37", typed, "1e308", "1e308",
+          1e308, whole308);
+    taken("a huge negative, as a whole number", tr, "DBEdit39", typed, "-1e20", "-1e20", -1e20,
           "-100000000000000000000");
-    taken("a fraction rounds in a whole-number box", "DBEdit46", typed, "2.5", "2.5", 2.5, "3");
-    taken("pasted 100000 digits: the first 11", "DBEdit11", pasted,
+    taken("a Turkish fraction", tr, "DBEdit11", typed, "5,25", "5,25", 5.25, "5,25");
+    taken("an English fraction", en, "DBEdit11", typed, "5.25", "5.25", 5.25, "5.25");
+    taken("typed point is dropped in Turkish", tr, "DBEdit11", typed, "1.5", "15", 15, "15");
+    taken("typed comma is dropped in English", en, "DBEdit11", typed, "1,5", "15", 15, "15");
+    taken("below minus one half, as a whole number, Turkish", tr, "DBEdit38", typed, "-0,4", "-0,4",
+          -0.4, "0");
+    taken("below minus one half, as a whole number, English", en, "DBEdit38", typed, "-0.4", "-0.4",
+          -0.4, "0");
+    taken("a fraction rounds in a whole-number box, Turkish", tr, "DBEdit46", typed, "2,5", "2,5",
+          2.5, "3");
+    taken("a fraction rounds in a whole-number box, English", en, "DBEdit46", typed, "2.5", "2.5",
+          2.5, "3");
+    taken("pasted 100000 digits: the first 11", tr, "DBEdit11", pasted,
           QString(100000, QLatin1Char('7')), "77777777777", 77777777777.0, "77777777777");
-    refused("several separators", "DBEdit11", typed, "1.2.3", "1.2.3", "Tckimlikno");
-    refused("two signs", "DBEdit11", typed, "+-5", "+-5", "Tckimlikno");
-    refused("a sign at the end", "DBEdit40", typed, "5-", "5-", "Tckimlik4");
-    refused("a sign alone", "DBEdit11", typed, "-", "-", "Tckimlikno");
-    refused("a separator alone", "DBEdit45", typed, ".", ".", "Tckimlik9");
-    refused("an exponent letter alone", "DBEdit46", typed, "E", "E", "Tckimlik0");
-    refused("an exponent without digits", "DBEdit11", typed, "1e", "1e", "Tckimlikno");
-    refused("beyond the largest float", "DBEdit11", typed, "1e309", "1e309", "Tckimlikno");
-    refused("beyond the largest float, negative", "DBEdit41", typed, "-1e309", "-1e309",
+    refused("several separators, Turkish", tr, "DBEdit11", typed, "1,2,3", "1,2,3", "Tckimlikno");
+    refused("several separators, English", en, "DBEdit11", typed, "1.2.3", "1.2.3", "Tckimlikno");
+    refused("two signs", tr, "DBEdit11", typed, "+-5", "+-5", "Tckimlikno");
+    refused("a sign at the end", tr, "DBEdit40", typed, "5-", "5-", "Tckimlik4");
+    refused("a sign alone", tr, "DBEdit11", typed, "-", "-", "Tckimlikno");
+    refused("a separator alone, Turkish", tr, "DBEdit45", typed, ",", ",", "Tckimlik9");
+    refused("a separator alone, English", en, "DBEdit45", typed, ".", ".", "Tckimlik9");
+    refused("an exponent letter alone", tr, "DBEdit46", typed, "E", "E", "Tckimlik0");
+    refused("an exponent without digits", tr, "DBEdit11", typed, "1e", "1e", "Tckimlikno");
+    refused("beyond the largest float", tr, "DBEdit11", typed, "1e309", "1e309", "Tckimlikno");
+    refused("beyond the largest float, negative", tr, "DBEdit41", typed, "-1e309", "-1e309",
             "Tckimlik5");
-    refused("pasted NaN", "DBEdit11", pasted, "NaN", "NaN", "Tckimlikno");
-    refused("pasted inf", "DBEdit42", pasted, "inf", "inf", "Tckimlik6");
-    refused("pasted letters", "DBEdit11", pasted, "12abc", "12abc", "Tckimlikno");
-    refused("pasted with a space inside", "DBEdit11", pasted, "123 456", "123 456", "Tckimlikno");
-    refused("pasted with a TAB", "DBEdit43", pasted, "12\t3", "12\t3", "Tckimlik7");
-    refused("pasted full-width digits", "DBEdit11", pasted, "１２３", "１２３", "Tckimlikno");
-    refused("pasted hexadecimal", "DBEdit44", pasted, "0x1F", "0x1F", "Tckimlik8");
-    refused("pasted with a comma", "DBEdit11", pasted, "1,5", "1,5", "Tckimlikno");
+    refused("pasted NaN", tr, "DBEdit11", pasted, "NaN", "NaN", "Tckimlikno");
+    refused("pasted inf", tr, "DBEdit42", pasted, "inf", "inf", "Tckimlik6");
+    refused("pasted letters", tr, "DBEdit11", pasted, "12abc", "12abc", "Tckimlikno");
+    refused("pasted with a space inside", tr, "DBEdit11", pasted, "123 456", "123 456",
+            "Tckimlikno");
+    refused("pasted with a TAB", tr, "DBEdit43", pasted, "12\t3", "12\t3", "Tckimlik7");
+    refused("pasted full-width digits", tr, "DBEdit11", pasted, "１２３", "１２３", "Tckimlikno");
+    refused("pasted hexadecimal", tr, "DBEdit44", pasted, "0x1F", "0x1F", "Tckimlik8");
+    refused("pasted with a point in Turkish", tr, "DBEdit11", pasted, "1.5", "1.5", "Tckimlikno");
+    refused("pasted with Turkish grouping", tr, "DBEdit11", pasted, "1.234,5", "1.234,5",
+            "Tckimlikno");
+    refused("pasted with a comma in English", en, "DBEdit11", pasted, "1,5", "1,5", "Tckimlikno");
 }
 
 void TestBadInput::numberBoxes() {
+    QFETCH(QLocale, locale);
     QFETCH(QString, box);
     QFETCH(Entry, how);
     QFETCH(QString, input);
@@ -363,6 +390,7 @@ void TestBadInput::numberBoxes() {
     QFETCH(QString, message);
     QFETCH(QVariant, stored);
     QFETCH(QString, after);
+    QLocale::setDefault(locale);
     Program p;
     QVERIFY(addRecord());
     QLineEdit* edit = entryBox(box);

@@ -173,6 +173,7 @@ private slots:
     void queryErrors();
     void importCsv_data();
     void importCsv();
+    void exportImportRoundTrip_data();
     void exportImportRoundTrip();
     void exportCp1254_data();
     void exportCp1254();
@@ -191,9 +192,11 @@ private:
     QString makeDatabase(const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_locale;  // the tool's LC_ALL when set, else the test's own environment
 };
 
 void TestTovekDb::init() {
+    m_locale.clear();
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     // The tool and the engine in this test read the configuration of this home only.
@@ -208,6 +211,7 @@ Run TestTovekDb::tool(const QStringList& arguments) const {
     env.insert("XDG_CONFIG_HOME", home("config"));
     env.insert("XDG_DATA_HOME", home("data"));
     env.insert("HOME", m_home->path());
+    if (!m_locale.isEmpty()) env.insert("LC_ALL", QString::fromLatin1(m_locale));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_home->path());
     p.start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
@@ -469,8 +473,14 @@ void TestTovekDb::demoIsReproducibleBySeed() {
 }
 
 void TestTovekDb::queryFormat_data() {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("lines");
+    // The output and the filter's constants are the same in every locale.
+    const auto row = [](const char* name, const QStringList& arguments, const QStringList& lines) {
+        for (const char* locale : {"tr_TR.UTF-8", "C.UTF-8", "en_US.UTF-8"})
+            QTest::addRow("%s, %s", name, locale) << QByteArray(locale) << arguments << lines;
+    };
 
     const FieldDefs& fields = tables::recordFields();
     const auto line = [&](const Values& values) {
@@ -480,46 +490,45 @@ void TestTovekDb::queryFormat_data() {
                 if (fields[i].name == name) cells[qsizetype(i)] = text.toString();
         return cells.join('\t');
     };
-    QTest::newRow("all fields") << QStringList{}
-                                << QStringList{header(fields),
-                                               line({{"Sno", "1.5"},
-                                                     {"Soyadi", "Öztürk"},
-                                                     {"Adi", "Ayşe"},
-                                                     {"Dtarih", "05.03.1970"},
-                                                     {"Tahyapan", "01/02/2003"},
-                                                     {"Dusunceler", "iki sekme  satır"},
-                                                     {"Kod", "1"},
-                                                     {"Tckimlik1", "12345678901"}}),
-                                               line({{"Soyadi", "Kaya"}, {"Kod", "2"}})};
-    QTest::newRow("named fields") << QStringList{"--fields", "Kod,Soyadi,Dtarih,Sno,Tckimlik1"}
-                                  << QStringList{"Kod\tSoyadi\tDtarih\tSno\tTckimlik1",
-                                                 "1\tÖztürk\t05.03.1970\t1.5\t12345678901",
-                                                 "2\tKaya\t\t\t"};
-    QTest::newRow("names in any case") << QStringList{"--fields", "soyadi, ADI"}
-                                       << QStringList{"Soyadi\tAdi", "Öztürk\tAyşe", "Kaya\t"};
-    QTest::newRow("filter ignoring case")
-        << QStringList{"--filter", "[Soyadi]='KAYA'", "--fields", "Kod,Soyadi"}
-        << QStringList{"Kod\tSoyadi", "2\tKaya"};
-    QTest::newRow("filter on a date")
-        << QStringList{"--filter", "[Dtarih]='05.03.1970'", "--fields", "Soyadi"}
-        << QStringList{"Soyadi", "Öztürk"};
-    QTest::newRow("filter matching nothing")
-        << QStringList{"--filter", "[Soyadi]='yok*'", "--fields", "Soyadi"}
-        << QStringList{"Soyadi"};
-    QTest::newRow("crime table") << QStringList{"--table", "SucData.db"}
-                                 << QStringList{"Kod\tSuc", "1\tHırsızlık", "2.5\tYağma",
-                                                "\thırsızlık"};
-    QTest::newRow("crime table named in any case")
-        << QStringList{"--table", "sucdata.DB", "--fields", "suc"}
-        << QStringList{"Suc", "Hırsızlık", "Yağma", "hırsızlık"};
-    QTest::newRow("crime filter counting case")
-        << QStringList{"--table", "SucData.db", "--filter", "[Suc]='hırsızlık'"}
-        << QStringList{"Kod\tSuc", "\thırsızlık"};
+    row("all fields", QStringList{},
+        QStringList{header(fields),
+                    line({{"Sno", "1.5"},
+                          {"Soyadi", "Öztürk"},
+                          {"Adi", "Ayşe"},
+                          {"Dtarih", "05.03.1970"},
+                          {"Tahyapan", "01/02/2003"},
+                          {"Dusunceler", "iki sekme  satır"},
+                          {"Kod", "1"},
+                          {"Tckimlik1", "12345678901"}}),
+                    line({{"Soyadi", "Kaya"}, {"Kod", "2"}})});
+    row("named fields", QStringList{"--fields", "Kod,Soyadi,Dtarih,Sno,Tckimlik1"},
+        QStringList{"Kod\tSoyadi\tDtarih\tSno\tTckimlik1",
+                    "1\tÖztürk\t05.03.1970\t1.5\t12345678901", "2\tKaya\t\t\t"});
+    row("names in any case", QStringList{"--fields", "soyadi, ADI"},
+        QStringList{"Soyadi\tAdi", "Öztürk\tAyşe", "Kaya\t"});
+    row("filter ignoring case",
+        QStringList{"--filter", "[Soyadi]='KAYA'", "--fields", "Kod,Soyadi"},
+        QStringList{"Kod\tSoyadi", "2\tKaya"});
+    row("filter on a date", QStringList{"--filter", "[Dtarih]='05.03.1970'", "--fields", "Soyadi"},
+        QStringList{"Soyadi", "Öztürk"});
+    row("filter on a number", QStringList{"--filter", "[Sno]='1.5'", "--fields", "Soyadi"},
+        QStringList{"Soyadi", "Öztürk"});
+    row("filter matching nothing", QStringList{"--filter", "[Soyadi]='yok*'", "--fields", "Soyadi"},
+        QStringList{"Soyadi"});
+    row("crime table", QStringList{"--table", "SucData.db"},
+        QStringList{"Kod\tSuc", "1\tHırsızlık", "2.5\tYağma", "\thırsızlık"});
+    row("crime table named in any case", QStringList{"--table", "sucdata.DB", "--fields", "suc"},
+        QStringList{"Suc", "Hırsızlık", "Yağma", "hırsızlık"});
+    row("crime filter counting case",
+        QStringList{"--table", "SucData.db", "--filter", "[Suc]='hırsızlık'"},
+        QStringList{"Kod\tSuc", "\thırsızlık"});
 }
 
 void TestTovekDb::queryFormat() {
+    QFETCH(QByteArray, locale);
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, lines);
+    m_locale = locale;
     const QString db = makeDatabase("db");
     addRecords(db + "/TakipData.DB", tables::recordFields(),
                {{{"Sno", 1.5},
@@ -860,7 +869,20 @@ void TestTovekDb::importCsv() {
     QCOMPARE(lines.mid(1 + stored), imported);
 }
 
+// A file written in one locale reads back in every other: numbers and dates have one form.
+void TestTovekDb::exportImportRoundTrip_data() {
+    QTest::addColumn<QByteArray>("exportLocale");
+    QTest::addColumn<QByteArray>("importLocale");
+    QTest::newRow("Turkish") << QByteArray("tr_TR.UTF-8") << QByteArray("tr_TR.UTF-8");
+    QTest::newRow("C") << QByteArray("C.UTF-8") << QByteArray("C.UTF-8");
+    QTest::newRow("Turkish to C") << QByteArray("tr_TR.UTF-8") << QByteArray("C.UTF-8");
+    QTest::newRow("C to Turkish") << QByteArray("C.UTF-8") << QByteArray("tr_TR.UTF-8");
+}
+
 void TestTovekDb::exportImportRoundTrip() {
+    QFETCH(QByteArray, exportLocale);
+    QFETCH(QByteArray, importLocale);
+    m_locale = exportLocale;
     const QString from = makeDatabase("from");
     EXPECT_SUCCESS(tool({"demo", "--records", "2000", "--seed", "3", "--database", from}));
     addRecords(from + "/TakipData.DB", tables::recordFields(),
@@ -871,6 +893,7 @@ void TestTovekDb::exportImportRoundTrip() {
                  {"Il", "ÇĞİÖŞÜ"},
                  {"Dusunceler", "satır1\r\nsatır2\nsatır3\r"},
                  {"Sno", 0.1},
+                 {"Tckimlikno", -2.5e20},
                  {"Tckimlik1", 98765432109.0},
                  {"Dtarih", "1899-12-30"}},
                 {{"Soyadi", "Son"}, {"Sno", -1e-7}, {"Renk", "\"\""}}});
@@ -896,6 +919,7 @@ void TestTovekDb::exportImportRoundTrip() {
                 {"Il", "ÇĞİÖŞÜ"},
                 {"Dusunceler", "\"satır1\r\nsatır2\nsatır3\r\""},
                 {"Kod", "5000"},
+                {"Tckimlikno", "-2.5e+20"},
                 {"Tckimlik1", "98765432109"}}) +
           line({{"Sno", "-1e-07"}, {"Soyadi", "Son"}, {"Renk", "\"\"\"\"\"\""}, {"Kod", "5001"}}))
              .toUtf8()},
@@ -904,6 +928,7 @@ void TestTovekDb::exportImportRoundTrip() {
 
     const QString to = makeDatabase("to");
     for (const char* table : {tables::kRecordTable, tables::kCrimeTable}) {
+        m_locale = exportLocale;
         const QString file = home(QString("%1.csv").arg(table));
         const Run exported = tool({"export-csv", table, file, "--database", from});
         EXPECT_SUCCESS(exported);
@@ -921,6 +946,7 @@ void TestTovekDb::exportImportRoundTrip() {
         EXPECT_SUCCESS(toStdout);
         QCOMPARE(toStdout.out, csv);
 
+        m_locale = importLocale;
         const Run imported = tool({"import-csv", table, file, "--database", to});
         EXPECT_SUCCESS(imported);
         QCOMPARE(storedRecords(to, table), storedRecords(from, table));

@@ -27,9 +27,11 @@ const std::array<Command, 9> kCommands = {{
      "Prints the records of a table, optionally filtered",
      "Prints the records of a table in stored order, as the program shows them: a first line of "
      "field names, then one line per record with the fields' display texts, separated by tabs. "
-     "Tabs and line breaks inside a value are printed as spaces. The filter has the program's "
-     "form [Field]='constant', where a constant ending in * matches the values beginning with the "
-     "text before it; on TakipData.DB it ignores case, folding letters the Turkish way.",
+     "Whatever the locale, numbers are printed with \".\" and dates as DD.MM.YYYY. Tabs and line "
+     "breaks inside a value are printed as spaces. The filter has the program's form "
+     "[Field]='constant', matched against those texts, where a constant ending in * matches the "
+     "values beginning with the text before it; on TakipData.DB it ignores case, folding letters "
+     "the Turkish way.",
      runQuery},
     {"import-csv", "TABLE FILE [--encoding utf-8|cp1254] [--database DIR-OR-ALIAS]",
      "Appends the records of a CSV file to a table",

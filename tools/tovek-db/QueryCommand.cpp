@@ -1,8 +1,12 @@
-// tovek-db query: the records of a table as the program shows them, one line each.
+// tovek-db query: the records of a table as the program shows them, one line each, in the same
+// notation on every computer.
 #include "Command.h"
 #include "Database.h"
+#include "DateFormat.h"
 #include "Output.h"
 #include "TableDefs.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -38,6 +42,12 @@ int runQuery(const QStringList& arguments) {
     parser.addOption(tableOption);
     parser.addOption(database);
     if (!parseArguments(parser, *findCommand(QStringLiteral("query")), arguments, 0, 0)) return 0;
+
+    // Whatever the locale: numbers with ".", dates as dd.MM.yyyy, the forms the program falls
+    // back to where the locale has none of its own. A filter's constants are matched against
+    // these texts, so a command line means the same everywhere.
+    QLocale::setDefault(QLocale::c());
+    dateformat::setShortDate(dateformat::ShortDate{});
 
     const std::unique_ptr<Table> table =
         database::makeTable(parser.value(database), parser.value(tableOption));

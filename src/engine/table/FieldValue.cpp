@@ -5,16 +5,11 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace fieldvalue {
 namespace {
-
-QChar decimalSeparator() {
-    static const QString sep = QLocale::system().decimalPoint();
-    return sep.size() == 1 ? sep[0] : QLatin1Char('.');
-}
 
 // Up to 15 significant digits, an exponent written as "E" followed by its sign only when
 // negative ("1E20", "1,5E-7").
@@ -44,7 +39,8 @@ QString formatWhole(double v) {
 }
 
 // Reads a number written with the given decimal separator: digits, one separator, an optional
-// sign and exponent. Nothing else (no spaces inside, no grouping, no "inf" or "nan").
+// sign and exponent. Nothing else (no spaces inside, no grouping, no "inf" or "nan"). The C
+// library's locale, which the application object sets from the environment, plays no part.
 bool parseFloat(const QString& text, QChar separator, double* out) {
     QByteArray ascii;
     ascii.reserve(text.size());
@@ -57,10 +53,13 @@ bool parseFloat(const QString& text, QChar separator, double* out) {
         else
             return false;
     }
-    if (ascii.isEmpty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(ascii.constData(), &end);
-    if (end != ascii.constData() + ascii.size() || !std::isfinite(v)) return false;
+    // from_chars reads no plus sign; a plus may stand where a minus may.
+    const char* begin = ascii.constData();
+    const char* end = begin + ascii.size();
+    if (begin != end && *begin == '+' && (begin + 1 == end || begin[1] != '-')) ++begin;
+    double v = 0;
+    const auto [stop, error] = std::from_chars(begin, end, v);
+    if (error != std::errc() || stop != end || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
@@ -81,6 +80,11 @@ QVariant textValue(const FieldDef& def, const QString& text) {
 }
 
 }  // namespace
+
+QChar decimalSeparator() {
+    const QString separator = QLocale().decimalPoint();
+    return separator.size() == 1 ? separator[0] : QLatin1Char('.');
+}
 
 double toFloat(const QVariant& stored, bool* ok) {
     bool converted = false;

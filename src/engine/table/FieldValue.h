@@ -11,6 +11,11 @@
 // they are rather than hidden.
 namespace fieldvalue {
 
+// The decimal separator numbers are shown and typed with: the default locale's, which is the
+// system's (the locale of the environment) unless QLocale::setDefault chose another; "." where
+// that locale's is more than one character. Numbers are shown without grouping.
+QChar decimalSeparator();
+
 // The text a grid, a bound control at rest or a report shows.
 QString displayText(const FieldDef& def, const QVariant& stored);
 
