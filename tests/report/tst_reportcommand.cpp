@@ -110,6 +110,8 @@ void TestReportCommand::writesThePdf() {
     const PdfInfo info = PdfInfo::of(path);
     QCOMPARE(info.pages, pages);
     QVERIFY(info.isA4());
+    // Titles, captions and values alike in the one family that stands in for Tahoma and Arial.
+    QCOMPARE(info.fonts, QStringList{"LiberationSans"});
     const QString text = textOf(path);
     for (const QString& s : shown) QVERIFY2(text.contains(s), qPrintable(s));
     for (const QString& s : notShown) QVERIFY2(!text.contains(s), qPrintable(s));

@@ -10,6 +10,7 @@
 #include "ReportExpression.h"
 #include "ReportLayout.h"
 #include "ReportPdf.h"
+#include "Ui.h"
 #include "WordWrap.h"
 
 #include <QFontInfo>
@@ -380,20 +381,18 @@ void TestReportEngine::linesAndRectangles() {
 
 void TestReportEngine::fontsAreMapped_data() {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QString>("installed");
-    QTest::newRow("Arial") << "Arial"
-                           << "Liberation Sans";
-    QTest::newRow("Tahoma") << "Tahoma"
-                            << "DejaVu Sans";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
-                                   << "DejaVu Sans";
+    QTest::newRow("Arial") << "Arial";
+    QTest::newRow("Tahoma") << "Tahoma";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif";
+    QTest::newRow("any case") << "tahoma";
 }
 
+// The windows and the reports draw every Windows sans font in one installed family.
 void TestReportEngine::fontsAreMapped() {
     QFETCH(QString, family);
-    QFETCH(QString, installed);
-    QCOMPARE(ReportFont::installedFamily(family), installed);
-    QCOMPARE(QFontInfo(ReportFont{family, 8}.qfont()).family(), installed);
+    const QString sans = QStringLiteral("Liberation Sans");
+    QCOMPARE(ui::fontFamily(family), sans);
+    QCOMPARE(QFontInfo(ReportFont{family, 8}.qfont()).family(), sans);
 }
 
 void TestReportEngine::failingDataEndsTheWalk() {
