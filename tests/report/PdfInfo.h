@@ -47,6 +47,15 @@ struct PdfInfo {
         return fonts;
     }
 
+    // The text pdftotext reads from the file, laid out as on its pages.
+    static QString textOf(const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
     // Whether the first page is A4 portrait (595.28 × 841.89 points; PDF writers round them).
     bool isA4() const {
         return qAbs(pageSize.width() - 595.276) < 0.5 && qAbs(pageSize.height() - 841.89) < 0.5;
