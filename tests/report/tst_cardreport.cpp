@@ -2,6 +2,7 @@
 // places in millimetres, the current record as it stands, and one page whatever the values.
 #include "CardReport.h"
 #include "ComposedDocument.h"
+#include "DateFormat.h"
 #include "FontMetricsMm.h"
 #include "PageReading.h"
 #include "PdfInfo.h"
@@ -118,7 +119,8 @@ void TestCardReport::textsInMillimetres_data() {
     QTest::newRow("Soyadı caption") << "Soyadı" << 2.12 << 6.61 << 25.66 << 8.0;
     QTest::newRow("Soyadi") << "Kaya" << 29.63 << 6.61 << 32.01 << 8.0;
     QTest::newRow("KizSayadi") << "Ak" << 29.63 << 11.91 << 32.01 << 8.0;
-    QTest::newRow("Dtarih") << "12.05.1965" << 55.03 << 27.78 << 15.08 << 8.0;
+    QTest::newRow("Dtarih") << dateformat::format(QDate(1965, 5, 12)) << 55.03 << 27.78 << 15.08
+                            << 8.0;
     QTest::newRow("Cilt No :") << "Cilt No :" << 2.12 << 48.95 << 10.58 << 8.0;
     QTest::newRow("Cno") << "C1" << 14.82 << 48.95 << 8.73 << 8.0;
     QTest::newRow("A.Sr.No:") << "A.Sr.No:" << 29.63 << 48.95 << 12.70 << 8.0;
@@ -129,7 +131,8 @@ void TestCardReport::textsInMillimetres_data() {
     QTest::newRow("Sucyeri") << "Tuşba" << 14.82 << 64.82 << 12.70 << 8.0;
     QTest::newRow("Gkil") << "Hakkari" << 21.17 << 97.37 << 17.20 << 8.0;
     QTest::newRow("Gkilce") << "Yüksekova" << 40.22 << 97.37 << 21.43 << 8.0;
-    QTest::newRow("Tarih") << "04.03.1991" << 29.63 << 85.99 << 17.20 << 8.0;
+    QTest::newRow("Tarih") << dateformat::format(QDate(1991, 3, 4)) << 29.63 << 85.99 << 17.20
+                           << 8.0;
     QTest::newRow("No beside Tarih") << "91/12" << 46.83 << 85.99 << 23.17 << 8.0;
     QTest::newRow("Formu Açan") << "Formu Açan" << 2.12 << 91.28 << 19.05 << 8.0;
     QTest::newRow("İl column caption") << "İl" << 20.90 << 91.28 << 9.00 << 8.0;
