@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -100,19 +99,13 @@ void pause(int ms) {
 }
 
 QString fontFamily(const QString& windowsFamily) {
-    static const QStringList installed = QFontDatabase::families();
-    const auto first = [](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (installed.contains(QLatin1String(n))) return QString::fromLatin1(n);
-        return QString::fromLatin1(*names.begin());
-    };
-    if (windowsFamily.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
-        return first({"Liberation Sans", "Arimo", "DejaVu Sans"});
-    // Tahoma and MS Sans Serif at their small sizes are about as wide as Arial: column widths
-    // laid out in pixels for them hold with Arial's metric twin, not with the wider DejaVu.
-    if (windowsFamily.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 ||
-        windowsFamily.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
-        return first({"Liberation Sans", "DejaVu Sans"});
+    // One family for the three Windows sans fonts, so that a window or a page never mixes two.
+    // Liberation Sans has Arial's advance widths, and Tahoma and MS Sans Serif at the small
+    // sizes the program uses are about as wide as Arial: pixel columns and millimetre boxes
+    // laid out for any of them hold with it.
+    for (const char* sans : {"Arial", "Tahoma", "MS Sans Serif"})
+        if (windowsFamily.compare(QLatin1String(sans), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Liberation Sans");
     return windowsFamily;
 }
 

@@ -59,8 +59,9 @@ QString inputBox(const QString& title, const QString& prompt);
 // Blocks the program for ms milliseconds; no input is handled meanwhile.
 void pause(int ms);
 
-// The installed family standing in for a Windows font family ("MS Sans Serif", "Tahoma",
-// "Arial"), chosen once so that layouts measured for the original fonts hold.
+// The installed family standing in for a Windows font family: Liberation Sans for "Arial",
+// "Tahoma" and "MS Sans Serif", any other family as it is named. The one place where the
+// windows' and the reports' fonts are mapped.
 QString fontFamily(const QString& windowsFamily);
 
 }  // namespace ui

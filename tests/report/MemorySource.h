@@ -6,8 +6,8 @@
 
 #include <vector>
 
-// Records held in memory as a report's dataset: named fields, one text each. Counts the walks
-// and can fail at a given record, for the engine's tests.
+// Records held in memory as a report's dataset: named fields, one text each, text unless marked
+// as numbers or dates. Counts the walks and can fail at a given record, for the engine's tests.
 class MemorySource : public ReportDataSource {
 public:
     explicit MemorySource(const QStringList& fields = {QStringLiteral("Name")})
@@ -18,6 +18,8 @@ public:
     void addNumbered(int count) {
         for (int i = 1; i <= count; ++i) add({QStringLiteral("Name %1").arg(i)});
     }
+    // The fields that hold numbers or dates.
+    void markNumbersOrDates(const QStringList& fields) { m_numbersOrDates = fields; }
     // next() onto record index (from 0) throws.
     void failAt(int index) { m_failAt = index; }
 
@@ -32,6 +34,9 @@ public:
     QString fieldText(int index) const override {
         return eof() ? QString() : m_records[std::size_t(m_current)].value(index);
     }
+    bool isNumberOrDate(int index) const override {
+        return m_numbersOrDates.contains(m_fields.value(index));
+    }
     int current() const { return m_current; }
 
     int begun = 0;
@@ -39,6 +44,7 @@ public:
 
 private:
     QStringList m_fields;
+    QStringList m_numbersOrDates;
     std::vector<QStringList> m_records;
     int m_current = 0;
     int m_failAt = -1;

@@ -4,12 +4,14 @@
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
-// What pdfinfo (poppler) says of a PDF file: its number of pages and the size of its first
-// page in points; pages -1 when the file is no PDF it can read.
+// What pdfinfo and pdffonts (poppler) say of a PDF file: its number of pages, the size of its
+// first page in points and the fonts it holds; pages -1 when the file is no PDF they can read.
 struct PdfInfo {
     int pages = -1;
     QSizeF pageSize;
+    QStringList fonts;  // PostScript names without a subset tag, once each, sorted
 
     static PdfInfo of(const QString& path) {
         QProcess p;
@@ -25,7 +27,33 @@ struct PdfInfo {
                 .match(out);
         if (size.hasMatch())
             info.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+        info.fonts = fontsOf(path);
         return info;
+    }
+
+    // The fonts pdffonts lists: the first column of its table, under the two heading lines.
+    static QStringList fontsOf(const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("pdffonts"), {path});
+        p.waitForFinished(60000);
+        QStringList fonts;
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+        for (const QString& line : lines.mid(2)) {
+            QString name = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            name.remove(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")));
+            if (!name.isEmpty() && !fonts.contains(name)) fonts << name;
+        }
+        fonts.sort();
+        return fonts;
+    }
+
+    // The text pdftotext reads from the file, laid out as on its pages.
+    static QString textOf(const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     // Whether the first page is A4 portrait (595.28 × 841.89 points; PDF writers round them).

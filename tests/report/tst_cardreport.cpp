@@ -2,6 +2,8 @@
 // places in millimetres, the current record as it stands, and one page whatever the values.
 #include "CardReport.h"
 #include "ComposedDocument.h"
+#include "DateFormat.h"
+#include "FontMetricsMm.h"
 #include "PageReading.h"
 #include "PdfInfo.h"
 #include "ReportLayout.h"
@@ -93,6 +95,8 @@ class TestCardReport : public QObject {
 private slots:
     void textsInMillimetres_data();
     void textsInMillimetres();
+    void datesPrintWhole_data();
+    void datesPrintWhole();
     void linesInMillimetres_data();
     void linesInMillimetres();
     void formNumberBoxCoversTheRulesBeneathIt();
@@ -100,7 +104,7 @@ private slots:
     void printsTheRecordAsItStands();
     void fullLengthValuesStayOnOnePage();
     void emptyTablePrintsABlankCard();
-    void pdfIsOnePage();
+    void pdfIsOnePageWithWholeDates();
 };
 
 void TestCardReport::textsInMillimetres_data() {
@@ -115,7 +119,8 @@ void TestCardReport::textsInMillimetres_data() {
     QTest::newRow("Soyadı caption") << "Soyadı" << 2.12 << 6.61 << 25.66 << 8.0;
     QTest::newRow("Soyadi") << "Kaya" << 29.63 << 6.61 << 32.01 << 8.0;
     QTest::newRow("KizSayadi") << "Ak" << 29.63 << 11.91 << 32.01 << 8.0;
-    QTest::newRow("Dtarih") << "12.05.1965" << 55.03 << 27.78 << 15.08 << 8.0;
+    QTest::newRow("Dtarih") << dateformat::format(QDate(1965, 5, 12)) << 55.03 << 27.78 << 15.08
+                            << 8.0;
     QTest::newRow("Cilt No :") << "Cilt No :" << 2.12 << 48.95 << 10.58 << 8.0;
     QTest::newRow("Cno") << "C1" << 14.82 << 48.95 << 8.73 << 8.0;
     QTest::newRow("A.Sr.No:") << "A.Sr.No:" << 29.63 << 48.95 << 12.70 << 8.0;
@@ -126,7 +131,8 @@ void TestCardReport::textsInMillimetres_data() {
     QTest::newRow("Sucyeri") << "Tuşba" << 14.82 << 64.82 << 12.70 << 8.0;
     QTest::newRow("Gkil") << "Hakkari" << 21.17 << 97.37 << 17.20 << 8.0;
     QTest::newRow("Gkilce") << "Yüksekova" << 40.22 << 97.37 << 21.43 << 8.0;
-    QTest::newRow("Tarih") << "04.03.1991" << 29.63 << 85.99 << 17.20 << 8.0;
+    QTest::newRow("Tarih") << dateformat::format(QDate(1991, 3, 4)) << 29.63 << 85.99 << 17.20
+                           << 8.0;
     QTest::newRow("No beside Tarih") << "91/12" << 46.83 << 85.99 << 23.17 << 8.0;
     QTest::newRow("Formu Açan") << "Formu Açan" << 2.12 << 91.28 << 19.05 << 8.0;
     QTest::newRow("İl column caption") << "İl" << 20.90 << 91.28 << 9.00 << 8.0;
@@ -170,6 +176,51 @@ void TestCardReport::textsInMillimetres() {
     QVERIFY(same(p->box.width(), width < 0 ? textWidth : width));
     QCOMPARE(document->layout().font(p->font).pointSize, points);
     QCOMPARE(document->layout().font(p->font).family, QStringLiteral("Arial"));
+}
+
+void TestCardReport::datesPrintWhole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("x");  // of the box, mm from the band's left edge
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("smaller");  // than 8 points: the date is wider than its box
+    QTest::newRow("Dtarih") << "Dtarih" << 55.03 << 27.78 << 15.08 << false;
+    QTest::newRow("Suctarihi") << "Suctarihi" << 29.63 << 70.11 << 40.48 << false;
+    QTest::newRow("Tarih") << "Tarih" << 29.63 << 85.99 << 17.20 << false;
+    QTest::newRow("Fistarihi") << "Fistarihi" << 58.21 << 114.30 << 12.70 << true;
+    QTest::newRow("Csteslimtarihi") << "Csteslimtarihi" << 136.53 << 23.28 << 12.96 << true;
+    QTest::newRow("Tutuklanmatarihi") << "Tutuklanmatarihi" << 136.53 << 38.10 << 12.96 << true;
+}
+
+// Every date of the card prints whole inside its box: in its 8 points where it fits, else in
+// the largest size that fits.
+void TestCardReport::datesPrintWhole() {
+    QFETCH(QString, field);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, width);
+    QFETCH(bool, smaller);
+    TestDatabase db;
+    db.addRecords({cardRecord()});
+    auto table = db.openRecordTable();
+    const QString date = table->fieldByName(field)->displayText();
+    QCOMPARE(date.size(), 10);
+    CardReport report(*table);
+    const auto document = compose(report.prepare());
+    const auto page = document->primitives(0);
+    const Primitive* p = first(page, date);
+    QVERIFY2(p, qPrintable(texts(page).join(" | ")));
+    QVERIFY(same(p->box.left(), 12 + x));
+    QVERIFY(same(p->box.top(), 10 + y));
+    QVERIFY(same(p->box.width(), width));
+    const ReportLayout& layout = document->layout();
+    QVERIFY(layout.metrics(p->font).width(date) <= width + 1e-6);
+    QVERIFY(p->box.height() <= 4.50);
+    const ReportFont& font = layout.font(p->font);
+    QCOMPARE(font.family, QStringLiteral("Arial"));
+    QCOMPARE(font.pointSize < 8, smaller);
+    if (smaller)
+        QVERIFY(FontMetricsMm(ReportFont{font.family, font.pointSize + 0.25}).width(date) > width);
 }
 
 void TestCardReport::linesInMillimetres_data() {
@@ -324,7 +375,7 @@ void TestCardReport::emptyTablePrintsABlankCard() {
     QVERIFY(texts(blank).contains(QStringLiteral("Soyadı")));
 }
 
-void TestCardReport::pdfIsOnePage() {
+void TestCardReport::pdfIsOnePageWithWholeDates() {
     TestDatabase db;
     db.addRecords({cardRecord()});
     auto table = db.openRecordTable();
@@ -335,6 +386,12 @@ void TestCardReport::pdfIsOnePage() {
     const PdfInfo info = PdfInfo::of(path);
     QCOMPARE(info.pages, 1);
     QVERIFY(info.isA4());
+    const QString text = PdfInfo::textOf(path);
+    for (const char* field :
+         {"Dtarih", "Suctarihi", "Tarih", "Fistarihi", "Csteslimtarihi", "Tutuklanmatarihi"}) {
+        const QString date = table->fieldByName(QLatin1String(field))->displayText();
+        QVERIFY2(text.contains(date), qPrintable(date + QStringLiteral(" in ") + text));
+    }
 }
 
 QTEST_MAIN(TestCardReport)

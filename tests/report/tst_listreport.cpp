@@ -3,10 +3,12 @@
 #include "ComposedDocument.h"
 #include "DateFormat.h"
 #include "FieldValue.h"
+#include "FontMetricsMm.h"
 #include "ListReport.h"
 #include "PageReading.h"
 #include "PdfInfo.h"
 #include "ReportLayout.h"
+#include "ReportPdf.h"
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
@@ -42,6 +44,30 @@ std::unique_ptr<ComposedDocument> composeList(Table& table) {
     return compose(report.prepare());
 }
 
+// The current record of a table listed count times over: the list of a register that large,
+// composed without writing its records.
+class RepeatedRecord : public ReportDataSource {
+public:
+    RepeatedRecord(Table& table, int count) : m_record(table), m_count(count) {}
+
+    void first() override { m_current = 0; }
+    void next() override { ++m_current; }
+    bool eof() const override { return m_current >= m_count; }
+    int fieldIndex(const QString& name) const override { return m_record.fieldIndex(name); }
+    QString fieldText(int index) const override {
+        auto it = m_texts.constFind(index);
+        if (it == m_texts.constEnd()) it = m_texts.insert(index, m_record.fieldText(index));
+        return it.value();
+    }
+    bool isNumberOrDate(int index) const override { return m_record.isNumberOrDate(index); }
+
+private:
+    TableDataSource m_record;
+    int m_count;
+    int m_current = 0;
+    mutable QHash<int, QString> m_texts;
+};
+
 // The texts of the running-number cells, page after page.
 QStringList numbersOf(const ComposedDocument& document) {
     QStringList numbers;
@@ -70,6 +96,7 @@ private slots:
     void emptyViewPrintsTitleAndOneEmptyRow();
     void valuesAsTheTableShowsThem();
     void longValuesPrintTheirFirstLine();
+    void runningNumbersOfAMillionPrintWhole();
     void cursorEndsOnTheLastListedRecord();
     void pendingChangeIsSettledFirst_data();
     void pendingChangeIsSettledFirst();
@@ -293,6 +320,60 @@ void TestListReport::longValuesPrintTheirFirstLine() {
     QCOMPARE(onlyLineAt(14.00), 1);
     QCOMPARE(onlyLineAt(137.03), 1);
     QCOMPARE(onlyLineAt(120.09), 1);
+}
+
+void TestListReport::runningNumbersOfAMillionPrintWhole() {
+    TestDatabase db;
+    addPeople(db, 1);
+    auto table = db.openRecordTable();
+    RepeatedRecord million(*table, 1000001);
+    ListReport report(*table);
+    report.definition().dataset = &million;
+    const auto layout = report.prepare();
+    ComposedDocument lastPage(layout);
+    int pages = 0;
+    ReportComposer composer(layout, [&](ComposedPage&& page) {
+        ++pages;
+        if (page.placements().size() < 10) lastPage.addPage(std::move(page));
+    });
+    composer.run();
+    QCOMPARE(pages, 16130);
+    QCOMPARE(lastPage.pageCount(), 1);
+
+    // The running numbers of the last page, rows 999,997 to 1,000,001, each whole in the
+    // largest size that fits its 6.35 mm box, centred in it; the surnames keep their 6 points.
+    const auto page = lastPage.primitives(0);
+    std::vector<const Primitive*> cells;
+    QStringList numbers;
+    for (const Primitive& p : page)
+        if (p.kind == Primitive::Kind::Text && same(p.box.left(), 5.26) && p.box.top() > 15) {
+            cells.push_back(&p);
+            numbers << p.text;
+        }
+    QCOMPARE(numbers, (QStringList{"999997", "999998", "999999", "1000000", "1000001"}));
+    for (const Primitive* cell : cells) {
+        const Primitive& p = *cell;
+        const ReportFont& font = layout->font(p.font);
+        const double width = layout->metrics(p.font).width(p.text);
+        QVERIFY2(width <= 6.35 + 1e-6, qPrintable(QString::number(width)));
+        QVERIFY(same(p.box.width(), 6.35));
+        QVERIFY(same(p.origin.x(), 5.26 + (6.35 - width) / 2));
+        QVERIFY(p.box.height() <= 3.97);
+        QCOMPARE(font.family, QStringLiteral("Arial"));
+        QVERIFY(font.pointSize < 6);
+        QVERIFY(FontMetricsMm(ReportFont{font.family, font.pointSize + 0.25}).width(p.text) > 6.35);
+    }
+    const Primitive* surname = first(page, QStringLiteral("Kaya1"));
+    QVERIFY(surname);
+    QCOMPARE(layout->font(surname->font).pointSize, 6.0);
+    QCOMPARE(texts(page).last(), QStringLiteral("Sayfa 16130"));
+
+    // The PDF of that page holds the whole numbers.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("last.pdf"));
+    reportpdf::write(lastPage, path);
+    const QString text = PdfInfo::textOf(path);
+    for (const QString& number : numbers) QVERIFY2(text.contains(number), qPrintable(text));
 }
 
 void TestListReport::cursorEndsOnTheLastListedRecord() {

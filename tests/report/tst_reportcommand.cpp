@@ -16,14 +16,6 @@ struct Run {
     QString err;
 };
 
-// The text pdftotext reads from a PDF file.
-QString textOf(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 }  // namespace
 
 class TestReportCommand : public QObject {
@@ -110,7 +102,9 @@ void TestReportCommand::writesThePdf() {
     const PdfInfo info = PdfInfo::of(path);
     QCOMPARE(info.pages, pages);
     QVERIFY(info.isA4());
-    const QString text = textOf(path);
+    // Titles, captions and values alike in the one family that stands in for Tahoma and Arial.
+    QCOMPARE(info.fonts, QStringList{"LiberationSans"});
+    const QString text = PdfInfo::textOf(path);
     for (const QString& s : shown) QVERIFY2(text.contains(s), qPrintable(s));
     for (const QString& s : notShown) QVERIFY2(!text.contains(s), qPrintable(s));
 }

@@ -10,6 +10,7 @@
 #include "ReportExpression.h"
 #include "ReportLayout.h"
 #include "ReportPdf.h"
+#include "Ui.h"
 #include "WordWrap.h"
 
 #include <QFontInfo>
@@ -86,6 +87,8 @@ private slots:
     void linesThatFit_data();
     void linesThatFit();
     void onlyWholeLinesPrint();
+    void numbersAndDatesShrinkToFit_data();
+    void numbersAndDatesShrinkToFit();
     void boxesInTheirBand();
     void linesAndRectangles();
     void fontsAreMapped_data();
@@ -315,6 +318,69 @@ void TestReportEngine::onlyWholeLinesPrint() {
     }
 }
 
+void TestReportEngine::numbersAndDatesShrinkToFit_data() {
+    QTest::addColumn<QString>("expression");  // empty: a field element reading Value
+    QTest::addColumn<bool>("numberField");    // Value holds numbers or dates
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("smaller");  // printed below the element's 6 points
+
+    QTest::newRow("number that fits") << "" << true << "12345" << 6.35 << 3.97 << "12345" << false;
+    QTest::newRow("number too wide")
+        << "" << true << "1000000" << 6.35 << 3.97 << "1000000" << true;
+    QTest::newRow("date too wide")
+        << "" << true << "14.01.1970" << 9.0 << 3.97 << "14.01.1970" << true;
+    QTest::newRow("number too low") << "" << true << "12" << 10.0 << 1.5 << "12" << true;
+    QTest::newRow("COUNT too wide") << "COUNT" << false << "" << 1.0 << 3.97 << "1" << true;
+    QTest::newRow("number fields joined")
+        << "[Value] + COUNT" << true << "123456" << 6.35 << 3.97 << "1234561" << true;
+    QTest::newRow("digits in a text field are cut")
+        << "" << false << "1000000" << 6.35 << 3.97 << "10000" << false;
+    QTest::newRow("a literal makes text")
+        << "'No ' + COUNT" << false << "" << 3.0 << 3.97 << "No" << false;
+}
+
+void TestReportEngine::numbersAndDatesShrinkToFit() {
+    QFETCH(QString, expression);
+    QFETCH(bool, numberField);
+    QFETCH(QString, value);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(QString, shown);
+    QFETCH(bool, smaller);
+    MemorySource source({QStringLiteral("Value")});
+    source.add({value});
+    if (numberField) source.markNumbersOrDates({QStringLiteral("Value")});
+    ReportDefinition d;
+    d.page = PageSetup{210, 297, 10, 10, 5, 5};
+    d.font = ReportFont{QStringLiteral("Arial"), 6};
+    d.dataset = &source;
+    const QRectF box(20, 0, width, height);
+    d.addBand(BandKind::Detail, 10)
+        .add(expression.isEmpty() ? ReportElement::field(QStringLiteral("Value"), box)
+                                  : ReportElement::expression(expression, box))
+        .withAlignment(TextAlignment::Right);
+    const auto document = compose(std::make_shared<const ReportLayout>(d));
+    const auto page = document->primitives(0);
+    QCOMPARE(texts(page), QStringList{shown});
+    const Primitive& p = page.front();
+    const ReportLayout& layout = document->layout();
+    const ReportFont& font = layout.font(p.font);
+    QCOMPARE(font.pointSize < 6, smaller);
+    // Inside its box, flush with its right edge, top on the box's top edge.
+    const double textWidth = layout.metrics(p.font).width(p.text);
+    QVERIFY(textWidth <= width + 1e-6);
+    QVERIFY(same(p.origin.x() + textWidth, 25 + width));
+    QVERIFY(same(p.box.top(), 10));
+    QVERIFY(p.box.height() <= height + 1e-6);
+    if (smaller) {  // the largest size that fits, to a quarter point
+        const FontMetricsMm larger(ReportFont{font.family, font.pointSize + 0.25});
+        QVERIFY(larger.width(p.text) > width || larger.height() > height);
+    }
+}
+
 void TestReportEngine::boxesInTheirBand() {
     MemorySource source;
     source.add({QStringLiteral("Ali")});
@@ -380,20 +446,18 @@ void TestReportEngine::linesAndRectangles() {
 
 void TestReportEngine::fontsAreMapped_data() {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QString>("installed");
-    QTest::newRow("Arial") << "Arial"
-                           << "Liberation Sans";
-    QTest::newRow("Tahoma") << "Tahoma"
-                            << "DejaVu Sans";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
-                                   << "DejaVu Sans";
+    QTest::newRow("Arial") << "Arial";
+    QTest::newRow("Tahoma") << "Tahoma";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif";
+    QTest::newRow("any case") << "tahoma";
 }
 
+// The windows and the reports draw every Windows sans font in one installed family.
 void TestReportEngine::fontsAreMapped() {
     QFETCH(QString, family);
-    QFETCH(QString, installed);
-    QCOMPARE(ReportFont::installedFamily(family), installed);
-    QCOMPARE(QFontInfo(ReportFont{family, 8}.qfont()).family(), installed);
+    const QString sans = QStringLiteral("Liberation Sans");
+    QCOMPARE(ui::fontFamily(family), sans);
+    QCOMPARE(QFontInfo(ReportFont{family, 8}.qfont()).family(), sans);
 }
 
 void TestReportEngine::failingDataEndsTheWalk() {

@@ -24,4 +24,6 @@ public:
     // The display text of field index (as fieldIndex() gave it) in the current record; empty
     // when the field is empty or there is no record.
     virtual QString fieldText(int index) const = 0;
+    // Whether field index holds numbers or dates, which a report never prints cut.
+    virtual bool isNumberOrDate(int index) const = 0;
 };

@@ -70,10 +70,13 @@ ReportExpression ReportExpression::parse(const QString& text) {
 
 void ReportExpression::bind(const ReportDataSource* source) {
     m_source = source;
+    m_numberOrDate = true;
     for (Term& t : m_terms) {
+        if (t.kind == Term::Kind::Literal) m_numberOrDate = false;
         if (t.kind != Term::Kind::Field) continue;
         t.field = source ? source->fieldIndex(t.text) : -1;
         if (t.field < 0) throw Error(QStringLiteral("Field '%1' not found").arg(t.text));
+        if (!source->isNumberOrDate(t.field)) m_numberOrDate = false;
     }
 }
 

@@ -23,6 +23,10 @@ public:
     // of the source given to bind().
     QString evaluate(int count, int page) const;
 
+    // Whether the value is a number or a date: every term is COUNT, PageNumber or a field of
+    // numbers or dates. A literal makes it text. Known once bound.
+    bool isNumberOrDate() const { return m_numberOrDate; }
+
 private:
     struct Term {
         enum class Kind { Literal, Field, Count, PageNumber } kind = Kind::Literal;
@@ -32,4 +36,5 @@ private:
 
     std::vector<Term> m_terms;
     const ReportDataSource* m_source = nullptr;
+    bool m_numberOrDate = false;
 };

@@ -1,16 +1,9 @@
 #include "ReportFont.h"
 
-QString ReportFont::installedFamily(const QString& family) {
-    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Sans");
-    if (family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 ||
-        family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("DejaVu Sans");
-    return family;
-}
+#include "Ui.h"
 
 QFont ReportFont::qfont() const {
-    QFont font(installedFamily(family));
+    QFont font(ui::fontFamily(family));
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Normal);
     font.setItalic(false);

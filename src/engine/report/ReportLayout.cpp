@@ -2,13 +2,25 @@
 // to its band, flush left, centred or flush right across the band's width; a box fitted to its
 // text is as wide as its widest line. The text is wrapped to the box width and only the lines
 // that fit the box height print, each aligned across the box, starting at the box's top edge.
-// Lines run through the middle of their box, rectangles on its edges.
+// A number or a date (a field of numbers or dates, an expression of COUNT, PageNumber and such
+// fields) never prints cut: where it does not fit its box whole, it prints in the largest size
+// of its font, in steps of a quarter point, in which it does. Lines run through the middle of
+// their box, rectangles on its edges.
 #include "ReportLayout.h"
 
 #include "ComposedPage.h"
 #include "Error.h"
 #include "ReportDataSource.h"
 #include "WordWrap.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kShrinkStep = 0.25;  // points
+constexpr double kSmallest = 1;       // points; below it a number would not be read anyway
+
+}  // namespace
 
 ReportLayout::ReportLayout(const ReportDefinition& definition)
     : m_title(definition.title), m_page(definition.page), m_dataset(definition.dataset) {
@@ -28,6 +40,10 @@ ReportLayout::ReportLayout(const ReportDefinition& definition)
             }
             if (e.isDynamic()) {
                 item.slot = band.dynamicCount++;
+                const bool numberOrDate = item.expression ? item.expression->isNumberOrDate()
+                                                          : item.source->isNumberOrDate(item.field);
+                if (numberOrDate && !e.autoSize)
+                    item.smaller = smallerFonts(e.font.value_or(definition.font));
             } else if (e.isText()) {
                 drawText(item, 0, e.text, item.fixed);
             } else {
@@ -44,6 +60,26 @@ int ReportLayout::fontIndex(const ReportFont& font) {
         if (m_fonts[i]->font == font) return int(i);
     m_fonts.push_back(std::make_unique<Font>(font));
     return int(m_fonts.size() - 1);
+}
+
+std::vector<int> ReportLayout::smallerFonts(const ReportFont& font) {
+    std::vector<int> fonts;
+    const int steps = int(std::floor((font.pointSize - kSmallest) / kShrinkStep + 1e-9));
+    for (int i = 1; i <= steps; ++i)
+        fonts.push_back(fontIndex(ReportFont{font.family, font.pointSize - i * kShrinkStep}));
+    return fonts;
+}
+
+// The font item prints text in: its own, or for a number or a date that does not fit its box
+// whole the largest smaller one in which it does (the smallest when none does).
+int ReportLayout::fittingFont(const Item& item, QStringView text) const {
+    const double width = item.element.box.width();
+    const double height = item.element.box.height();
+    if (item.smaller.empty() || wordwrap::fitsOneLine(text, width, height, metrics(item.font)))
+        return item.font;
+    for (int font : item.smaller)
+        if (wordwrap::fitsOneLine(text, width, height, metrics(font))) return font;
+    return item.smaller.back();
 }
 
 int ReportLayout::band(BandKind kind) const {
@@ -85,7 +121,8 @@ double ReportLayout::boxLeft(const ReportElement& e, double width) const {
 void ReportLayout::drawText(const Item& item, double top, QStringView text,
                             std::vector<Primitive>& out) const {
     const ReportElement& e = item.element;
-    const FontMetricsMm& m = metrics(item.font);
+    const int font = fittingFont(item, text);
+    const FontMetricsMm& m = metrics(font);
     const double width = e.autoSize ? wordwrap::naturalWidth(text, m) : e.box.width();
     const double left = m_page.leftMargin + boxLeft(e, width);
     const double boxTop = top + e.box.top();
@@ -103,7 +140,7 @@ void ReportLayout::drawText(const Item& item, double top, QStringView text,
         p.box = QRectF(left, lineTop, width, m.height());
         p.origin = QPointF(x, lineTop + m.ascent());
         p.text = lines[i];
-        p.font = item.font;
+        p.font = font;
         p.alignment = e.alignment;
         out.push_back(std::move(p));
     }

@@ -63,6 +63,8 @@ private:
         std::optional<ReportExpression> expression;
         const ReportDataSource* source = nullptr;  // field: where it is read
         int field = -1;
+        // A number or a date in a box of its own size: the fonts it may shrink to, largest first.
+        std::vector<int> smaller;
     };
     struct Band {
         BandKind kind;
@@ -72,6 +74,8 @@ private:
     };
 
     int fontIndex(const ReportFont& font);
+    std::vector<int> smallerFonts(const ReportFont& font);
+    int fittingFont(const Item& item, QStringView text) const;
     void drawText(const Item& item, double top, QStringView text,
                   std::vector<Primitive>& out) const;
     void drawLine(const Item& item, double top, std::vector<Primitive>& out) const;

@@ -31,6 +31,11 @@ int TableDataSource::fieldIndex(const QString& name) const {
     return f ? f->index() : -1;
 }
 
+bool TableDataSource::isNumberOrDate(int index) const {
+    const FieldKind kind = m_table.fields()[std::size_t(index)]->kind();
+    return kind != FieldKind::String && kind != FieldKind::Unknown;
+}
+
 QString TableDataSource::fieldText(int index) const {
     // A walk reads whole records from the table's row cache anyway, for the fields that have
     // no compact column copy; reading every field from there spares the walk the loading of

@@ -23,6 +23,8 @@ public:
 
     int fieldIndex(const QString& name) const override;
     QString fieldText(int index) const override;
+    // Every kind but text.
+    bool isNumberOrDate(int index) const override;
 
     Table& table() const { return m_table; }
 

@@ -82,6 +82,11 @@ std::vector<QString> wrap(QStringView text, double width, const FontMetricsMm& m
     return lines;
 }
 
+bool fitsOneLine(QStringView text, double width, double height, const FontMetricsMm& metrics) {
+    return !text.contains(QLatin1Char('\n')) && linesThatFit(height, metrics) > 0 &&
+           metrics.width(trimmedRight(text)) <= width + kTolerance;
+}
+
 double naturalWidth(QStringView text, const FontMetricsMm& metrics) {
     double widest = 0;
     qsizetype start = 0;

@@ -20,6 +20,10 @@ int linesThatFit(double boxHeight, const FontMetricsMm& metrics);
 std::vector<QString> wrap(QStringView text, double width, const FontMetricsMm& metrics,
                           int maxLines);
 
+// Whether text prints whole on the first line of a box of that width and height: one
+// paragraph, no wider than the box, in a box high enough for one line.
+bool fitsOneLine(QStringView text, double width, double height, const FontMetricsMm& metrics);
+
 // The width of the widest paragraph of text, unwrapped and without trailing spaces.
 double naturalWidth(QStringView text, const FontMetricsMm& metrics);
 
