@@ -427,6 +427,15 @@ void TForm1::k2Click() {
     confirmExit(2001);
 }
 
+// ---- the window's own events
+
+bool TForm1::event(QEvent* event) {
+    // The status bar holds the goodbye text for the rest of the run: the status tips of menu
+    // items and buttons, the empty ones sent when the pointer leaves them too, would clear it.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     FormClose(event);
 }

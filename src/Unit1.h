@@ -65,6 +65,7 @@ public:
     static QString settingsFilePath();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

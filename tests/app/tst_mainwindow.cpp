@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -92,6 +93,9 @@ private slots:
     void exitNoKeepsRunning();
     void closeAsksAndStaysOnNo();
     void readOnlySettingsKeepRunning();
+
+    // The goodbye text.
+    void statusTextOutlivesHovering();
 };
 
 void TestMainWindow::initTestCase() {
@@ -525,6 +529,41 @@ void TestMainWindow::readOnlySettingsKeepRunning() {
     QVERIFY(records()->active());
     QCOMPARE(Form1->StatusBar1->currentMessage(),
              "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
+}
+
+void TestMainWindow::statusTextOutlivesHovering() {
+    Program p({"Ali"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    {
+        auto question = DialogAnswerer::pressing("Hayır");
+        Form1->k2->trigger();
+        QVERIFY(question.answered());
+    }
+    const QString thanks = "Tovek2002 kullandığınız için teşekkür ederiz.";
+    QMenuBar* bar = Form1->menuBar();
+    QTest::mouseMove(bar, bar->actionGeometry(Form1->Kayt1->menuAction()).center());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), thanks);
+    // The pointer rests on one item of an open menu, then on the next, and the menu closes.
+    for (QMenu* menu : {Form1->Kayt1, Form1->PopupMenu1}) {
+        menu->popup(Form1->mapToGlobal(QPoint(20, 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (QAction* item : menu->actions().first(2)) {
+            QTest::mouseMove(menu, menu->actionGeometry(item).center());
+            QTRY_COMPARE(menu->activeAction(), item);
+        }
+        menu->close();
+        QVERIFY2(Form1->StatusBar1->currentMessage() == thanks, qPrintable(menu->objectName()));
+    }
+    // The pointer on toolbar buttons, and the tips a button sends as the pointer comes and goes.
+    for (QToolButton* button : {Form1->SpeedButton2, Form1->SpeedButton6}) {
+        QTest::mouseMove(button);
+        QStatusTipEvent comes(QStringLiteral("Ekle")), goes{QString()};
+        QApplication::sendEvent(button, &comes);
+        QApplication::sendEvent(button, &goes);
+        QVERIFY2(Form1->StatusBar1->currentMessage() == thanks, qPrintable(button->objectName()));
+    }
 }
 
 int main(int argc, char** argv) {
