@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -95,6 +97,28 @@ bool sameAsciiFolded(const QString& a, const QString& b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// The width at which a date picker shows every date of its format whole, but at least the
+// designed one: the widest digit in each place of the format, the line edit's margins (2 pixels
+// at each end) and the pixel of its cursor, and what the style puts around the edit field.
+int datePickerWidth(const QDateEdit* picker, int designed) {
+    const QFontMetrics metrics = picker->fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(digit);
+    QString widest = picker->displayFormat();
+    for (QChar& c : widest)
+        if (c.isLetter()) c = widestDigit;
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.editable = true;
+    option.rect = QRect(0, 0, designed, picker->height());
+    const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                        QStyle::SC_ComboBoxEditField, picker);
+    return std::max(designed,
+                    designed - field.width() + metrics.horizontalAdvance(widest) + 2 * 2 + 1);
 }
 
 }  // namespace
@@ -217,7 +241,10 @@ void TForm1::createBandBar() {
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(dateformat::shortDate().pattern());
-    DateTimePicker1->setFixedSize(79, 22);
+    // The designed width where the short date fits beside the button; wider where the font or
+    // the locale's date needs it, so that no digit is cut.
+    DateTimePicker1->setFixedHeight(22);
+    DateTimePicker1->setFixedWidth(datePickerWidth(DateTimePicker1, 79));
     DateTimePicker1->setFocusPolicy(Qt::ClickFocus);
     dateBand->addWidget(DateTimePicker1);
     addToolBar(Qt::TopToolBarArea, dateBand);

@@ -7,6 +7,7 @@
 #include "Alias.h"
 #include "Application.h"
 #include "Cp1254.h"
+#include "DateFormat.h"
 #include "Program.h"
 #include "TableDefs.h"
 #include "Unit1.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -94,8 +96,10 @@ private slots:
     void closeAsksAndStaysOnNo();
     void readOnlySettingsKeepRunning();
 
-    // The goodbye text.
+    // The goodbye text, the date picker.
     void statusTextOutlivesHovering();
+    void datePickerShowsWholeDate_data();
+    void datePickerShowsWholeDate();
 };
 
 void TestMainWindow::initTestCase() {
@@ -531,6 +535,22 @@ void TestMainWindow::readOnlySettingsKeepRunning() {
              "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
 }
 
+namespace {
+
+// The first and the last column in which a picture of dark text on a light ground has ink.
+QPair<int, int> inkSpan(const QImage& image) {
+    QPair<int, int> span{-1, -1};
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (span.first < 0) span.first = x;
+                span.second = x;
+            }
+    return span;
+}
+
+}  // namespace
+
 void TestMainWindow::statusTextOutlivesHovering() {
     Program p({"Ali"});
     p.start();
@@ -564,6 +584,43 @@ void TestMainWindow::statusTextOutlivesHovering() {
         QApplication::sendEvent(button, &goes);
         QVERIFY2(Form1->StatusBar1->currentMessage() == thanks, qPrintable(button->objectName()));
     }
+}
+
+void TestMainWindow::datePickerShowsWholeDate_data() {
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Turkish") << true << QChar('.') << "07.01.2002";
+    QTest::newRow("English") << false << QChar('/') << "01/07/2002";
+}
+
+void TestMainWindow::datePickerShowsWholeDate() {
+    QFETCH(bool, dayFirst);
+    QFETCH(QChar, separator);
+    QFETCH(QString, shown);
+    const dateformat::ShortDate system = dateformat::shortDate();
+    dateformat::setShortDate({dayFirst, separator});
+    const auto restore = qScopeGuard([&] { dateformat::setShortDate(system); });
+    Program p;
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QDateEdit* picker = Form1->DateTimePicker1;
+    auto* edit = picker->findChild<QLineEdit*>();
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(picker->height(), 22);
+    QVERIFY(picker->width() >= 79);
+    // The line edit's text line lies 2 pixels inside its ends and keeps a pixel for the cursor.
+    QVERIFY(edit->contentsRect().width() - 4 >= edit->fontMetrics().horizontalAdvance(shown) + 1);
+    // On the screen: the ink of the date drawn where nothing cuts it, inside that text line and
+    // so clear of the button.
+    QLineEdit whole(shown);
+    whole.setFrame(false);
+    whole.setFont(edit->font());
+    whole.resize(300, edit->height());
+    const QPair<int, int> ink = inkSpan(edit->grab().toImage());
+    QCOMPARE(ink, inkSpan(whole.grab().toImage()));
+    QVERIFY2(ink.second < edit->width() - 2, qPrintable(QString::number(ink.second)));
 }
 
 int main(int argc, char** argv) {
