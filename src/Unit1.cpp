@@ -10,6 +10,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "WindowTitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -461,6 +462,16 @@ bool TForm1::event(QEvent* event) {
     // items and buttons, the empty ones sent when the pointer leaves them too, would clear it.
     if (event->type() == QEvent::StatusTip) return true;
     return QMainWindow::event(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) ui::showTitleAsItIs(this);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ui::showTitleAsItIs(this);  // the native window is made now, with Qt's title
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
