@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -139,6 +140,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
+    // The window takes any size the settings or the user give it: the bars and the grid make do
+    // with the room there is, as the band bar's own minimum would otherwise hold it wide.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     qApp->installEventFilter(new MenuShortcuts(this));
     readSettings();
 }
@@ -409,16 +413,33 @@ void TForm1::readSettings() {
     m_active = ini.readInteger(kSection, QStringLiteral("Active"), 0);
     setWindowTitle(
         ini.readString(kSection, QStringLiteral("Caption"), QStringLiteral("Tovek2002")));
+    // Left and Top place the frame, Width and Height are its outer size. The frame's thickness
+    // is known only once the window system has framed the window: until then the inner size
+    // stands for the outer one, exactly so where there is no frame.
     move(left, top);
     resize(width, height);
+    m_outerSize = QSize(width, height);
+    m_bounds = QRect(left, top, width, height);
+}
+
+void TForm1::fitOuterSize() {
+    if (!m_outerSize ||
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) return;  // not framed yet
+    const QSize outer = *m_outerSize;
+    m_outerSize.reset();
+    resize(outer - frame);
 }
 
 void TForm1::writeSettings() {
     const QString path = settingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     IniFile ini(path);
-    // A minimised window keeps the bounds it had before.
-    const QRect bounds = isMinimized() ? normalGeometry() : QRect(pos(), size());
+    // The frame's bounds, which the next start gives the window again; a minimised window
+    // keeps those it had before.
+    const QRect bounds = isMinimized() ? m_bounds : frameGeometry();
     ini.writeString(kSection, QStringLiteral("Yazan"), kAuthor);
     ini.writeInteger(kSection, QStringLiteral("Top"), bounds.top());
     ini.writeInteger(kSection, QStringLiteral("Left"), bounds.left());
@@ -472,6 +493,22 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     ui::showTitleAsItIs(this);  // the native window is made now, with Qt's title
+    fitOuterSize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    frameChanged();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    frameChanged();
+}
+
+void TForm1::frameChanged() {
+    fitOuterSize();
+    if (!isMinimized()) m_bounds = frameGeometry();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

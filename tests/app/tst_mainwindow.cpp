@@ -96,8 +96,10 @@ private slots:
     void closeAsksAndStaysOnNo();
     void readOnlySettingsKeepRunning();
 
-    // The goodbye text, the date picker.
+    // The goodbye text, the window's size, the date picker.
     void statusTextOutlivesHovering();
+    void windowTakesAnySize_data();
+    void windowTakesAnySize();
     void datePickerShowsWholeDate_data();
     void datePickerShowsWholeDate();
 };
@@ -537,6 +539,12 @@ void TestMainWindow::readOnlySettingsKeepRunning() {
 
 namespace {
 
+void writeSettingsFile(const QString& text) {
+    QFile f(TForm1::settingsFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(cp1254::encode(text));
+}
+
 // The first and the last column in which a picture of dark text on a light ground has ink.
 QPair<int, int> inkSpan(const QImage& image) {
     QPair<int, int> span{-1, -1};
@@ -584,6 +592,27 @@ void TestMainWindow::statusTextOutlivesHovering() {
         QApplication::sendEvent(button, &goes);
         QVERIFY2(Form1->StatusBar1->currentMessage() == thanks, qPrintable(button->objectName()));
     }
+}
+
+void TestMainWindow::windowTakesAnySize_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("300 x 100") << QSize(300, 100);
+    QTest::newRow("60 x 20") << QSize(60, 20);
+}
+
+void TestMainWindow::windowTakesAnySize() {
+    QFETCH(QSize, stored);
+    writeSettingsFile(QString("[Form]\r\nLeft=40\r\nTop=30\r\nWidth=%1\r\nHeight=%2\r\n")
+                          .arg(stored.width())
+                          .arg(stored.height()));
+    Program p;
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QCOMPARE(Form1->frameGeometry(), QRect(QPoint(40, 30), stored));
+    const QSize smaller = stored / 2;
+    Form1->resize(smaller);
+    QCOMPARE(Form1->size(), smaller);
 }
 
 void TestMainWindow::datePickerShowsWholeDate_data() {

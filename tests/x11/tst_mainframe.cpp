@@ -1,4 +1,5 @@
-// The main window on a real X server, without and with a window manager: the title the server
+// The main window on a real X server, without and with a window manager: the bounds it opens
+// at, those it writes at exit and opens at again, the sizes it takes, and the title the server
 // holds for it.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
@@ -13,6 +14,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +58,41 @@ std::optional<QByteArray> serverProperty(QWidget* window, const char* name) {
     return value;
 }
 
+// The state the window manager gives the window in WM_STATE: 1 normal, 3 iconic.
+int wmState(QWidget* window) {
+    const std::optional<QByteArray> state = serverProperty(window, "WM_STATE");
+    if (!state || state->size() < 4) return 0;
+    quint32 value;
+    std::memcpy(&value, state->constData(), 4);
+    return int(value);
+}
+
+// Moves and sizes the window as the user does: under a window manager through the request a
+// pager sends for the user (the frame's top-left corner, the inner size), else directly.
+void moveAsTheUser(QWidget* window, const QPoint& frameTopLeft, const QSize& inner) {
+    if (!withManager()) {
+        window->move(frameTopLeft);
+        window->resize(inner);
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom("_NET_MOVERESIZE_WINDOW");
+    // North-west gravity, x, y, width and height given, sent on the user's behalf.
+    event.data.data32[0] = XCB_GRAVITY_NORTH_WEST | 0xF00 | (2 << 12);
+    event.data.data32[1] = uint32_t(frameTopLeft.x());
+    event.data.data32[2] = uint32_t(frameTopLeft.y());
+    event.data.data32[3] = uint32_t(inner.width());
+    event.data.data32[4] = uint32_t(inner.height());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    xcb_send_event(connection(), 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
 // ---- the program
 
 // A database of its own and the window set on it; the settings file beside the program.
@@ -94,8 +131,21 @@ void writeSettingsFile(const QString& text) {
     f.write(cp1254::encode(text));
 }
 
+QString storedBounds(const QRect& r) {
+    return QString("[Form]\r\nTop=%1\r\nLeft=%2\r\nWidth=%3\r\nHeight=%4\r\n")
+        .arg(r.top())
+        .arg(r.left())
+        .arg(r.width())
+        .arg(r.height());
+}
+
 QString setting(const char* key) {
     return IniFile(TForm1::settingsFilePath()).readString("Form", key, "missing");
+}
+
+QRect writtenBounds() {
+    return QRect(setting("Left").toInt(), setting("Top").toInt(), setting("Width").toInt(),
+                 setting("Height").toInt());
 }
 
 }  // namespace
@@ -106,6 +156,10 @@ class TestMainFrame : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void opensAtStoredBounds_data();
+    void opensAtStoredBounds();
+    void exitWritesWhatOpensAgain_data();
+    void exitWritesWhatOpensAgain();
     void emptyCaptionIsEmptyOnTheServer();
 };
 
@@ -116,6 +170,68 @@ void TestMainFrame::initTestCase() {
 
 void TestMainFrame::init() {
     QFile::remove(TForm1::settingsFilePath());
+}
+
+void TestMainFrame::opensAtStoredBounds_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QRect>("bounds");
+    QTest::newRow("no file") << QString() << QRect(100, 10, 649, 410);
+    QTest::newRow("stored") << storedBounds({200, 150, 500, 300}) << QRect(200, 150, 500, 300);
+    QTest::newRow("300 x 100") << storedBounds({40, 30, 300, 100}) << QRect(40, 30, 300, 100);
+    QTest::newRow("120 x 40") << storedBounds({40, 30, 120, 40}) << QRect(40, 30, 120, 40);
+}
+
+// The frame opens at the stored bounds, however small, and the user can make it smaller still.
+void TestMainFrame::opensAtStoredBounds() {
+    QFETCH(QString, file);
+    QFETCH(QRect, bounds);
+    if (!file.isNull()) writeSettingsFile(file);
+    Program p;
+    p.start();
+    QTRY_COMPARE(Form1->frameGeometry(), bounds);
+    const QSize smaller = Form1->size() / 2;
+    moveAsTheUser(Form1, Form1->frameGeometry().topLeft(), smaller);
+    QTRY_COMPARE(Form1->size(), smaller);
+}
+
+void TestMainFrame::exitWritesWhatOpensAgain_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("moved by the user") << "moved";
+    QTest::newRow("maximised") << "maximised";
+}
+
+// What the exit writes is the frame's bounds, which the next start opens at again: those before
+// minimising for a minimised window, the maximised ones for a maximised window.
+void TestMainFrame::exitWritesWhatOpensAgain() {
+    QFETCH(QString, change);
+    const QRect stored(200, 150, 500, 300);
+    writeSettingsFile(storedBounds(stored));
+    Program p;
+    p.start();
+    QTRY_COMPARE(Form1->frameGeometry(), stored);
+    QRect expected = stored;
+    if (change == "minimised") {
+        Form1->showMinimized();
+        QVERIFY(Form1->isMinimized());
+        if (withManager()) QTRY_COMPARE(wmState(Form1), 3);
+    } else if (change == "moved") {
+        moveAsTheUser(Form1, {260, 180}, {420, 260});
+        QTRY_COMPARE(Form1->frameGeometry().topLeft(), QPoint(260, 180));
+        QTRY_COMPARE(Form1->size(), QSize(420, 260));
+        expected = Form1->frameGeometry();
+    } else {
+        Form1->showMaximized();
+        if (withManager())
+            QTRY_COMPARE(Form1->frameGeometry(), Form1->screen()->availableGeometry());
+        expected = Form1->frameGeometry();
+    }
+    Program::exit();
+    QCOMPARE(writtenBounds(), expected);
+    QCOMPARE(setting("InitMax"), change == "maximised" ? "1" : "0");
+    p.start();
+    QVERIFY(!Form1->isMaximized());
+    QTRY_COMPARE(Form1->frameGeometry(), expected);
 }
 
 // An empty title stays empty: in the window, on the server, and in the file at exit.
