@@ -10,15 +10,19 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "WindowTitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -97,6 +101,28 @@ bool sameAsciiFolded(const QString& a, const QString& b) {
     return true;
 }
 
+// The width at which a date picker shows every date of its format whole, but at least the
+// designed one: the widest digit in each place of the format, the line edit's margins (2 pixels
+// at each end) and the pixel of its cursor, and what the style puts around the edit field.
+int datePickerWidth(const QDateEdit* picker, int designed) {
+    const QFontMetrics metrics = picker->fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(digit);
+    QString widest = picker->displayFormat();
+    for (QChar& c : widest)
+        if (c.isLetter()) c = widestDigit;
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.editable = true;
+    option.rect = QRect(0, 0, designed, picker->height());
+    const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                        QStyle::SC_ComboBoxEditField, picker);
+    return std::max(designed,
+                    designed - field.width() + metrics.horizontalAdvance(widest) + 2 * 2 + 1);
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -114,6 +140,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
+    // The window takes any size the settings or the user give it: the bars and the grid make do
+    // with the room there is, as the band bar's own minimum would otherwise hold it wide.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     qApp->installEventFilter(new MenuShortcuts(this));
     readSettings();
 }
@@ -217,7 +246,10 @@ void TForm1::createBandBar() {
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(dateformat::shortDate().pattern());
-    DateTimePicker1->setFixedSize(79, 22);
+    // The designed width where the short date fits beside the button; wider where the font or
+    // the locale's date needs it, so that no digit is cut.
+    DateTimePicker1->setFixedHeight(22);
+    DateTimePicker1->setFixedWidth(datePickerWidth(DateTimePicker1, 79));
     DateTimePicker1->setFocusPolicy(Qt::ClickFocus);
     dateBand->addWidget(DateTimePicker1);
     addToolBar(Qt::TopToolBarArea, dateBand);
@@ -381,16 +413,33 @@ void TForm1::readSettings() {
     m_active = ini.readInteger(kSection, QStringLiteral("Active"), 0);
     setWindowTitle(
         ini.readString(kSection, QStringLiteral("Caption"), QStringLiteral("Tovek2002")));
+    // Left and Top place the frame, Width and Height are its outer size. The frame's thickness
+    // is known only once the window system has framed the window: until then the inner size
+    // stands for the outer one, exactly so where there is no frame.
     move(left, top);
     resize(width, height);
+    m_outerSize = QSize(width, height);
+    m_bounds = QRect(left, top, width, height);
+}
+
+void TForm1::fitOuterSize() {
+    if (!m_outerSize ||
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) return;  // not framed yet
+    const QSize outer = *m_outerSize;
+    m_outerSize.reset();
+    resize(outer - frame);
 }
 
 void TForm1::writeSettings() {
     const QString path = settingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     IniFile ini(path);
-    // A minimised window keeps the bounds it had before.
-    const QRect bounds = isMinimized() ? normalGeometry() : QRect(pos(), size());
+    // The frame's bounds, which the next start gives the window again; a minimised window
+    // keeps those it had before.
+    const QRect bounds = isMinimized() ? m_bounds : frameGeometry();
     ini.writeString(kSection, QStringLiteral("Yazan"), kAuthor);
     ini.writeInteger(kSection, QStringLiteral("Top"), bounds.top());
     ini.writeInteger(kSection, QStringLiteral("Left"), bounds.left());
@@ -425,6 +474,41 @@ bool TForm1::confirmExit(int pauseMs) {
 
 void TForm1::k2Click() {
     confirmExit(2001);
+}
+
+// ---- the window's own events
+
+bool TForm1::event(QEvent* event) {
+    // The status bar holds the goodbye text for the rest of the run: the status tips of menu
+    // items and buttons, the empty ones sent when the pointer leaves them too, would clear it.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) ui::showTitleAsItIs(this);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ui::showTitleAsItIs(this);  // the native window is made now, with Qt's title
+    fitOuterSize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    frameChanged();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    frameChanged();
+}
+
+void TForm1::frameChanged() {
+    fitOuterSize();
+    if (!isMinimized()) m_bounds = frameGeometry();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

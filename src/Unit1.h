@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class QAction;
 class QDateEdit;
 class QMenu;
@@ -65,6 +67,11 @@ public:
     static QString settingsFilePath();
 
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -74,12 +81,18 @@ private:
     void createGrid();
     void readSettings();
     void writeSettings();
+    // Gives the frame the outer size read from the settings once the window system has framed
+    // the window; until then the inner size stands for it.
+    void fitOuterSize();
+    void frameChanged();  // notes the frame's bounds after a move or a resize
     // The exit question and, on Yes, the goodbye, the settings and the end; false on No.
     bool confirmExit(int pauseMs);
     void showStatus(const QString& text);
     void find(const QString& title, const QString& prompt, Field* field);
 
-    int m_active = 0;  // the settings file's "Active", carried from run to run
+    int m_active = 0;                  // the settings file's "Active", carried from run to run
+    std::optional<QSize> m_outerSize;  // read from the settings, until the frame takes it
+    QRect m_bounds;                    // the frame's place and size when last seen not minimised
 };
 
 extern TForm1* Form1;

@@ -7,6 +7,7 @@
 #include "Alias.h"
 #include "Application.h"
 #include "Cp1254.h"
+#include "DateFormat.h"
 #include "Program.h"
 #include "TableDefs.h"
 #include "Unit1.h"
@@ -25,8 +26,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -102,6 +105,13 @@ private slots:
     void exitNoKeepsRunning();
     void closeAsksAndStaysOnNo();
     void readOnlySettingsKeepRunning();
+
+    // The goodbye text, the window's size, the date picker.
+    void statusTextOutlivesHovering();
+    void windowTakesAnySize_data();
+    void windowTakesAnySize();
+    void datePickerShowsWholeDate_data();
+    void datePickerShowsWholeDate();
 };
 
 void TestMainWindow::initTestCase() {
@@ -619,6 +629,121 @@ void TestMainWindow::readOnlySettingsKeepRunning() {
     QVERIFY(records()->active());
     QCOMPARE(Form1->StatusBar1->currentMessage(),
              "Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!");
+}
+
+namespace {
+
+void writeSettingsFile(const QString& text) {
+    QFile f(TForm1::settingsFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(cp1254::encode(text));
+}
+
+// The first and the last column in which a picture of dark text on a light ground has ink.
+QPair<int, int> inkSpan(const QImage& image) {
+    QPair<int, int> span{-1, -1};
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (span.first < 0) span.first = x;
+                span.second = x;
+            }
+    return span;
+}
+
+}  // namespace
+
+void TestMainWindow::statusTextOutlivesHovering() {
+    Program p({"Ali"});
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    {
+        auto question = DialogAnswerer::pressing("Hayır");
+        Form1->k2->trigger();
+        QVERIFY(question.answered());
+    }
+    const QString thanks = "Tovek2002 kullandığınız için teşekkür ederiz.";
+    QMenuBar* bar = Form1->menuBar();
+    QTest::mouseMove(bar, bar->actionGeometry(Form1->Kayt1->menuAction()).center());
+    QCOMPARE(Form1->StatusBar1->currentMessage(), thanks);
+    // The pointer rests on one item of an open menu, then on the next, and the menu closes.
+    for (QMenu* menu : {Form1->Kayt1, Form1->PopupMenu1}) {
+        menu->popup(Form1->mapToGlobal(QPoint(20, 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (QAction* item : menu->actions().first(2)) {
+            QTest::mouseMove(menu, menu->actionGeometry(item).center());
+            QTRY_COMPARE(menu->activeAction(), item);
+        }
+        menu->close();
+        QVERIFY2(Form1->StatusBar1->currentMessage() == thanks, qPrintable(menu->objectName()));
+    }
+    // The pointer on toolbar buttons, and the tips a button sends as the pointer comes and goes.
+    for (QToolButton* button : {Form1->SpeedButton2, Form1->SpeedButton6}) {
+        QTest::mouseMove(button);
+        QStatusTipEvent comes(QStringLiteral("Ekle")), goes{QString()};
+        QApplication::sendEvent(button, &comes);
+        QApplication::sendEvent(button, &goes);
+        QVERIFY2(Form1->StatusBar1->currentMessage() == thanks, qPrintable(button->objectName()));
+    }
+}
+
+void TestMainWindow::windowTakesAnySize_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("300 x 100") << QSize(300, 100);
+    QTest::newRow("60 x 20") << QSize(60, 20);
+}
+
+void TestMainWindow::windowTakesAnySize() {
+    QFETCH(QSize, stored);
+    writeSettingsFile(QString("[Form]\r\nLeft=40\r\nTop=30\r\nWidth=%1\r\nHeight=%2\r\n")
+                          .arg(stored.width())
+                          .arg(stored.height()));
+    Program p;
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QCOMPARE(Form1->frameGeometry(), QRect(QPoint(40, 30), stored));
+    const QSize smaller = stored / 2;
+    Form1->resize(smaller);
+    QCOMPARE(Form1->size(), smaller);
+}
+
+void TestMainWindow::datePickerShowsWholeDate_data() {
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Turkish") << true << QChar('.') << "07.01.2002";
+    QTest::newRow("English") << false << QChar('/') << "01/07/2002";
+}
+
+void TestMainWindow::datePickerShowsWholeDate() {
+    QFETCH(bool, dayFirst);
+    QFETCH(QChar, separator);
+    QFETCH(QString, shown);
+    const dateformat::ShortDate system = dateformat::shortDate();
+    dateformat::setShortDate({dayFirst, separator});
+    const auto restore = qScopeGuard([&] { dateformat::setShortDate(system); });
+    Program p;
+    p.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QDateEdit* picker = Form1->DateTimePicker1;
+    auto* edit = picker->findChild<QLineEdit*>();
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(picker->height(), 22);
+    QVERIFY(picker->width() >= 79);
+    // The line edit's text line lies 2 pixels inside its ends and keeps a pixel for the cursor.
+    QVERIFY(edit->contentsRect().width() - 4 >= edit->fontMetrics().horizontalAdvance(shown) + 1);
+    // On the screen: the ink of the date drawn where nothing cuts it, inside that text line and
+    // so clear of the button.
+    QLineEdit whole(shown);
+    whole.setFrame(false);
+    whole.setFont(edit->font());
+    whole.resize(300, edit->height());
+    const QPair<int, int> ink = inkSpan(edit->grab().toImage());
+    QCOMPARE(ink, inkSpan(whole.grab().toImage()));
+    QVERIFY2(ink.second < edit->width() - 2, qPrintable(QString::number(ink.second)));
 }
 
 int main(int argc, char** argv) {
