@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -30,6 +31,28 @@ namespace {
 
 // Windows hands out at most this many characters of a value.
 constexpr qsizetype kMaxValue = 2047;
+
+// How the bytes of one file are read and written: code page 1254, or UTF-8 for a file that
+// may be (IniFile::Encoding::Utf8WhenValid) and is.
+struct Text {
+    bool utf8 = false;
+    QString decode(const QByteArray& bytes) const {
+        return utf8 ? QString::fromUtf8(bytes) : cp1254::decode(bytes);
+    }
+    QByteArray encode(const QString& text) const {
+        return utf8 ? text.toUtf8() : cp1254::encode(text);
+    }
+};
+
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+Text textOf(IniFile::Encoding encoding, const QByteArray& bytes) {
+    return Text{encoding == IniFile::Encoding::Utf8WhenValid && isUtf8(bytes)};
+}
 
 // Spaces and tabs only: cp1254 0xA0 is a no-break space and belongs to the text.
 QByteArray stripSpaces(const QByteArray& line) {
@@ -64,10 +87,10 @@ QByteArray joinLines(const QList<QByteArray>& lines) {
 }
 
 // True when line is a section header; name receives the section's name.
-bool isSectionLine(const QByteArray& line, QString* name) {
+bool isSectionLine(const QByteArray& line, const Text& text, QString* name) {
     const QByteArray t = stripSpaces(line);
     if (t.size() < 2 || !t.startsWith('[') || !t.endsWith(']')) return false;
-    *name = cp1254::decode(stripSpaces(t.mid(1, t.size() - 2)));
+    *name = text.decode(stripSpaces(t.mid(1, t.size() - 2)));
     return true;
 }
 
@@ -90,12 +113,13 @@ struct Place {
     qsizetype key = -1;     // the key's line; -1 when the section has no such key
 };
 
-Place find(const QList<QByteArray>& lines, const QString& section, const QString& key) {
+Place find(const QList<QByteArray>& lines, const Text& text, const QString& section,
+           const QString& key) {
     Place place;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         QString name;
-        if (isSectionLine(line, &name)) {
+        if (isSectionLine(line, text, &name)) {
             if (place.header >= 0) break;  // the end of our section
             if (sameName(name, section)) {
                 place.header = i;
@@ -106,19 +130,19 @@ Place find(const QList<QByteArray>& lines, const QString& section, const QString
         if (place.header < 0) continue;
         if (!isBlank(line)) place.end = i + 1;
         const qsizetype eq = keySeparator(line);
-        if (place.key < 0 && eq >= 0 && sameName(cp1254::decode(stripSpaces(line.left(eq))), key))
+        if (place.key < 0 && eq >= 0 && sameName(text.decode(stripSpaces(line.left(eq))), key))
             place.key = i;
     }
     return place;
 }
 
 // A value ends at a NUL byte, as the C strings the Windows profile functions hand out do.
-QString valueOf(const QByteArray& line) {
+QString valueOf(const QByteArray& line, const Text& text) {
     QByteArray v = line.mid(line.indexOf('=') + 1);
     if (const qsizetype nul = v.indexOf('\0'); nul >= 0) v.truncate(nul);
     v = stripSpaces(v);
     if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
-    return cp1254::decode(v.left(kMaxValue));
+    return text.decode(v).left(kMaxValue);
 }
 
 // Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$"; must fit in an int.
@@ -233,14 +257,51 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+namespace {
+
+// Reads the whole file at path into data; a missing file reads as empty. Only a regular file of
+// at most IniFile::kMaxFileSize bytes is read: anything else (a FIFO, which would wait for a
+// writer forever, a device, a link to one, a file too large) gives the reason and reads
+// nothing, as does a file that cannot be read.
+QString readWhole(const QString& path, QByteArray* data) {
+    data->clear();
+    const QFileInfo info(path);
+    if (!info.exists()) return QString();
+    if (!info.isFile()) return QStringLiteral("it is not a regular file");
+    if (info.size() > IniFile::kMaxFileSize)
+        return QStringLiteral("it is larger than %1 bytes").arg(IniFile::kMaxFileSize);
+    QFile file(path);
+    // Not blocking: a file that became a FIFO meanwhile must not hold the program.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    *data = file.read(IniFile::kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) return file.errorString();
+    if (data->size() > IniFile::kMaxFileSize) {
+        data->clear();
+        return QStringLiteral("it is larger than %1 bytes").arg(IniFile::kMaxFileSize);
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString IniFile::problem() const {
+    QByteArray data;
+    const QString reason = readWhole(m_path, &data);
+    return reason.isEmpty() ? QString()
+                            : QStringLiteral("Cannot read the file '%1': %2").arg(m_path, reason);
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return def;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return def;
+    QByteArray data;
+    if (!readWhole(m_path, &data).isEmpty()) return def;
+    const Text text = textOf(m_encoding, data);
     const QList<QByteArray> lines = splitLines(data);
-    const Place place = find(lines, section, key);
-    return place.key < 0 ? def : valueOf(lines[place.key]);
+    const Place place = find(lines, text, section, key);
+    return place.key < 0 ? def : valueOf(lines[place.key], text);
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const {
@@ -253,30 +314,28 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const FolderLock lock(QFileInfo(m_path).absolutePath());
     if (lock.held()) removeLeftTemporaries(m_path);
 
-    // An existing file must be readable, or its other lines would be lost, and writable: the
-    // rename below would otherwise replace a read-only file without asking.
+    // An existing file must be a file that can be read, or its other lines would be lost, and
+    // writable: the rename below would otherwise replace a read-only file without asking.
     QByteArray data;
-    QFile existing(m_path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadWrite)) failWrite(m_path, existing.errorString());
-        data = existing.readAll();
-        if (existing.error() != QFileDevice::NoError) failWrite(m_path, existing.errorString());
-        existing.close();
-    }
+    if (const QString reason = readWhole(m_path, &data); !reason.isEmpty())
+        failWrite(m_path, reason);
+    if (QFileInfo::exists(m_path) && !QFileInfo(m_path).isWritable())
+        failWrite(m_path, QStringLiteral("Permission denied"));
 
+    const Text text = textOf(m_encoding, data);
     QList<QByteArray> lines = splitLines(data);
-    const Place place = find(lines, section, key);
-    const QByteArray text = cp1254::encode(value);
+    const Place place = find(lines, text, section, key);
+    const QByteArray bytes = text.encode(value);
     if (place.key >= 0) {
         // Keep the key as the file spells it.
         QByteArray& line = lines[place.key];
-        line = stripSpaces(line.left(line.indexOf('='))) + '=' + text;
+        line = stripSpaces(line.left(line.indexOf('='))) + '=' + bytes;
     } else if (place.header >= 0) {
-        lines.insert(place.end, cp1254::encode(key) + '=' + text);
+        lines.insert(place.end, text.encode(key) + '=' + bytes);
     } else {
         if (!lines.isEmpty() && !isBlank(lines.last())) lines.append(QByteArray());
-        lines.append('[' + cp1254::encode(section) + ']');
-        lines.append(cp1254::encode(key) + '=' + text);
+        lines.append('[' + text.encode(section) + ']');
+        lines.append(text.encode(key) + '=' + bytes);
     }
 
     replaceFile(m_path, joinLines(lines));

@@ -13,11 +13,26 @@ public:
 // A profile (INI) file in code page 1254, read and written one key at a time, as the Windows
 // profile functions do: sections and keys are matched without regard to case, lines the program
 // does not touch are kept as they are, and the file is not held open between calls.
+//
+// Only a regular file of at most kMaxFileSize bytes is read; reading anything else (a FIFO, a
+// device or a link to one, a larger file) gives the defaults, problem() says why, and a write
+// refuses it.
 class IniFile {
 public:
-    explicit IniFile(QString path) : m_path(std::move(path)) {}
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
+    // Cp1254: the Windows profile files. Utf8WhenValid: a file that is valid UTF-8 is read and
+    // written as UTF-8 (a new or plain ASCII file is), any other in code page 1254; for files
+    // that people edit by hand, such as the engine's configuration.
+    enum class Encoding { Cp1254, Utf8WhenValid };
+
+    explicit IniFile(QString path, Encoding encoding = Encoding::Cp1254)
+        : m_path(std::move(path)), m_encoding(encoding) {}
 
     const QString& path() const { return m_path; }
+
+    // Why the file cannot be read, naming it; empty when it can or does not exist.
+    QString problem() const;
 
     // The value of key in section, or def when the file, the section or the key is missing.
     // Never fails. Values end at a NUL byte and are cut at 2047 characters.
@@ -36,4 +51,5 @@ public:
 
 private:
     QString m_path;
+    Encoding m_encoding;
 };

@@ -7,10 +7,14 @@
 #include "TableDefs.h"
 #include "TableFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -83,6 +87,34 @@ void TestTableFile::aliases() {
     QCOMPARE(openError("Tovek2002"), QString());
     QCOMPARE(openError("/yok/boyle/bir/yer"),
              "Table1: Database directory '/yok/boyle/bir/yer' does not exist");
+
+    // A relative directory is read from the configuration's folder, wherever the program runs.
+    const QString configFolder = QFileInfo(alias::configFilePath()).absolutePath();
+    alias::define("Tovek2002", QDir(configFolder).relativeFilePath(db.directory()));
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(QDir::rootPath());
+    QCOMPARE(openError("Tovek2002"), QString());
+    QDir::setCurrent(current);
+
+    // A configuration edited by hand in UTF-8 names a folder with Turkish letters.
+    const QString turkish = db.directory() + "/Şahıs Kayıtları";
+    QVERIFY(QDir().mkpath(turkish));
+    for (const QString& table : {tables::kRecordTable, tables::kCrimeTable})
+        QVERIFY(QFile::copy(QDir(db.directory()).filePath(table), QDir(turkish).filePath(table)));
+    {
+        QFile config(alias::configFilePath());
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write("[Aliases]\r\nTovek2002=" + turkish.toUtf8() + "\r\n");
+    }
+    QCOMPARE(alias::lookup("Tovek2002"), turkish);
+    QCOMPARE(openError("Tovek2002"), QString());
+
+    // A configuration that is no regular file is named, never waited for.
+    QFile::remove(alias::configFilePath());
+    QCOMPARE(::mkfifo(QFile::encodeName(alias::configFilePath()).constData(), 0600), 0);
+    QCOMPARE(openError("Tovek2002"),
+             QString("Table1: Cannot read the file '%1': it is not a regular file")
+                 .arg(alias::configFilePath()));
     QFile::remove(alias::configFilePath());
 }
 

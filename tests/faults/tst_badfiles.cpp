@@ -339,8 +339,11 @@ void TestBadFiles::engineConfig_data() {
     QTest::newRow("a very long line") << "[Aliases]\r\n" + longLine + "\r\n"
                                       << "@CONFIG";
     QTest::newRow("a very long line without end") << "[Aliases]\r\n" + longLine << "@CONFIG";
+    QTest::newRow("a file over the size limit") << "[Aliases]\r\nTovek2002=@DIR\r\n" + longLine
+                                                << "@CONFIG': it is larger than 1048576 bytes";
     QTest::newRow("a very long directory")
-        << "[Aliases]\r\nTovek2002=/" + longLine << "/" + QString(2046, QLatin1Char('x'));
+        << "[Aliases]\r\nTovek2002=/" + QByteArray(512 * 1024, 'x')
+        << "/" + QString(2046, QLatin1Char('x'));
     QTest::newRow("bytes that are no UTF-8 or cp1254")
         << QByteArray("[Aliases]\r\nTovek2002=/yok/\x81\xC3\x28\xFF\r\n")
         << QStringLiteral("/yok/\uFFFD\u00C3(\u00FF");
@@ -388,8 +391,8 @@ void TestBadFiles::engineConfig() {
 
 void TestBadFiles::configStillNamesTheAlias_data() {
     QTest::addColumn<QByteArray>("config");  // "@DIR" stands for the register's directory
-    const QByteArray junk(2 * 1024 * 1024, '#');
-    QTest::newRow("megabytes of lines before the alias")
+    const QByteArray junk(300 * 1024, '#');  // the whole file just within the size limit
+    QTest::newRow("a large file of lines before the alias")
         << "[Aliases]\r\n" + junk + "\r\n" + junk + "=" + junk + "\r\nTovek2002=@DIR\r\n";
     // A value ends at a NUL byte, as the profile functions' C strings do.
     QTest::newRow("a NUL byte after the directory")

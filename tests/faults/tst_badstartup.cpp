@@ -40,6 +40,8 @@ public:
         }
         m_db.addSurnames(surnames);
         m_db.addCrimes(crimes);
+        // A configuration a test left behind (one too large to be written, say) goes first.
+        QFile::remove(alias::configFilePath());
         alias::define(QLatin1String(tables::kAlias), m_db.directory());
     }
     ~Register() { program::destroyWindows(); }
@@ -98,6 +100,7 @@ private slots:
     void saveWhileLocked();
     void settingsRead_data();
     void settingsRead();
+    void settingsOverTheLimit();
     void settingsWriteStopsAtTheFirstRefusal();
     void readOnlySettingsFile();
 };
@@ -310,15 +313,15 @@ void TestBadStartup::settingsRead_data() {
     for (int i = 0; i < 4096; ++i)
         if (const char c = char((i * 131 + 7) % 256); c != '\r' && c != '\n') garbage += c;
     const QRect defaults(100, 10, 649, 410);
-    const QByteArray megabytes(4 << 20, 'u');
+    const QByteArray megabytes(900 << 10, 'u');  // nearly the size limit of the file
     QTest::newRow("garbage") << garbage + "\r\n"
                              << defaults << "Tovek2002"
                              << QByteArrayList{garbage, "[Form]", kAuthorLine};
-    QTest::newRow("a line of megabytes")
+    QTest::newRow("a line of most of a megabyte")
         << "[Diger]\r\nUzun=" + megabytes + "\r\n[Form]\r\nWidth=700\r\n"
         << QRect(100, 10, 700, 410) << "Tovek2002"
         << QByteArrayList{"[Diger]", "Uzun=" + megabytes, "[Form]", "Width=700"};
-    QTest::newRow("a line of megabytes without end")
+    QTest::newRow("a line of most of a megabyte without end")
         << "[Form]\r\nCaption=Ba\xFEl\xFDk\r\nNot=" + megabytes << defaults << "Başlık"
         << QByteArrayList{"[Form]", "Caption=Ba\xFEl\xFDk", "Not=" + megabytes, kAuthorLine};
     QTest::newRow("no section [Form]")
@@ -364,6 +367,20 @@ void TestBadStartup::settingsRead() {
         QVERIFY2(at < lines.size(), qPrintable(QStringLiteral("missing or out of order: ") +
                                                cp1254::decode(line.left(60))));
     }
+}
+
+// A settings file over the size limit is not read: the window opens at the defaults, and the
+// exit names the file and the reason, and leaves it as it was.
+void TestBadStartup::settingsOverTheLimit() {
+    const QByteArray file = "[Form]\r\nWidth=700\r\n;" + QByteArray(2 << 20, 'u') + "\r\n";
+    badfiles::writeBytes(settingsPath(), file);
+    const Register r;
+    program::createWindows();
+    QCOMPARE(Form1->width(), 649);  // not 700: nothing of the file was read
+    QCOMPARE(exitWithYes(),
+             QStringLiteral("Cannot write the file '%1': it is larger than 1048576 bytes.")
+                 .arg(settingsPath()));
+    QVERIFY(badfiles::readBytes(settingsPath()) == file);
 }
 
 // A write the file system refuses stops the writing: the keys before it stay in the file, the

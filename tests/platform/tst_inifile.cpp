@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +60,10 @@ private slots:
     void readInteger();
     void unreadableGivesDefaults_data();
     void unreadableGivesDefaults();
+    void onlyRegularFilesWithinTheLimit_data();
+    void onlyRegularFilesWithinTheLimit();
+    void utf8WhenValid_data();
+    void utf8WhenValid();
     void writeCreatesFile();
     void writeOrderIsKept();
     void writeIntoExisting_data();
@@ -284,6 +290,91 @@ void TestIniFile::unreadableGivesDefaults() {
     const IniFile ini(iniPath());
     QCOMPARE(ini.readString("Ana", "Top", "def"), QStringLiteral("def"));
     QCOMPARE(ini.readInteger("Ana", "Top", 3), 3);
+}
+
+// What is not a regular file of a sane size is neither waited for nor read: reading gives the
+// defaults at once, problem() names the file and the reason, a write refuses it and leaves it.
+void TestIniFile::onlyRegularFilesWithinTheLimit_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is not a regular file";
+    QTest::newRow("a link to an endless device") << "zero"
+                                                 << "it is not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is not a regular file";
+    QTest::newRow("a file over the limit") << "large"
+                                           << "it is larger than 1048576 bytes";
+}
+
+void TestIniFile::onlyRegularFilesWithinTheLimit() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QByteArray large = "[Ana]\r\nTop=5\r\n" + QByteArray(IniFile::kMaxFileSize, ';');
+    if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(iniPath()).constData(), 0600), 0);
+    if (kind == "zero") QVERIFY(QFile::link("/dev/zero", iniPath()));
+    if (kind == "folder") QVERIFY(QDir().mkpath(iniPath()));
+    if (kind == "large") writeBytes(iniPath(), large);
+    IniFile ini(iniPath());
+    QCOMPARE(ini.readString("Ana", "Top", "def"), QStringLiteral("def"));
+    QCOMPARE(ini.readInteger("Ana", "Top", 3), 3);
+    const QString expected = QString("Cannot read the file '%1': %2").arg(iniPath(), reason);
+    QCOMPARE(ini.problem(), expected);
+    try {
+        ini.writeString("Ana", "Top", "7");
+        QFAIL("the write went through");
+    } catch (const EIniFileError& e) {
+        QCOMPARE(e.message(), QString("Cannot write the file '%1': %2").arg(iniPath(), reason));
+    }
+    if (kind == "large") QCOMPARE(readBytes(iniPath()), large);
+    QCOMPARE(QFileInfo(iniPath()).isSymLink(), kind == "zero");
+}
+
+// A file that people edit by hand is read in the encoding it was written in: UTF-8 when it is
+// valid UTF-8, else code page 1254; a write keeps the file's encoding.
+void TestIniFile::utf8WhenValid_data() {
+    QTest::addColumn<QByteArray>("file");  // empty: no file
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("written");  // the file after Yeni=Çağ is written
+    QTest::newRow("UTF-8") << QByteArray(
+                                  "[Ana]\r\nYol=/veri/\xC5\x9E"
+                                  "ahin\r\n")
+                           << "/veri/Şahin"
+                           << QByteArray(
+                                  "[Ana]\r\nYol=/veri/\xC5\x9E"
+                                  "ahin\r\nYeni=\xC3\x87"
+                                  "a\xC4\x9F\r\n");
+    QTest::newRow("code page 1254") << QByteArray(
+                                           "[Ana]\r\nYol=/veri/\xDE"
+                                           "ahin\r\n")
+                                    << "/veri/Şahin"
+                                    << QByteArray(
+                                           "[Ana]\r\nYol=/veri/\xDE"
+                                           "ahin\r\nYeni=\xC7"
+                                           "a\xF0\r\n");
+    QTest::newRow("no file: written as UTF-8") << QByteArray() << ""
+                                               << QByteArray(
+                                                      "[Ana]\r\nYeni=\xC3\x87"
+                                                      "a\xC4\x9F\r\n");
+}
+
+void TestIniFile::utf8WhenValid() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, written);
+    if (!file.isEmpty()) writeBytes(iniPath(), file);
+    IniFile ini(iniPath(), IniFile::Encoding::Utf8WhenValid);
+    QCOMPARE(ini.readString("Ana", "Yol", ""), value);
+    ini.writeString("Ana", "Yeni", "Çağ");
+    QCOMPARE(readBytes(iniPath()), written);
+    QCOMPARE(ini.readString("Ana", "Yeni", ""), "Çağ");
+    // The profile files of the program stay in code page 1254.
+    if (file.isEmpty()) {
+        QFile::remove(iniPath());
+        IniFile(iniPath()).writeString("Ana", "Yeni", "Çağ");
+        QCOMPARE(readBytes(iniPath()), QByteArray("[Ana]\r\nYeni=\xC7"
+                                                  "a\xF0\r\n"));
+    }
 }
 
 void TestIniFile::writeCreatesFile() {
@@ -525,8 +616,9 @@ void TestIniFile::garbageFile_data() {
     QByteArray binary;
     for (int i = 0; i < 4096; ++i) binary.append(char((i * 131 + 7) % 256));
     QTest::newRow("binary with NUL and line breaks") << binary;
-    QTest::newRow("very long line") << QByteArray(1 << 20, 'x');
-    QTest::newRow("very long key line") << "[Ana]\r\nTop=" + QByteArray(1 << 20, '9') + "\r\n";
+    // Long, but with room left below the size limit for the lines the test writes.
+    QTest::newRow("very long line") << QByteArray(1000 * 1000, 'x');
+    QTest::newRow("very long key line") << "[Ana]\r\nTop=" + QByteArray(1000 * 1000, '9') + "\r\n";
     QTest::newRow("odd headers") << QByteArray("[\r\n]\r\n[]\r\n[[Ana]]\r\n=\r\n==\r\n=x\r\n");
     QTest::newRow("only line breaks") << QByteArray("\n\r\n\r\r\n\n");
 }

@@ -22,14 +22,25 @@ QString defaultDataDirectory() {
            QLatin1String("/tovek2002");
 }
 
+namespace {
+
+// People edit the configuration by hand, in the editor's own encoding.
+IniFile configFile() {
+    return IniFile(configFilePath(), IniFile::Encoding::Utf8WhenValid);
+}
+
+}  // namespace
+
 QString lookup(const QString& name) {
-    return IniFile(configFilePath()).readString(kSection, name, QString()).trimmed();
+    const IniFile config = configFile();
+    if (const QString problem = config.problem(); !problem.isEmpty()) throw EIniFileError(problem);
+    return config.readString(kSection, name, QString()).trimmed();
 }
 
 void define(const QString& name, const QString& directory) {
     const QString path = configFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    IniFile(path).writeString(kSection, name, directory);
+    configFile().writeString(kSection, name, directory);
 }
 
 QString resolve(const QString& databaseName, const QString& component) {
@@ -38,7 +49,15 @@ QString resolve(const QString& databaseName, const QString& component) {
                         databaseName.contains(QLatin1Char(':'));
     QString directory = databaseName;
     if (!isPath) {
-        directory = lookup(databaseName);
+        try {
+            directory = lookup(databaseName);
+        } catch (const EIniFileError& e) {
+            throw EDatabaseError::about(component, e.message());
+        }
+        // A relative directory is the configuration's own business: it is read from the
+        // configuration's folder, wherever the program was started.
+        if (!directory.isEmpty() && QDir::isRelativePath(directory))
+            directory = QFileInfo(configFilePath()).absoluteDir().filePath(directory);
         if (directory.isEmpty())
             throw EDatabaseError::about(
                 component, QStringLiteral("Unknown database alias '%1': it is not defined in '%2' "
