@@ -11,6 +11,7 @@
 #include "Unit1.h"
 #include "Unit6.h"
 
+#include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
