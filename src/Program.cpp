@@ -13,7 +13,10 @@
 #include "Unit7.h"
 #include "Unit9.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QWindow>
 
 namespace program {
 
@@ -49,6 +52,23 @@ void destroyWindows() {
     Form1 = nullptr;
 }
 
+namespace {
+
+// Shows the splash window and lets it paint before the slow work begins. A window manager maps
+// the window in its own time, and only a mapped window is painted: this waits for that, at most
+// a moment, so that a manager that never maps it does not hold up the start-up.
+void showSplash(Application& app) {
+    Form9->show();
+    QTimer wake;  // ends each wait below also when no event comes
+    wake.start(10);
+    const QDeadlineTimer deadline(2000);
+    while (!Form9->windowHandle()->isExposed() && !deadline.hasExpired())
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    app.processEvents();
+}
+
+}  // namespace
+
 int run(Application& app) {
     Form9 = new TForm9;
     // The splash window goes when the program ends, on every way out: after a start-up error it
@@ -57,8 +77,7 @@ int run(Application& app) {
         delete Form9;
         Form9 = nullptr;
     });
-    Form9->show();
-    app.processEvents();  // painted before the slow work begins
+    showSplash(app);
     if (!ui::run(createWindows)) {
         destroyWindows();
         return 0;

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TForm6* Form6 = nullptr;
 
@@ -70,15 +71,33 @@ void TForm6::FormCreate() {
 
 void TForm6::showModal() {
     if (!m_placed && Form1) {
-        // Centred over the main window the first time, never left of or above the screen.
-        const QRect main = Form1->frameGeometry();
-        const QSize own = frameGeometry().size();
-        const int x = main.left() + (main.width() - own.width()) / 2;
-        const int y = main.top() + (main.height() - own.height()) / 2;
-        move(std::max(x, 0), std::max(y, 0));
+        // Centred over the main window the first time. The window manager gives the window its
+        // frame only once it is on the screen: until then the main window's frame stands in
+        // for its own, and when it is first exposed it is centred again by its real frame.
+        centreOverMainWindow(size() + Form1->frameGeometry().size() - Form1->size());
+        create();
+        windowHandle()->installEventFilter(this);
         m_placed = true;
     }
     exec();
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        centreOverMainWindow(frameGeometry().size());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Moves the window so that a frame of the given size is centred over the main window's frame,
+// never left of or above the screen.
+void TForm6::centreOverMainWindow(const QSize& frame) {
+    const QRect main = Form1->frameGeometry();
+    const int x = main.left() + (main.width() - frame.width()) / 2;
+    const int y = main.top() + (main.height() - frame.height()) / 2;
+    move(std::max(x, 0), std::max(y, 0));
 }
 
 // The window has no Cancel button: Escape belongs to the grid and never closes the window.

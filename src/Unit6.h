@@ -29,8 +29,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Watches the window's first exposure, once its frame is known, to centre it again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void centreOverMainWindow(const QSize& frame);
+
     bool m_placed = false;
 };
 

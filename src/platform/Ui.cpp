@@ -31,8 +31,23 @@ QString errorText(const QString& message) {
     return uchar(last.back()) > uchar('.') ? message + QLatin1Char('.') : message;
 }
 
+namespace {
+
+// The program's window that is kept above all others while it shows: the splash window during
+// start-up. A box without an owner would open under it; owned by it, the box opens centred over
+// it and the window manager keeps it above it.
+QWidget* windowOnTop() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
 void showError(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorText(message), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorText(message), QMessageBox::Ok,
+                    windowOnTop());
     // A message may quote what the user typed, which is text, never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

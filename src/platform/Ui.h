@@ -21,7 +21,8 @@ QString titleFromProgramFile(const QString& programFile);  // the same for a giv
 QString errorText(const QString& message);
 
 // Shows an error that no code of the program handled: a message box with an error icon and OK,
-// captioned with the application title.
+// captioned with the application title. While the splash window (a window kept on top) shows,
+// the box belongs to it and opens above it.
 void showError(const QString& message);
 
 // Runs a handler; an exception that escapes it is shown with the default error display and

@@ -212,7 +212,8 @@ void TestCrimeWindow::firstPlacementOverMainWindow() {
     Program p;
     p.start();
     Form1->move(main);
-    QCOMPARE(Form1->frameGeometry().size(), QSize(649, 410));
+    Form1->show();  // the platform's frames around both windows are what is centred
+    QCOMPARE(Form1->size(), QSize(649, 410));
     QPoint at;
     QVERIFY(inCrimeWindow([&] { at = Form6->pos(); }));
     QCOMPARE(at, expected);
