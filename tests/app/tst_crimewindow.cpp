@@ -200,10 +200,11 @@ void TestCrimeWindow::windowAndControls() {
 void TestCrimeWindow::firstPlacementOverMainWindow_data() {
     QTest::addColumn<QPoint>("main");
     QTest::addColumn<QPoint>("expected");
-    // The main window is 649 x 410, the crime window 306 x 314.
-    QTest::newRow("centred") << QPoint(100, 10) << QPoint(271, 58);
-    QTest::newRow("left of the screen: 0") << QPoint(-300, 200) << QPoint(0, 248);
-    QTest::newRow("above the screen: 0") << QPoint(50, -100) << QPoint(221, 0);
+    // The main window's frame is 649 x 410; the crime window's frame is its 306 x 314 and the
+    // offscreen platform's frame of 2 pixels around it.
+    QTest::newRow("centred") << QPoint(100, 10) << QPoint(269, 56);
+    QTest::newRow("left of the screen: 0") << QPoint(-300, 200) << QPoint(0, 246);
+    QTest::newRow("above the screen: 0") << QPoint(50, -100) << QPoint(219, 0);
 }
 
 void TestCrimeWindow::firstPlacementOverMainWindow() {
@@ -213,7 +214,7 @@ void TestCrimeWindow::firstPlacementOverMainWindow() {
     p.start();
     Form1->move(main);
     Form1->show();  // the platform's frames around both windows are what is centred
-    QCOMPARE(Form1->size(), QSize(649, 410));
+    QCOMPARE(Form1->frameGeometry().size(), QSize(649, 410));
     QPoint at;
     QVERIFY(inCrimeWindow([&] { at = Form6->pos(); }));
     QCOMPARE(at, expected);
