@@ -21,6 +21,9 @@
 
 namespace {
 
+// How long a test waits for the window manager, which is slow on a loaded machine.
+constexpr int kWindowManagerWait = 20000;
+
 bool withWindowManager() {
     return qEnvironmentVariableIntValue("TOVEK_X11_WM") == 1;
 }
@@ -28,9 +31,12 @@ bool withWindowManager() {
 // True once the window is on the screen with the frame the window manager gives it. The
 // manager reports the frame after it has mapped the window, so this waits for it.
 bool framed(QWidget* window) {
-    return QTest::qWaitForWindowExposed(window) && QTest::qWaitFor([window] {
-               return !withWindowManager() || window->frameGeometry() != window->geometry();
-           });
+    return QTest::qWaitForWindowExposed(window, kWindowManagerWait) &&
+           QTest::qWaitFor(
+               [window] {
+                   return !withWindowManager() || window->frameGeometry() != window->geometry();
+               },
+               kWindowManagerWait);
 }
 
 // Opens the crime window from the menu and, once it is up with its frame, runs body in it,
@@ -38,7 +44,8 @@ bool framed(QWidget* window) {
 bool inCrimeWindow(const std::function<void()>& body) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
-        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() == Form6; }) &&
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() == Form6; },
+                            kWindowManagerWait) &&
             framed(Form6)) {
             ran = true;
             body();
@@ -109,11 +116,13 @@ void TestCrimePlacement::firstCentredOnMainFrame() {
     QRect mainFrame, crimeFrame;
     QVERIFY(inCrimeWindow([&] {
         // Wait for a placement that comes once the crime window has its frame.
-        (void)QTest::qWaitFor([&] {
-            const QRect frame = Form6->frameGeometry();
-            return (frame.topLeft() - centredOver(Form1->frameGeometry(), frame.size()))
-                       .manhattanLength() <= 2;
-        });
+        (void)QTest::qWaitFor(
+            [&] {
+                const QRect frame = Form6->frameGeometry();
+                return (frame.topLeft() - centredOver(Form1->frameGeometry(), frame.size()))
+                           .manhattanLength() <= 2;
+            },
+            kWindowManagerWait);
         mainFrame = Form1->frameGeometry();
         crimeFrame = Form6->frameGeometry();
     }));
@@ -133,7 +142,8 @@ void TestCrimePlacement::laterWhereItWasLeft() {
     const QPoint left(30, 40);
     QVERIFY(inCrimeWindow([&] {
         Form6->move(left);
-        (void)QTest::qWaitFor([&] { return Form6->frameGeometry().topLeft() == left; });
+        (void)QTest::qWaitFor([&] { return Form6->frameGeometry().topLeft() == left; },
+                              kWindowManagerWait);
     }));
     Form1->move(Form1->pos() + QPoint(200, 150));
     QRect again;

@@ -27,6 +27,9 @@
 
 namespace {
 
+// How long a test waits for the window manager, which is slow on a loaded machine.
+constexpr int kWindowManagerWait = 20000;
+
 bool withManager() {
     return qEnvironmentVariableIntValue("TOVEK_X11_WM") == 1;
 }
@@ -108,8 +111,10 @@ public:
         program::destroyWindows();
         program::createWindows();
         Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        if (withManager()) QTRY_VERIFY(Form1->frameGeometry() != Form1->geometry());
+        QVERIFY(QTest::qWaitForWindowExposed(Form1, kWindowManagerWait));
+        if (withManager())
+            QTRY_VERIFY_WITH_TIMEOUT(Form1->frameGeometry() != Form1->geometry(),
+                                     kWindowManagerWait);
     }
 
     // The exit command answered with "Evet"; the application's loop is ready again after it.
@@ -188,10 +193,10 @@ void TestMainFrame::opensAtStoredBounds() {
     if (!file.isNull()) writeSettingsFile(file);
     Program p;
     p.start();
-    QTRY_COMPARE(Form1->frameGeometry(), bounds);
+    QTRY_COMPARE_WITH_TIMEOUT(Form1->frameGeometry(), bounds, kWindowManagerWait);
     const QSize smaller = Form1->size() / 2;
     moveAsTheUser(Form1, Form1->frameGeometry().topLeft(), smaller);
-    QTRY_COMPARE(Form1->size(), smaller);
+    QTRY_COMPARE_WITH_TIMEOUT(Form1->size(), smaller, kWindowManagerWait);
 }
 
 void TestMainFrame::exitWritesWhatOpensAgain_data() {
@@ -209,21 +214,23 @@ void TestMainFrame::exitWritesWhatOpensAgain() {
     writeSettingsFile(storedBounds(stored));
     Program p;
     p.start();
-    QTRY_COMPARE(Form1->frameGeometry(), stored);
+    QTRY_COMPARE_WITH_TIMEOUT(Form1->frameGeometry(), stored, kWindowManagerWait);
     QRect expected = stored;
     if (change == "minimised") {
         Form1->showMinimized();
         QVERIFY(Form1->isMinimized());
-        if (withManager()) QTRY_COMPARE(wmState(Form1), 3);
+        if (withManager()) QTRY_COMPARE_WITH_TIMEOUT(wmState(Form1), 3, kWindowManagerWait);
     } else if (change == "moved") {
         moveAsTheUser(Form1, {260, 180}, {420, 260});
-        QTRY_COMPARE(Form1->frameGeometry().topLeft(), QPoint(260, 180));
-        QTRY_COMPARE(Form1->size(), QSize(420, 260));
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->frameGeometry().topLeft(), QPoint(260, 180),
+                                  kWindowManagerWait);
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->size(), QSize(420, 260), kWindowManagerWait);
         expected = Form1->frameGeometry();
     } else {
         Form1->showMaximized();
         if (withManager())
-            QTRY_COMPARE(Form1->frameGeometry(), Form1->screen()->availableGeometry());
+            QTRY_COMPARE_WITH_TIMEOUT(Form1->frameGeometry(), Form1->screen()->availableGeometry(),
+                                      kWindowManagerWait);
         expected = Form1->frameGeometry();
     }
     Program::exit();
@@ -231,7 +238,7 @@ void TestMainFrame::exitWritesWhatOpensAgain() {
     QCOMPARE(setting("InitMax"), change == "maximised" ? "1" : "0");
     p.start();
     QVERIFY(!Form1->isMaximized());
-    QTRY_COMPARE(Form1->frameGeometry(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(Form1->frameGeometry(), expected, kWindowManagerWait);
 }
 
 // An empty title stays empty: in the window, on the server, and in the file at exit.

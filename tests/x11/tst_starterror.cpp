@@ -29,6 +29,9 @@
 
 namespace {
 
+// How long a test waits for the window manager, which is slow on a loaded machine.
+constexpr int kWindowManagerWait = 20000;
+
 bool withWindowManager() {
     return qEnvironmentVariableIntValue("TOVEK_X11_WM") == 1;
 }
@@ -187,19 +190,20 @@ void TestStartError::messageAboveSplash() {
         splash.boxShown = true;
         const auto boxWindow = xcb_window_t(box->winId());
         const auto splashWindow = xcb_window_t(Form9->winId());
-        boxUp = QTest::qWaitForWindowExposed(box) &&
-                QTest::qWaitFor([&] { return viewable(boxWindow); });
+        boxUp = QTest::qWaitForWindowExposed(box, kWindowManagerWait) &&
+                QTest::qWaitFor([&] { return viewable(boxWindow); }, kWindowManagerWait);
         splashUp = Form9->isVisible() && viewable(splashWindow);
         framed = topLevelOf(boxWindow) != boxWindow;
         // Where the user looks: across the middle of the splash window.
         overSplash = onScreen(boxWindow).contains(onScreen(splashWindow).center());
         // A window manager stacks a window it has just framed in its own time.
-        above = QTest::qWaitFor(
-            [&] { return stackingPlace(boxWindow) > stackingPlace(splashWindow); }, 2000);
+        above =
+            QTest::qWaitFor([&] { return stackingPlace(boxWindow) > stackingPlace(splashWindow); },
+                            kWindowManagerWait);
         stacking = QStringLiteral("box at %1, splash at %2 from the bottom")
                        .arg(stackingPlace(boxWindow))
                        .arg(stackingPlace(splashWindow));
-        (void)QTest::qWaitFor([&] { return coveredPixels(box) == 0; }, 2000);
+        (void)QTest::qWaitFor([&] { return coveredPixels(box) == 0; }, kWindowManagerWait);
         covered = coveredPixels(box);
         auto* message = qobject_cast<QMessageBox*>(box);
         QAbstractButton* ok = message ? message->button(QMessageBox::Ok) : nullptr;
