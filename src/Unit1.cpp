@@ -2,6 +2,7 @@
 
 #include "DateFormat.h"
 #include "IniFile.h"
+#include "Product.h"
 #include "ToolbarIcons.h"
 #include "Ui.h"
 #include "Unit2.h"
@@ -344,7 +345,7 @@ void TForm1::SpeedButton5Click() {
 }
 
 void TForm1::Dalvera1Click() {
-    ui::showMessage(QStringLiteral("Dalvera Yazılım\n\nwww.dalvera.com.tr"));
+    ui::showMessage(QStringLiteral("Dalvera Yazılım\n\n") + QLatin1String(product::kHomepage));
 }
 
 void TForm1::TabSet1Change(int newTab, bool& allowChange) {

@@ -2,6 +2,7 @@
 // runs it; every error ends the program with one line on the standard error.
 #include "Command.h"
 #include "Output.h"
+#include "Product.h"
 
 #include <QGuiApplication>
 
@@ -10,10 +11,44 @@
 
 namespace {
 
+// What the manual says beyond the commands' own help texts.
+const char* const kManualEnd =
+    "Exit status:\n"
+    "  0  the command did its work\n"
+    "  1  it failed; one line on the standard error says why\n"
+    "  2  the command line was wrong\n"
+    "\n"
+    "Files:\n"
+    "  $XDG_CONFIG_HOME/tovek2002/engine.ini\n"
+    "      the database aliases, section [Aliases]: Tovek2002=DIRECTORY (by default\n"
+    "      ~/.config/tovek2002/engine.ini)\n"
+    "  DIRECTORY/TakipData.DB, DIRECTORY/SucData.db\n"
+    "      the register and the crime names, SQLite databases\n"
+    "  $XDG_DATA_HOME/tovek2002\n"
+    "      the directory init makes when none is given (by default ~/.local/share/tovek2002)\n";
+
+// The general help, every command's help and the manual's end: the source of the manual page.
+void printWholeHelp() {
+    output::write(generalHelp().toUtf8());
+    for (const Command& command : commands()) {
+        output::write(QByteArray("\n"));
+        command.run({QStringLiteral("--help")});
+    }
+    output::write(QByteArray("\n") + kManualEnd);
+}
+
 int dispatch(const QStringList& arguments) {
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("no command given (see \"tovek-db --help\")"));
     const QString name = arguments.first();
+    if (name == QLatin1String("--version")) {
+        output::write(QByteArray("tovek-db ") + product::kVersion + '\n');
+        return 0;
+    }
+    if (name == QLatin1String("--help-all")) {
+        printWholeHelp();
+        return 0;
+    }
     if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
         name == QLatin1String("help")) {
         if (arguments.size() > 1) {
