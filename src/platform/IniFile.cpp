@@ -22,6 +22,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -268,17 +269,30 @@ QString readWhole(const QString& path, QByteArray* data) {
     const QFileInfo info(path);
     if (!info.exists()) return QString();
     if (!info.isFile()) return QStringLiteral("it is not a regular file");
-    if (info.size() > IniFile::kMaxFileSize)
-        return QStringLiteral("it is larger than %1 bytes").arg(IniFile::kMaxFileSize);
-    QFile file(path);
-    // Not blocking: a file that became a FIFO meanwhile must not hold the program.
+    // Not blocking, and the kind asked again of what was opened: a file that became a FIFO
+    // meanwhile must not hold the program.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) ::close(fd);
-        return QString::fromLocal8Bit(std::strerror(errno));
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("it is not a regular file");
     }
-    *data = file.read(IniFile::kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) return file.errorString();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    // In pieces, so that the limit costs nothing for the small files the program writes.
+    while (data->size() <= IniFile::kMaxFileSize) {
+        const QByteArray piece = file.read(64 * 1024);
+        if (piece.isEmpty()) break;
+        data->append(piece);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        data->clear();
+        return file.errorString();
+    }
     if (data->size() > IniFile::kMaxFileSize) {
         data->clear();
         return QStringLiteral("it is larger than %1 bytes").arg(IniFile::kMaxFileSize);
