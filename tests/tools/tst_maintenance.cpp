@@ -1,8 +1,9 @@
 // tovek-db init and backup as units: a file in a table's place that is not a sound table file is
 // named and left alone; a backup goes into a new or empty folder and holds both tables or
 // nothing; both commands killed (SIGKILL) at random moments leave either nothing or something
-// whole under the real names, and the next run completes the work. The real tovek-db program
-// runs in a home of its own.
+// whole under the real names, and the next run completes the work. Also where the alias is read
+// from: the user's configuration, then the system's. The real tovek-db program runs in a home
+// of its own.
 #include "Alias.h"
 #include "DemoData.h"
 #include "TableDefs.h"
@@ -38,9 +39,13 @@ public:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString data() const { return alias::defaultDataDirectory(); }
 
+    // The system's configuration folders the tool is given ($XDG_CONFIG_DIRS).
+    QString systemConfig() const { return path("etc-xdg"); }
+
     QProcess* start(const QStringList& arguments) const {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_DIRS", systemConfig());
         env.insert("XDG_CONFIG_HOME", path("config"));
         env.insert("XDG_DATA_HOME", path("data"));
         env.insert("HOME", m_dir.path());
@@ -174,6 +179,7 @@ private slots:
     void restoreRefusals();
     void restoreKilledAtRandom();
     void registerIsForItsOwnerAlone();
+    void aliasFromTheSystemsConfiguration();
 };
 
 void TestMaintenance::initLeavesABrokenFileAlone_data() {
@@ -431,6 +437,30 @@ void TestMaintenance::registerIsForItsOwnerAlone() {
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith("warning: " + home.data() +
                                "/SucData.db can be read by other users of this computer"));
+}
+
+// An administrator defines the alias once for every user in the system's configuration; a
+// user's own definition comes first. A relative directory is taken from the defining file's
+// folder.
+void TestMaintenance::aliasFromTheSystemsConfiguration() {
+    Home home;
+    const QString shared = home.path("ortak");
+    QCOMPARE(home.tool({"init", "--dir", shared}).exitCode, 0);
+    QCOMPARE(home.tool({"demo", "--records", "7", "--database", shared}).exitCode, 0);
+    QVERIFY(QFile::remove(home.path("config/tovek2002/engine.ini")));
+    QVERIFY(QDir().mkpath(home.systemConfig() + "/tovek2002"));
+    writeFile(home.systemConfig() + "/tovek2002/engine.ini",
+              "[Aliases]\r\nTovek2002=../../ortak\r\n");
+
+    Run run = home.tool({"query", "--fields", "Kod"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out.count('\n'), 8);  // the header and the 7 records of the shared register
+
+    // The user's own definition wins.
+    const QString own = home.path("kendi");
+    QCOMPARE(home.tool({"init", "--dir", own, "--redefine"}).exitCode, 0);
+    run = home.tool({"query", "--fields", "Kod"});
+    QCOMPARE(run.out.count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

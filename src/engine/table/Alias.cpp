@@ -24,23 +24,45 @@ QString defaultDataDirectory() {
 
 namespace {
 
+// The configuration files: the user's own first, then the system's ($XDG_CONFIG_DIRS, by
+// default /etc/xdg), so that an administrator can point every user of a computer at one
+// register and a user can still point elsewhere.
+QStringList configFiles() {
+    QStringList files;
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        files << dir + QLatin1String("/tovek2002/engine.ini");
+    files.removeDuplicates();
+    return files;
+}
+
+struct Definition {
+    QString directory;  // as the file has it; empty when no file defines the alias
+    QString file;
+};
+
 // People edit the configuration by hand, in the editor's own encoding.
-IniFile configFile() {
-    return IniFile(configFilePath(), IniFile::Encoding::Utf8WhenValid);
+Definition find(const QString& name) {
+    for (const QString& file : configFiles()) {
+        const IniFile config(file, IniFile::Encoding::Utf8WhenValid);
+        if (const QString problem = config.problem(); !problem.isEmpty())
+            throw EIniFileError(problem);
+        const QString directory = config.readString(kSection, name, QString()).trimmed();
+        if (!directory.isEmpty()) return {directory, file};
+    }
+    return {};
 }
 
 }  // namespace
 
 QString lookup(const QString& name) {
-    const IniFile config = configFile();
-    if (const QString problem = config.problem(); !problem.isEmpty()) throw EIniFileError(problem);
-    return config.readString(kSection, name, QString()).trimmed();
+    return find(name).directory;
 }
 
 void define(const QString& name, const QString& directory) {
     const QString path = configFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    configFile().writeString(kSection, name, directory);
+    IniFile(path, IniFile::Encoding::Utf8WhenValid).writeString(kSection, name, directory);
 }
 
 QString resolve(const QString& databaseName, const QString& component) {
@@ -49,15 +71,17 @@ QString resolve(const QString& databaseName, const QString& component) {
                         databaseName.contains(QLatin1Char(':'));
     QString directory = databaseName;
     if (!isPath) {
+        Definition found;
         try {
-            directory = lookup(databaseName);
+            found = find(databaseName);
         } catch (const EIniFileError& e) {
             throw EDatabaseError::about(component, e.message());
         }
-        // A relative directory is the configuration's own business: it is read from the
-        // configuration's folder, wherever the program was started.
+        directory = found.directory;
+        // A relative directory is the configuration's own business: it is read from the folder
+        // of the file that defines it, wherever the program was started.
         if (!directory.isEmpty() && QDir::isRelativePath(directory))
-            directory = QFileInfo(configFilePath()).absoluteDir().filePath(directory);
+            directory = QFileInfo(found.file).absoluteDir().filePath(directory);
         if (directory.isEmpty())
             throw EDatabaseError::about(
                 component, QStringLiteral("Unknown database alias '%1': it is not defined in '%2' "
