@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<Command, 9> kCommands = {{
+const std::array<Command, 10> kCommands = {{
     {"init", "[--dir DIR] [--redefine]",
      "Defines the alias Tovek2002 and creates the table files that are missing",
      "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
@@ -48,6 +48,14 @@ const std::array<Command, 9> kCommands = {{
      "header naming all fields, numbers with \".\", dates as YYYY-MM-DD, lines ending in CR LF. "
      "Writes to FILE, which is replaced only when the export succeeds, or to the standard output.",
      runExportCsv},
+    {"export-xlsx", "TABLE FILE [--filter EXPR] [--database DIR-OR-ALIAS]",
+     "Writes the records of a table as a spreadsheet",
+     "Writes the records of TABLE, in stored order and only those that pass the filter when one "
+     "is given, into FILE as an .xlsx spreadsheet: text fields as text cells, so that a number "
+     "such as 0427 keeps its zero, dates as date cells shown dd.mm.yyyy, numbers as numbers, the "
+     "field names as a bold header row that stays in view. FILE is replaced only when the export "
+     "succeeds.",
+     runExportXlsx},
     {"backup", "DIR [--database DIR-OR-ALIAS]", "Copies both table files into a directory",
      "Copies TakipData.DB and SucData.db into DIR, a new or an empty folder. The copies are "
      "consistent even while the program is writing, and made in a folder beside DIR that takes "

@@ -53,6 +53,7 @@ int runDemo(const QStringList& arguments);
 int runQuery(const QStringList& arguments);
 int runImportCsv(const QStringList& arguments);
 int runExportCsv(const QStringList& arguments);
+int runExportXlsx(const QStringList& arguments);
 int runBackup(const QStringList& arguments);
 int runRestore(const QStringList& arguments);
 int runCheck(const QStringList& arguments);
