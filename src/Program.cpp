@@ -13,8 +13,12 @@
 #include "Unit7.h"
 #include "Unit9.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -67,6 +71,36 @@ void showSplash(Application& app) {
     app.processEvents();
 }
 
+// Whether the program starts for the first time on this computer: no configuration file names
+// a register yet (one that exists but says nothing of the alias was edited by someone, and gets
+// the start-up error).
+bool firstStart() {
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        if (QFileInfo::exists(dir + QLatin1String("/tovek2002/engine.ini"))) return false;
+    return true;
+}
+
+// On the first start, offers to make the default register, as "tovek-db init" does: the tool
+// beside the program makes it. Declined, or when the tool fails (shown), start-up goes on as
+// ever and meets the missing register.
+void offerDefaultRegister() {
+    if (!firstStart()) return;
+    if (!ui::ask(QStringLiteral("Bu bilgisayarda henüz bir kütük yok. Varsayılan kütük\n%1\n"
+                                "klasöründe oluşturulsun mu?")
+                     .arg(alias::defaultDataDirectory())))
+        return;
+    QProcess init;
+    init.start(QCoreApplication::applicationDirPath() + QLatin1String("/tovek-db"),
+               {QStringLiteral("init")});
+    const bool done = init.waitForFinished(60 * 1000) &&
+                      init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+    if (done) return;
+    const QString said = QString::fromUtf8(init.readAllStandardError()).trimmed();
+    ui::showError(QStringLiteral("Varsayılan kütük oluşturulamadı: %1")
+                      .arg(said.isEmpty() ? init.errorString() : said));
+}
+
 }  // namespace
 
 int run(Application& app) {
@@ -78,6 +112,7 @@ int run(Application& app) {
         Form9 = nullptr;
     });
     showSplash(app);
+    offerDefaultRegister();
     if (!ui::run(createWindows)) {
         destroyWindows();
         return 0;

@@ -87,7 +87,7 @@ void showErrorLater(const QString& message) {
 
 bool ask(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tovek 2002"), text,
-                    QMessageBox::Yes | QMessageBox::No);
+                    QMessageBox::Yes | QMessageBox::No, windowOnTop());
     return box.exec() == QMessageBox::Yes;
 }
 

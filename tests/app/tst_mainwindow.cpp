@@ -62,6 +62,16 @@ QString currentSurname() {
     return records()->fieldByName("Soyadi")->text();
 }
 
+// The crime table of a register directory, open.
+std::unique_ptr<Table> crimeTableIn(const QString& directory) {
+    auto t = std::make_unique<Table>(tables::crimeFields());
+    t->setObjectName("Table1");
+    t->setDatabaseName(directory);
+    t->setTableName(tables::kCrimeTable);
+    t->open();
+    return t;
+}
+
 QByteArray settingsText() {
     QFile f(TForm1::settingsFilePath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -80,6 +90,8 @@ private slots:
     void recordTableMissingEndsStartUp();
     void crimeTableMissingShowsOneError();
     void runShowsErrorAndReturnsZero();
+    void firstStartOffersTheDefaultRegister_data();
+    void firstStartOffersTheDefaultRegister();
     void menusAndToolbar();
     void standardTextsAreTurkish();
     void addEditOpen();
@@ -178,6 +190,67 @@ void TestMainWindow::runShowsErrorAndReturnsZero() {
     QVERIFY(answer.text().contains("TakipData.DB"));
     QVERIFY(!Form1);  // the main window was never shown, and is gone
     QVERIFY(!Form9);  // and so is the splash
+}
+
+// With no configuration at all, the first start offers to make the default register: "Evet"
+// makes it, as "tovek-db init" does, and the program starts on it; "Hayır" keeps the start-up
+// error. The tool the program runs reads and writes this test's folders.
+void TestMainWindow::firstStartOffersTheDefaultRegister_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Evet: the default register") << true;
+    QTest::newRow("Hayır: the start-up error") << false;
+}
+
+void TestMainWindow::firstStartOffersTheDefaultRegister() {
+    QFETCH(bool, yes);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    QFile::remove(alias::configFilePath());
+    QDir(alias::defaultDataDirectory()).removeRecursively();
+    const auto tidy = qScopeGuard([] {
+        QFile::remove(alias::configFilePath());
+        QDir(alias::defaultDataDirectory()).removeRecursively();
+    });
+
+    QString question, error;
+    const auto answer = [&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        if (box->text().startsWith("Bu bilgisayarda")) {
+            question = box->text();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (box->icon() == QMessageBox::Critical) {
+            error = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            box->button(QMessageBox::Yes)->click();  // the exit question
+        }
+    };
+    // The offer, then the start-up error or the exit question.
+    DialogAnswerer first(answer), second(answer);
+    // Once the main window is up, the exit.
+    QTimer leave;
+    leave.setInterval(20);
+    connect(&leave, &QTimer::timeout, [&] {
+        if (!Form1 || !Form1->isVisible() || QApplication::activeModalWidget()) return;
+        leave.stop();
+        Form1->k2->trigger();
+    });
+    leave.start();
+    QCOMPARE(program::run(*static_cast<Application*>(qApp)), 0);
+    QVERIFY2(question.contains(alias::defaultDataDirectory()), qPrintable(question));
+    QVERIFY(question.startsWith("Bu bilgisayarda henüz bir kütük yok."));
+    if (yes) {
+        QCOMPARE(error, QString());
+        QCOMPARE(alias::lookup(tables::kAlias), alias::defaultDataDirectory());
+        std::unique_ptr<Table> crimes = crimeTableIn(alias::defaultDataDirectory());
+        QVERIFY(crimes->recordCount() > 0);  // the starter list of crime names
+    } else {
+        QVERIFY2(error.startsWith("Table1: Unknown database alias 'Tovek2002'"), qPrintable(error));
+        QVERIFY(!QFile::exists(alias::configFilePath()));
+    }
 }
 
 void TestMainWindow::menusAndToolbar() {

@@ -176,8 +176,13 @@ void TestStartError::messageAboveSplash() {
     QFETCH(bool, ends);
     const TestDatabase db;
     QFile::remove(alias::configFilePath());
-    if (missing != QLatin1String("alias"))
+    if (missing != QLatin1String("alias")) {
         alias::define(QLatin1String(tables::kAlias), db.directory());
+    } else {
+        // A configuration that names no register (without one at all, the first start offers
+        // to make the default register before this error).
+        alias::define(QStringLiteral("BaskaBirKutuk"), db.directory());
+    }
     if (missing == QLatin1String("record table")) QFile::remove(db.recordFile());
     if (missing == QLatin1String("crime table")) QFile::remove(db.crimeFile());
     named.replace(QLatin1String("@DIR"), db.directory());
