@@ -73,6 +73,7 @@ qint64 exportRecords(Table& table, Encoding encoding, bool lossy, Replaced& repl
     put(csv::line(values), false);
 
     replaced = Replaced{QString(), std::vector<qint64>(table.fields().size(), 0), 0};
+    csvexport::StoredBytes storedBytes(table.fileName());
     qint64 count = 0;
     table.disableControls();
     for (table.first(); !table.eof(); table.next()) {
@@ -80,7 +81,12 @@ qint64 exportRecords(Table& table, Encoding encoding, bool lossy, Replaced& repl
         values.clear();
         for (std::size_t i = 0; i < table.fields().size(); ++i) {
             const Field& f = *table.fields()[i];
-            const csvexport::Text text = csvexport::textOf(f.def(), f.value(), encoding);
+            const QVariant& value = f.value();
+            const bool replacementIsStored = value.typeId() == QMetaType::QString &&
+                                             value.toString().contains(QChar(0xFFFD)) &&
+                                             storedBytes.holds(f.fieldName(), value.toString());
+            const csvexport::Text text =
+                csvexport::textOf(f.def(), value, encoding, replacementIsStored);
             if (!text.fault.isEmpty()) {
                 if (replaced.first.isEmpty())
                     replaced.first = QStringLiteral("%1, field '%2': %3")

@@ -3,6 +3,11 @@
 #include "CsvImport.h"
 #include "EDatabaseError.h"
 #include "FieldValue.h"
+#include "TableFile.h"
+
+#include <QUrl>
+
+#include <sqlite3.h>
 
 namespace csvexport {
 namespace {
@@ -12,8 +17,10 @@ const QChar kReplacement(0xFFFD);
 // Whether text, read back from a file, gives the stored value: the same kind and the same value.
 // The engine reads text that is not valid UTF-8 with U+FFFD in place of the bytes at fault, so a
 // text holding U+FFFD is taken for one of those: it does not hold what the table file holds.
-bool readsBack(const FieldDef& def, const QVariant& stored, const QString& text) {
-    if (!CsvImport::controlCharacterFault(text).isEmpty() || text.contains(kReplacement))
+bool readsBack(const FieldDef& def, const QVariant& stored, const QString& text,
+               bool replacementIsStored) {
+    if (!CsvImport::controlCharacterFault(text).isEmpty() ||
+        (!replacementIsStored && text.contains(kReplacement)))
         return false;
     if (def.kind == FieldKind::String && def.size > 0 && CsvImport::characterCount(text) > def.size)
         return false;
@@ -87,9 +94,10 @@ QString replacementOf(const FieldDef& def, const QVariant& stored, const QString
 
 }  // namespace
 
-Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding encoding) {
+Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding encoding,
+            bool replacementIsStored) {
     Text result{fieldvalue::portableText(def, stored), QString()};
-    if (!stored.isNull() && !readsBack(def, stored, result.text)) {
+    if (!stored.isNull() && !readsBack(def, stored, result.text, replacementIsStored)) {
         result.fault = faultOf(def, stored, result.text);
         result.text = replacementOf(def, stored, result.text);
     }
@@ -110,6 +118,36 @@ Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding 
         result.text = t;
     }
     return result;
+}
+
+StoredBytes::~StoredBytes() {
+    sqlite3_close_v2(m_db);
+}
+
+bool StoredBytes::holds(const QString& field, const QString& text) {
+    const QByteArray sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ?1 LIMIT 1")
+                               .arg(tablefile::sqlTableName(m_path), field)
+                               .toUtf8();
+    const QByteArray utf8 = text.toUtf8();
+    // Read-only, and as the file stands where its folder cannot be written.
+    const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        if (!m_db &&
+            sqlite3_open_v2((uri + query).constData(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(std::exchange(m_db, nullptr));
+            continue;
+        }
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(s);
+            sqlite3_finalize(s);
+            if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc == SQLITE_ROW;
+        }
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+    }
+    return false;
 }
 
 }  // namespace csvexport
