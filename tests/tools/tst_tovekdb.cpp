@@ -1180,8 +1180,9 @@ void TestTovekDb::exportRefusesWhatImportCannotGiveBack_data() {
                                                    << "the value is binary data (2 bytes)"
                                                    << "";
     QTest::newRow("text longer than its field")
-        << "Adi" << QString("'%1'").arg(QString(25, 'u'))
-        << "the text has 25 characters, more than the field's size of 20" << QString(20, 'u');
+        << "Adi" << QString("'%1'").arg(QString("ü🙂").repeated(13))
+        << "the text has 26 characters, more than the field's size of 20"
+        << QString("ü🙂").repeated(10);
     QTest::newRow("text in a number field") << "Sno"
                                             << "'on iki'"
                                             << "'on iki' is not a number the field can hold"

@@ -16,7 +16,7 @@ const QChar kReplacement(0xFFFD);
 
 // Whether text, read back from a file, gives the stored value: the same kind and the same value.
 // The engine reads text that is not valid UTF-8 with U+FFFD in place of the bytes at fault, so a
-// text holding U+FFFD is taken for one of those: it does not hold what the table file holds.
+// text holding U+FFFD is taken for one of those unless replacementIsStored says otherwise.
 bool readsBack(const FieldDef& def, const QVariant& stored, const QString& text,
                bool replacementIsStored) {
     if (!CsvImport::controlCharacterFault(text).isEmpty() ||
@@ -36,11 +36,13 @@ bool readsBack(const FieldDef& def, const QVariant& stored, const QString& text,
 }
 
 // Why a value that does not read back has no text in a file.
-QString faultOf(const FieldDef& def, const QVariant& stored, const QString& text) {
+QString faultOf(const FieldDef& def, const QVariant& stored, const QString& text,
+                bool replacementIsStored) {
     if (stored.typeId() == QMetaType::QByteArray)
         return QStringLiteral("the value is binary data (%1 bytes)")
             .arg(stored.toByteArray().size());
-    if (text.contains(kReplacement)) return QStringLiteral("the text is not valid UTF-8");
+    if (!replacementIsStored && text.contains(kReplacement))
+        return QStringLiteral("the text is not valid UTF-8");
     if (const QString control = CsvImport::controlCharacterFault(text); !control.isEmpty())
         return QStringLiteral("the text holds a control character (%1)")
             .arg(control.section(QLatin1Char(' '), 3, 3));
@@ -69,9 +71,13 @@ QString replacementOf(const FieldDef& def, const QVariant& stored, const QString
         case FieldKind::String:
         case FieldKind::Unknown: {
             QString t = text;
-            for (QChar& c : t)
-                if (!CsvImport::controlCharacterFault(QString(c)).isEmpty() || c.isSurrogate())
-                    c = kReplacement;
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
+                    ++i;  // a character beyond 16 bits, kept
+                else if (t[i].isSurrogate() ||
+                         !CsvImport::controlCharacterFault(QString(t[i])).isEmpty())
+                    t[i] = kReplacement;
+            }
             return def.size > 0 ? fieldvalue::cutToSize(t, def.size) : t;
         }
         case FieldKind::Float: {
@@ -98,7 +104,7 @@ Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding 
             bool replacementIsStored) {
     Text result{fieldvalue::portableText(def, stored), QString()};
     if (!stored.isNull() && !readsBack(def, stored, result.text, replacementIsStored)) {
-        result.fault = faultOf(def, stored, result.text);
+        result.fault = faultOf(def, stored, result.text, replacementIsStored);
         result.text = replacementOf(def, stored, result.text);
     }
     if (!textencoding::canEncode(result.text, encoding)) {
