@@ -1,8 +1,10 @@
 // The CSV import over arbitrary file contents. Input: one byte of flags (bit 0: code page 1254
 // instead of UTF-8, bit 1: the crime table instead of the record table), then the file. Checks
 // that a file is either read or refused with Error, that every value read is exported as a text
-// that imports to the same value, and that every record written back as a line reads the same.
+// that imports to the same value and that export writes without a fault, and that every record
+// written back as a line reads the same.
 #include "Csv.h"
+#include "CsvExport.h"
 #include "CsvImport.h"
 #include "FieldValue.h"
 #include "FuzzCheck.h"
@@ -31,6 +33,10 @@ void checkRow(const FieldDefs& fields, const Row& row) {
         if (row[i].isNull()) continue;
         const QString text = fieldvalue::portableText(fields[i], row[i]);
         FUZZ_CHECK(fieldvalue::fromPortableText(fields[i], text) == row[i]);
+        // Export writes every value that import stores as it is, without a fault.
+        const csvexport::Text exported =
+            csvexport::textOf(fields[i], row[i], textencoding::Encoding::Utf8, true);
+        FUZZ_CHECK(exported.fault.isEmpty() && exported.text == text);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Alias.h"
 #include "Cp1254.h"
 #include "DemoData.h"
+#include "EDatabaseError.h"
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -17,6 +18,9 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +160,7 @@ class TestTovekDb : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void generalHelp();
     void commandHelp_data();
     void commandHelp();
@@ -177,6 +182,14 @@ private slots:
     void exportImportRoundTrip();
     void exportCp1254_data();
     void exportCp1254();
+    void importOverlongValues_data();
+    void importOverlongValues();
+    void exportRefusesWhatImportCannotGiveBack_data();
+    void exportRefusesWhatImportCannotGiveBack();
+    void exportIsForItsOwner_data();
+    void exportIsForItsOwner();
+    void readOnlyRegister_data();
+    void readOnlyRegister();
     void backupThenCheck();
     void check_data();
     void check();
@@ -191,8 +204,15 @@ private:
     // A directory below the home with both table files, empty.
     QString makeDatabase(const QString& name) const;
 
+    // Takes the right to write paths (folders and files) from the tool in a way that holds for
+    // root too; returns why that cannot be done here, or an empty text. cleanup() gives it back.
+    QString makeUnwritable(const QStringList& paths);
+
     std::unique_ptr<QTemporaryDir> m_home;
-    QByteArray m_locale;  // the tool's LC_ALL when set, else the test's own environment
+    QStringList m_immutable;   // paths given the immutable attribute
+    QStringList m_unwritable;  // paths without their write permission bits
+    QStringList m_runAs;       // the command that runs the tool as another user, when set
+    QByteArray m_locale;       // the tool's LC_ALL when set, else the test's own environment
 };
 
 void TestTovekDb::init() {
@@ -205,6 +225,44 @@ void TestTovekDb::init() {
     QVERIFY(alias::configFilePath().startsWith(m_home->path()));
 }
 
+void TestTovekDb::cleanup() {
+    if (!m_immutable.isEmpty()) QProcess::execute("chattr", QStringList{"-i"} + m_immutable);
+    for (const QString& path : std::as_const(m_unwritable))
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    m_immutable.clear();
+    m_unwritable.clear();
+    m_runAs.clear();
+}
+
+QString TestTovekDb::makeUnwritable(const QStringList& paths) {
+    const auto takeWriteBits = [&] {
+        for (const QString& path : paths)
+            QFile::setPermissions(
+                path, QFile::permissions(path) & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                   QFile::WriteGroup | QFile::WriteOther));
+        m_unwritable = paths;
+    };
+    if (geteuid() != 0) {
+        takeWriteBits();
+        return {};
+    }
+    // Root writes whatever the permission bits say, but not into an immutable file or folder.
+    if (QProcess::execute("chattr", QStringList{"+i"} + paths) == 0) {
+        m_immutable = paths;
+        return {};
+    }
+    // Else the tool runs as the user nobody, who owns the home and honours the bits.
+    const QStringList asNobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                               "--"};
+    if (QProcess::execute(asNobody.first(), asNobody.mid(1) + QStringList{"true"}) != 0 ||
+        QProcess::execute("chown", {"-R", "nobody:nogroup", m_home->path()}) != 0)
+        return "neither chattr +i nor setpriv works here, and root writes whatever the "
+               "permission bits say";
+    takeWriteBits();
+    m_runAs = asNobody;
+    return {};
+}
+
 Run TestTovekDb::tool(const QStringList& arguments) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -214,7 +272,11 @@ Run TestTovekDb::tool(const QStringList& arguments) const {
     if (!m_locale.isEmpty()) env.insert("LC_ALL", QString::fromLatin1(m_locale));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_home->path());
-    p.start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
+    const QString program = QCoreApplication::applicationDirPath() + "/tovek-db";
+    if (m_runAs.isEmpty())
+        p.start(program, arguments);
+    else
+        p.start(m_runAs.first(), m_runAs.mid(1) + QStringList{program} + arguments);
     p.closeWriteChannel();
     Run run;
     if (!p.waitForFinished(10 * 60 * 1000)) {
@@ -265,6 +327,7 @@ void TestTovekDb::generalHelp() {
          {"init", "demo", "query", "import-csv", "export-csv", "backup", "check"})
         QVERIFY2(text.contains(QString("\n  %1 ").arg(command)), command);
     QVERIFY(text.contains("--database DIR-OR-ALIAS"));
+    QVERIFY(text.contains("read-only"));
 }
 
 void TestTovekDb::commandHelp_data() {
@@ -279,11 +342,13 @@ void TestTovekDb::commandHelp_data() {
     QTest::newRow("query") << QStringList{"query", "-h"} << "query [--filter EXPR]"
                            << QStringList{"--filter <EXPR>", "--fields <A,B,...>",
                                           "--table <NAME>"};
-    QTest::newRow("import-csv") << QStringList{"import-csv", "--help"} << "import-csv TABLE FILE"
-                                << QStringList{"--encoding <utf-8|cp1254>", "TABLE", "FILE",
-                                               "YYYY-MM-DD"};
+    QTest::newRow("import-csv")
+        << QStringList{"import-csv", "--help"} << "import-csv TABLE FILE"
+        << QStringList{
+               "--encoding <utf-8|cp1254>", "TABLE", "FILE", "YYYY-MM-DD", "--truncate", "--force"};
     QTest::newRow("export-csv") << QStringList{"export-csv", "--help"} << "export-csv TABLE [FILE]"
-                                << QStringList{"--encoding <utf-8|cp1254>", "standard output"};
+                                << QStringList{"--encoding <utf-8|cp1254>", "standard output",
+                                               "--lossy"};
     QTest::newRow("backup") << QStringList{"backup", "--help"} << "backup DIR"
                             << QStringList{"DIR", "overwrit"};
     QTest::newRow("check") << QStringList{"check", "--help"} << "check [--repair]"
@@ -656,9 +721,6 @@ void TestTovekDb::importCsv_data() {
         << rec << QByteArray("Soyadi,Adi\r\n") + cp1254::encode("Şahin,Gülçiçek İğde\r\n")
         << QStringList{"--encoding", "cp1254"} << ""
         << "Soyadi,Adi" << QStringList{"Şahin\tGülçiçek İğde"};
-    QTest::newRow("text cut to the field's size")
-        << rec << QByteArray("Soyadi\nAbcdefghijklmnopqrstuvwxyz\n") << none << ""
-        << "Soyadi" << QStringList{"Abcdefghijklmnopqrst"};
     QTest::newRow("record numbers given")
         << rec << QByteArray("Kod,Soyadi\n100,Yüz\n,Sonraki\n") << none << ""
         << "Kod,Soyadi" << QStringList{"100\tYüz", "101\tSonraki"};
@@ -784,6 +846,21 @@ void TestTovekDb::importCsv_data() {
     QTest::newRow("UTF-8 file read as code page 1254")
         << rec << QByteArray("Soyadi,Adi\nAli,Veli\nŞahin,Gül\n")
         << QStringList{"--encoding", "cp1254"}
+        << "@FILE:3: the file looks like UTF-8: it is valid UTF-8 and holds letters beyond ASCII, "
+           "such as 'Ş'; leave out --encoding cp1254, or give --force to read it as code page 1254"
+        << "" << none;
+    QTest::newRow("UTF-8 file without Turkish letters read as code page 1254")
+        << rec << QByteArray("Soyadi,Adi\r\nJosé,Ali\r\n") << QStringList{"--encoding", "cp1254"}
+        << "@FILE:2: the file looks like UTF-8: it is valid UTF-8 and holds letters beyond ASCII, "
+           "such as 'é'"
+        << "" << none;
+    QTest::newRow("UTF-8 file read as code page 1254 with --force")
+        << rec << QByteArray("Soyadi,Adi\r\nJosé,Gül\r\n")
+        << QStringList{"--encoding", "cp1254", "--force"} << ""
+        << "Soyadi,Adi" << QStringList{"JosÃ©\tGÃ¼l"};
+    QTest::newRow("UTF-8 value in a code page 1254 file")
+        << rec << QByteArray("Soyadi,Adi\n") + cp1254::encode("Şahin,Ali\n") + "Gül,Veli\n"
+        << QStringList{"--encoding", "cp1254"}
         << "@FILE:3: field 'Soyadi': the value is UTF-8 text, not code page 1254; leave out "
            "--encoding cp1254"
         << "" << none;
@@ -890,6 +967,9 @@ void TestTovekDb::exportImportRoundTrip() {
                  {"Soyadi", "Virgül, Tırnak"},
                  {"Adi", "\"Alıntı\""},
                  {"Babaadi", "  boşluklu  "},
+                 {"Anaadi", QString("ş").repeated(20)},
+                 {"Mah", QString("🙂").repeated(20)},
+                 {"Dyeri", "Yer \uFFFD"},
                  {"Il", "ÇĞİÖŞÜ"},
                  {"Dusunceler", "satır1\r\nsatır2\nsatır3\r"},
                  {"Sno", 0.1},
@@ -915,7 +995,10 @@ void TestTovekDb::exportImportRoundTrip() {
                 {"Soyadi", "\"Virgül, Tırnak\""},
                 {"Adi", "\"\"\"Alıntı\"\"\""},
                 {"Babaadi", "  boşluklu  "},
+                {"Anaadi", QString("ş").repeated(20)},
                 {"Dtarih", "1899-12-30"},
+                {"Dyeri", "Yer \uFFFD"},
+                {"Mah", QString("🙂").repeated(20)},
                 {"Il", "ÇĞİÖŞÜ"},
                 {"Dusunceler", "\"satır1\r\nsatır2\nsatır3\r\""},
                 {"Kod", "5000"},
@@ -963,10 +1046,12 @@ void TestTovekDb::exportCp1254_data() {
                                << "";
     QTest::newRow("letter outside the code page")
         << "Ǆemal"
-        << "record 2, field 'Adi': 'Ǆemal' holds a character that code page 1254 cannot encode";
+        << "record 2 (Kod 2), field 'Adi': 'Ǆemal' holds a character that code page 1254 cannot "
+           "encode; nothing was exported (--lossy replaces such values)";
     QTest::newRow("character outside the 16-bit range")
         << "Ali 🙂"
-        << "record 2, field 'Adi': 'Ali 🙂' holds a character that code page 1254 cannot encode";
+        << "record 2 (Kod 2), field 'Adi': 'Ali 🙂' holds a character that code page 1254 cannot "
+           "encode; nothing was exported (--lossy replaces such values)";
 }
 
 void TestTovekDb::exportCp1254() {
@@ -1000,6 +1085,243 @@ void TestTovekDb::exportCp1254() {
     EXPECT_SUCCESS(
         tool({"import-csv", "TakipData.DB", file, "--encoding", "cp1254", "--database", copy}));
     QCOMPARE(storedRecords(copy, tables::kRecordTable), storedRecords(db, tables::kRecordTable));
+}
+
+// ---- values longer than their field
+
+void TestTovekDb::importOverlongValues_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error");         // empty when the import succeeds
+    QTest::addColumn<QStringList>("report");    // the lines after "imported N records …"
+    QTest::addColumn<QStringList>("imported");  // Soyadi, Adi and Dusunceler of the new records
+
+    const QByteArray header("Soyadi,Adi,Dusunceler\n");
+    const QByteArray big(5'000'000, 'x');
+    const QString sh = QStringLiteral("ş");
+    const QString smile = QStringLiteral("🙂");
+    QTest::newRow("value of 5 MB")
+        << header + "A,B,C\nD," + big + ",E\n"
+        << QStringList{}
+        << "@FILE:3: field 'Adi': the value has 5000000 characters, more than the field's size "
+           "of 20 (--truncate cuts such values)"
+        << QStringList{} << QStringList{};
+    QTest::newRow("letters of several bytes count once")
+        << header + (sh.repeated(20) + "," + smile.repeated(20) + ",\n").toUtf8() << QStringList{}
+        << "" << QStringList{} << QStringList{sh.repeated(20) + "\t" + smile.repeated(20) + "\t"};
+    QTest::newRow("one letter too many")
+        << header + (sh.repeated(21) + ",,\n").toUtf8() << QStringList{}
+        << "@FILE:2: field 'Soyadi': the value has 21 characters, more than the field's size of 20"
+        << QStringList{} << QStringList{};
+    QTest::newRow("cut and counted with --truncate")
+        << header + QByteArray(25, 'a') + ",B," + QByteArray(60, 'c') + "\n" +
+               (sh.repeated(21) + ",").toUtf8() + big + ",kısa\n"
+        << QStringList{"--truncate"} << ""
+        << QStringList{"cut 2 values of field 'Soyadi' to its size of 20",
+                       "cut 1 value of field 'Adi' to its size of 20",
+                       "cut 1 value of field 'Dusunceler' to its size of 50"}
+        << QStringList{QString(20, 'a') + "\tB\t" + QString(50, 'c'),
+                       sh.repeated(20) + "\t" + QString(20, 'x') + "\tkısa"};
+}
+
+void TestTovekDb::importOverlongValues() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    QFETCH(QStringList, report);
+    QFETCH(QStringList, imported);
+    const QString db = makeDatabase("db");
+    const QString file = home("input.csv");
+    writeFile(file, content);
+
+    const Run run =
+        tool(QStringList{"import-csv", "TakipData.DB", file, "--database", db} + options);
+    if (!error.isEmpty()) {
+        EXPECT_FAILURE(run, QString(error).replace("@FILE", file));
+        QCOMPARE(recordCount(db, tables::kRecordTable), 0);
+        return;
+    }
+    EXPECT_SUCCESS(run);
+    QCOMPARE(run.lines(),
+             QStringList{
+                 QString("imported %1 records into %2/TakipData.DB").arg(imported.size()).arg(db)} +
+                 report);
+    QCOMPARE(query({"--database", db, "--fields", "Soyadi,Adi,Dusunceler"}).mid(1), imported);
+}
+
+// ---- what export-csv writes, import-csv gives back
+
+// Values that the program cannot store, written by another tool: export refuses them, naming
+// the record and the field, or with --lossy writes the nearest value that imports.
+void TestTovekDb::exportRefusesWhatImportCannotGiveBack_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("sqlValue");  // as the sqlite3 shell writes it
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("lossy");  // the field as query shows it after --lossy and import
+
+    QTest::newRow("zero byte in a text") << "Adi"
+                                         << "'a' || char(0) || 'b'"
+                                         << "the text holds a control character (U+0000)"
+                                         << "a\uFFFDb";
+    QTest::newRow("escape in a text") << "Adi"
+                                      << "'a' || char(27) || '[2J'"
+                                      << "the text holds a control character (U+001B)"
+                                      << "a\uFFFD[2J";
+    QTest::newRow("invalid UTF-8") << "Adi"
+                                   << "CAST(x'41FF42' AS TEXT)"
+                                   << "the text is not valid UTF-8"
+                                   << "A\uFFFDB";
+    QTest::newRow("binary data in a text field") << "Adi"
+                                                 << "x'41FF0043'"
+                                                 << "the text is not valid UTF-8"
+                                                 << "A\uFFFD\uFFFDC";
+    QTest::newRow("binary data in a number field") << "Sno"
+                                                   << "x'0102'"
+                                                   << "the value is binary data (2 bytes)"
+                                                   << "";
+    QTest::newRow("text longer than its field")
+        << "Adi" << QString("'%1'").arg(QString("ü🙂").repeated(13))
+        << "the text has 26 characters, more than the field's size of 20"
+        << QString("ü🙂").repeated(10);
+    QTest::newRow("text in a number field") << "Sno"
+                                            << "'on iki'"
+                                            << "'on iki' is not a number the field can hold"
+                                            << "";
+    QTest::newRow("infinite number") << "Sno"
+                                     << "9e999"
+                                     << "'inf' is not a number the field can hold"
+                                     << "";
+    QTest::newRow("impossible date") << "Dtarih"
+                                     << "'2020-02-30'"
+                                     << "'2020-02-30' is not a valid date"
+                                     << "";
+    QTest::newRow("date with a time") << "Dtarih"
+                                      << "'2020-02-03 10:30:00'"
+                                      << "'2020-02-03 10:30:00' is not a valid date"
+                                      << "03.02.2020";
+}
+
+void TestTovekDb::exportRefusesWhatImportCannotGiveBack() {
+    QFETCH(QString, field);
+    QFETCH(QString, sqlValue);
+    QFETCH(QString, fault);
+    QFETCH(QString, lossy);
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(),
+               {{{"Soyadi", "Birinci"}, {"Adi", "Ali"}, {"Sno", 1.5}, {"Dtarih", "1980-01-02"}}});
+    sqlite(db + "/TakipData.DB",
+           QString("INSERT INTO TakipData (Kod, Soyadi, %1) VALUES (2, 'İkinci', %2)")
+               .arg(field, sqlValue));
+    const QString file = home("out.csv");
+    const QString refusal =
+        QString(
+            "record 2 (Kod 2), field '%1': %2; nothing was exported (--lossy replaces such "
+            "values)")
+            .arg(field, fault);
+    EXPECT_FAILURE(tool({"export-csv", "TakipData.DB", file, "--database", db}), refusal);
+    QVERIFY(!QFile::exists(file));
+    const Run toStdout = tool({"export-csv", "TakipData.DB", "--database", db});
+    EXPECT_FAILURE(toStdout, refusal);
+    QVERIFY(toStdout.out.isEmpty());
+
+    const Run replaced = tool({"export-csv", "TakipData.DB", file, "--lossy", "--database", db});
+    EXPECT_SUCCESS(replaced);
+    QCOMPARE(replaced.lines(),
+             QStringList({QString("exported 2 records from %1/TakipData.DB to %2").arg(db, file),
+                          QString("replaced 1 value that cannot be exported as stored (first "
+                                  "record 2 (Kod 2), field '%1': %2): 1 in '%1'")
+                              .arg(field, fault)}));
+    const QString copy = makeDatabase("copy");
+    EXPECT_SUCCESS(tool({"import-csv", "TakipData.DB", file, "--database", copy}));
+    QCOMPARE(storedRecords(copy, tables::kRecordTable).value(0),
+             storedRecords(db, tables::kRecordTable).value(0));
+    QCOMPARE(query({"--database", copy, "--fields", "Kod,Soyadi," + field}).value(2),
+             "2\tİkinci\t" + lossy);
+}
+
+// The export holds the register's personal data: for its owner alone, whatever the umask lets
+// others have, and never more than the umask allows.
+void TestTovekDb::exportIsForItsOwner_data() {
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("replacing");  // a file readable by all is in the export's place
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new file") << 022 << false << 0600;
+    QTest::newRow("replacing a file others may read") << 022 << true << 0600;
+    QTest::newRow("umask stricter than the owner's rights") << 0277 << false << 0400;
+}
+
+void TestTovekDb::exportIsForItsOwner() {
+    QFETCH(int, mask);
+    QFETCH(bool, replacing);
+    QFETCH(int, mode);
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(), {{{"Soyadi", "Kişisel"}}});
+    const QString file = home("out.csv");
+    if (replacing) {
+        writeFile(file, "eski");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+    }
+    const mode_t old = ::umask(mode_t(mask));
+    const Run run = tool({"export-csv", "TakipData.DB", file, "--database", db});
+    ::umask(old);
+    EXPECT_SUCCESS(run);
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+}
+
+// ---- a register that cannot be written
+
+void TestTovekDb::readOnlyRegister_data() {
+    QTest::addColumn<QString>("what");  // what cannot be written
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("table files") << "files";
+    QTest::newRow("folder and table files") << "both";
+}
+
+void TestTovekDb::readOnlyRegister() {
+    QFETCH(QString, what);
+    const QString db = makeDatabase("db");
+    EXPECT_SUCCESS(tool({"demo", "--records", "300", "--database", db}));
+    const QStringList records = query({"--database", db});
+    const Run exported = tool({"export-csv", "TakipData.DB", "--database", db});
+    EXPECT_SUCCESS(exported);
+    QStringList paths;
+    if (what != "files") paths << db;
+    if (what != "folder") paths << db + "/TakipData.DB" << db + "/SucData.db";
+    if (const QString why = makeUnwritable(paths); !why.isEmpty()) QSKIP(qPrintable(why));
+
+    // The commands that only read work, and say once that they read a read-only register.
+    const QString note = "tovek-db: note: " + db +
+                         "/TakipData.DB cannot be written here, so the register is "
+                         "opened read-only";
+#define EXPECT_READ_ONLY(run)                                                                   \
+    do {                                                                                        \
+        const Run& r_ = (run);                                                                  \
+        QVERIFY2(r_.exitCode == 0 && r_.errorLines() == QStringList{note},                      \
+                 qPrintable(QString("exit code %1, stderr: %2").arg(r_.exitCode).arg(r_.err))); \
+    } while (0)
+    const Run queried = tool({"query", "--database", db});
+    EXPECT_READ_ONLY(queried);
+    QCOMPARE(queried.lines(), records);
+    const QString file = home("out.csv");
+    EXPECT_READ_ONLY(tool({"export-csv", "TakipData.DB", file, "--database", db}));
+    QCOMPARE(readFile(file), exported.out);
+    const Run checked = tool({"check", "--database", db});
+    EXPECT_READ_ONLY(checked);
+    QCOMPARE(checked.lines(), QStringList({"TakipData.DB: ok", "SucData.db: ok"}));
+    const QString backup = home("yedek");
+    EXPECT_READ_ONLY(tool({"backup", backup, "--database", db}));
+#undef EXPECT_READ_ONLY
+    EXPECT_SUCCESS(tool({"check", "--database", backup}));
+    QCOMPARE(query({"--database", backup}), records);
+
+    // What writes is refused as before, and the program does not start on it.
+    const Run demo = tool({"demo", "--records", "1", "--database", db});
+    QVERIFY2(demo.exitCode > 0, demo.out.constData());
+    QCOMPARE(tool({"query", "--database", db}).lines(), records);
+    if (m_runAs.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, openTable(db, tables::kRecordTable));
 }
 
 // ---- backup and check

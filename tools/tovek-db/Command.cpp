@@ -33,20 +33,28 @@ const std::array<Command, 10> kCommands = {{
      "values beginning with the text before it; on TakipData.DB it ignores case, folding letters "
      "the Turkish way.",
      runQuery},
-    {"import-csv", "TABLE FILE [--encoding utf-8|cp1254] [--database DIR-OR-ALIAS]",
+    {"import-csv",
+     "TABLE FILE [--encoding utf-8|cp1254] [--truncate] [--force] [--database DIR-OR-ALIAS]",
      "Appends the records of a CSV file to a table",
      "Appends the records of a CSV file to TABLE (TakipData.DB or SucData.db). The file has "
      "comma-separated values, double-quoted where needed, and a first line naming fields of the "
      "table in any order; fields it does not name stay empty. Numbers are written with \".\", "
      "dates as YYYY-MM-DD. Values may hold tabs and line ends but no other control characters. "
      "The whole file is checked first: on any error nothing is imported and the message names "
-     "the line and the field.",
+     "the line and the field. A text longer than its field is refused, unless --truncate is "
+     "given, which cuts it to the field's size and prints how many values it cut per field. A "
+     "file given as cp1254 that is valid UTF-8 with letters beyond ASCII is refused as looking "
+     "like UTF-8, unless --force is given, which reads it as cp1254 all the same.",
      runImportCsv},
-    {"export-csv", "TABLE [FILE] [--encoding utf-8|cp1254] [--database DIR-OR-ALIAS]",
+    {"export-csv", "TABLE [FILE] [--encoding utf-8|cp1254] [--lossy] [--database DIR-OR-ALIAS]",
      "Writes every record of a table as CSV",
      "Writes every record of TABLE, in stored order, as CSV in the form import-csv reads: a "
      "header naming all fields, numbers with \".\", dates as YYYY-MM-DD, lines ending in CR LF. "
-     "Writes to FILE, which is replaced only when the export succeeds, or to the standard output.",
+     "Writes to FILE, which is replaced only when the export succeeds and is readable by its "
+     "owner alone, or to the standard output. Every value is written so that import-csv gives it "
+     "back; a value the program cannot store (written by another tool) is named with its "
+     "record's Kod and field and nothing is exported, unless --lossy is given, which writes the "
+     "nearest value that imports and counts the values replaced.",
      runExportCsv},
     {"export-xlsx", "TABLE FILE [--filter EXPR] [--database DIR-OR-ALIAS]",
      "Writes the records of a table as a spreadsheet",
@@ -115,6 +123,9 @@ QString generalHelp() {
                 "database\n"
                 "(by default %1) or its directory. A name holding '/' is a directory, so write\n"
                 "./backup rather than backup for a directory below the current one.\n"
+                "\n"
+                "The commands that only read (query, export-csv, backup, check, report) open a\n"
+                "register whose folder or table files cannot be written read-only, and say so.\n"
                 "\n"
                 "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
                 .arg(QLatin1String(tables::kAlias));

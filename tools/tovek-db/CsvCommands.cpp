@@ -3,6 +3,7 @@
 // fieldvalue::portableText(): numbers with ".", dates as YYYY-MM-DD.
 #include "Command.h"
 #include "Csv.h"
+#include "CsvExport.h"
 #include "CsvImport.h"
 #include "Database.h"
 #include "FieldValue.h"
@@ -14,6 +15,8 @@
 #include <QSaveFile>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using textencoding::Encoding;
 
@@ -33,9 +36,27 @@ Encoding encodingOf(const QCommandLineParser& parser) {
         QStringLiteral("--encoding: unknown encoding '%1' (use utf-8 or cp1254)").arg(name));
 }
 
+// What an export found that the program itself cannot store: the first such value, and per
+// field how many there are.
+struct Replaced {
+    QString first;
+    std::vector<qint64> perField;
+    qint64 total = 0;
+};
+
+// A record for messages: its place in the table and its Kod.
+QString recordName(qint64 number, const Table& table) {
+    const Field* kod = table.findField(QStringLiteral("Kod"));
+    const QString text = kod ? fieldvalue::portableText(kod->def(), kod->value()) : QString();
+    return text.isEmpty() ? QStringLiteral("record %1 (no Kod)").arg(number)
+                          : QStringLiteral("record %1 (Kod %2)").arg(number).arg(text);
+}
+
 // Writes the records of an open table as CSV to sink (nothing is written when sink is empty,
-// which only checks that every value can be encoded); returns how many there are.
-qint64 exportRecords(Table& table, Encoding encoding,
+// which only checks the values); returns how many there are. Each value is written so that
+// import-csv gives it back; one that has no such text is replaced by the nearest that imports
+// and counted in replaced, or, without lossy, refused before anything is written.
+qint64 exportRecords(Table& table, Encoding encoding, bool lossy, Replaced& replaced,
                      const std::function<void(const QByteArray&)>& sink) {
     constexpr qsizetype kChunk = 1 << 16;
     QByteArray buffer;
@@ -51,28 +72,63 @@ qint64 exportRecords(Table& table, Encoding encoding,
     for (const auto& f : table.fields()) values << f->fieldName();
     put(csv::line(values), false);
 
+    replaced = Replaced{QString(), std::vector<qint64>(table.fields().size(), 0), 0};
+    csvexport::StoredBytes storedBytes(table.fileName());
     qint64 count = 0;
     table.disableControls();
     for (table.first(); !table.eof(); table.next()) {
         ++count;
         values.clear();
-        for (const auto& f : table.fields()) {
-            const QString text = fieldvalue::portableText(f->def(), f->value());
-            if (!textencoding::canEncode(text, encoding))
-                throw Error(
-                    QStringLiteral("record %1, field '%2': '%3' holds a character that %4 cannot "
-                                   "encode; nothing was exported")
-                        .arg(count)
-                        .arg(f->fieldName(), text,
-                             encoding == Encoding::Cp1254 ? QStringLiteral("code page 1254")
-                                                          : QStringLiteral("UTF-8")));
-            values << text;
+        for (std::size_t i = 0; i < table.fields().size(); ++i) {
+            const Field& f = *table.fields()[i];
+            const QVariant& value = f.value();
+            const bool replacementIsStored = value.typeId() == QMetaType::QString &&
+                                             value.toString().contains(QChar(0xFFFD)) &&
+                                             storedBytes.holds(f.fieldName(), value.toString());
+            const csvexport::Text text =
+                csvexport::textOf(f.def(), value, encoding, replacementIsStored);
+            if (!text.fault.isEmpty()) {
+                if (replaced.first.isEmpty())
+                    replaced.first = QStringLiteral("%1, field '%2': %3")
+                                         .arg(recordName(count, table), f.fieldName(), text.fault);
+                ++replaced.perField[i];
+                ++replaced.total;
+            }
+            values << text.text;
         }
+        if (replaced.total > 0 && !lossy) break;
         put(csv::line(values), false);
     }
     table.enableControls();
+    if (replaced.total > 0 && !lossy)
+        throw Error(QStringLiteral("%1; nothing was exported (--lossy replaces such values)")
+                        .arg(replaced.first));
     put(QString(), true);
     return count;
+}
+
+// "replaced 3 values that import-csv could not give back: 2 in 'Soyadi', 1 in 'Sno'".
+QString replacedSummary(const Table& table, const Replaced& replaced) {
+    QStringList parts;
+    for (std::size_t i = 0; i < replaced.perField.size(); ++i)
+        if (replaced.perField[i] > 0)
+            parts << QStringLiteral("%1 in '%2'")
+                         .arg(replaced.perField[i])
+                         .arg(table.fields()[i]->fieldName());
+    return QStringLiteral("replaced %1 value%2 that cannot be exported as stored (first %3): %4")
+        .arg(replaced.total)
+        .arg(replaced.total == 1 ? "" : "s", replaced.first, parts.join(QLatin1String(", ")));
+}
+
+// The register holds personal data, and so does its export: read and write for its owner alone,
+// less what the umask takes away.
+QFile::Permissions ownerOnly() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QFile::Permissions permissions;
+    if (!(mask & S_IRUSR)) permissions |= QFile::ReadOwner | QFile::ReadUser;
+    if (!(mask & S_IWUSR)) permissions |= QFile::WriteOwner | QFile::WriteUser;
+    return permissions;
 }
 
 }  // namespace
@@ -80,8 +136,17 @@ qint64 exportRecords(Table& table, Encoding encoding,
 int runImportCsv(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption encoding = encodingOption();
+    const QCommandLineOption truncate(
+        QStringLiteral("truncate"),
+        QStringLiteral("Cuts a text longer than its field to the field's size and counts the "
+                       "values cut, instead of refusing the file."));
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("With --encoding cp1254, reads the file so even when it looks like UTF-8."));
     const QCommandLineOption database = databaseOption();
     parser.addOption(encoding);
+    parser.addOption(truncate);
+    parser.addOption(force);
     parser.addOption(database);
     parser.addPositionalArgument(QStringLiteral("TABLE"),
                                  QStringLiteral("The table: TakipData.DB or SucData.db."));
@@ -103,21 +168,33 @@ int runImportCsv(const QStringList& arguments) {
         throw Error(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
     file.close();
 
-    CsvImport import(fileName, std::move(data), fields, enc);
+    CsvImport import(fileName, std::move(data), fields, enc,
+                     {parser.isSet(truncate), parser.isSet(force)});
     import.readHeader();
     import.forEachRow({});  // every value is checked before anything is written
     tablefile::Writer writer(path, fields);
     const qint64 count = import.forEachRow([&](int, const Row& row) { writer.append(row); });
     writer.commit();
     output::line(QStringLiteral("imported %1 records into %2").arg(count).arg(path));
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (const qint64 cut = import.cutValues()[i]; cut > 0)
+            output::line(QStringLiteral("cut %1 value%2 of field '%3' to its size of %4")
+                             .arg(cut)
+                             .arg(cut == 1 ? "" : "s", fields[i].name)
+                             .arg(fields[i].size));
     return 0;
 }
 
 int runExportCsv(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption encoding = encodingOption();
+    const QCommandLineOption lossy(
+        QStringLiteral("lossy"),
+        QStringLiteral("Writes a value that the program cannot store (written by another tool) "
+                       "as the nearest one that imports, and counts them, instead of refusing."));
     const QCommandLineOption database = databaseOption();
     parser.addOption(encoding);
+    parser.addOption(lossy);
     parser.addOption(database);
     parser.addPositionalArgument(QStringLiteral("TABLE"),
                                  QStringLiteral("The table: TakipData.DB or SucData.db."));
@@ -127,6 +204,7 @@ int runExportCsv(const QStringList& arguments) {
         QStringLiteral("[FILE]"));
     if (!parseArguments(parser, *findCommand(QStringLiteral("export-csv")), arguments, 1, 2))
         return 0;
+    database::readOnlyWhereUnwritable();
 
     const QStringList positional = parser.positionalArguments();
     const Encoding enc = encodingOf(parser);
@@ -134,24 +212,32 @@ int runExportCsv(const QStringList& arguments) {
         database::makeTable(parser.value(database), positional.at(0));
     table->open();
 
+    const bool replace = parser.isSet(lossy);
+    Replaced replaced;
     if (positional.size() < 2) {
         // The standard output cannot be taken back: check the values before writing any.
-        if (enc != Encoding::Utf8) exportRecords(*table, enc, {});
-        exportRecords(*table, enc, [](const QByteArray& bytes) { output::write(bytes); });
+        if (!replace) exportRecords(*table, enc, false, replaced, {});
+        exportRecords(*table, enc, replace, replaced,
+                      [](const QByteArray& bytes) { output::write(bytes); });
+        if (replaced.total > 0)
+            output::error(QStringLiteral("note: ") + replacedSummary(*table, replaced));
         return 0;
     }
     const QString fileName = positional.at(1);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly()))
         throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-    const qint64 count = exportRecords(*table, enc, [&](const QByteArray& bytes) {
-        if (file.write(bytes) != bytes.size())
-            throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-    });
+    const qint64 count =
+        exportRecords(*table, enc, replace, replaced, [&](const QByteArray& bytes) {
+            if (file.write(bytes) != bytes.size())
+                throw Error(
+                    QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+        });
     if (!file.commit())
         throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
     output::line(QStringLiteral("exported %1 records from %2 to %3")
                      .arg(count)
                      .arg(table->fileName(), fileName));
+    if (replaced.total > 0) output::line(replacedSummary(*table, replaced));
     return 0;
 }

@@ -45,19 +45,61 @@ QString counted(qsizetype n, const char* noun) {
 
 }  // namespace
 
-CsvImport::CsvImport(QString fileName, QByteArray data, const FieldDefs& fields, Encoding encoding)
+CsvImport::CsvImport(QString fileName, QByteArray data, const FieldDefs& fields, Encoding encoding,
+                     Options options)
     : m_fileName(std::move(fileName)),
       m_data(std::move(data)),
       m_fields(fields),
-      m_encoding(encoding) {
+      m_encoding(encoding),
+      m_options(options),
+      m_cut(fields.size(), 0) {
     if (m_encoding == Encoding::Utf8 && m_data.startsWith(kUtf8Bom)) m_data.remove(0, 3);
+}
+
+QString CsvImport::controlCharacterFault(const QString& text) {
+    for (QChar c : text)
+        if (isControl(c))
+            return QStringLiteral("the control character U+%1 is not allowed in a value")
+                .arg(hex(c.unicode(), 4));
+    return {};
+}
+
+qsizetype CsvImport::characterCount(const QString& text) {
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) --count;
+    return count;
+}
+
+// Code page 1254 gives every byte a character, so a UTF-8 file read in it is taken without a
+// fault: "José" would become "JosÃ©". A file that is valid UTF-8 as a whole and holds bytes
+// beyond ASCII is hardly ever code page 1254 text.
+void CsvImport::refuseUtf8LookAlike() const {
+    if (m_encoding != Encoding::Cp1254 || m_options.force) return;
+    const qsizetype first =
+        std::find_if(m_data.begin(), m_data.end(), [](char c) { return uchar(c) >= 0x80; }) -
+        m_data.begin();
+    QString text;
+    if (first >= m_data.size() || !textencoding::decode(m_data, Encoding::Utf8, &text)) return;
+    int line = 1;
+    for (qsizetype i = 0; i < first; ++i)
+        if (m_data[i] == '\n' || (m_data[i] == '\r' && m_data[i + 1] != '\n')) ++line;
+    QString sample;
+    textencoding::decode(m_data.mid(first, 4), Encoding::Utf8, &sample);
+    throw Error(QStringLiteral("%1:%2: the file looks like UTF-8: it is valid UTF-8 and holds "
+                               "letters beyond ASCII, such as '%3'; leave out --encoding cp1254, "
+                               "or give --force to read it as code page 1254")
+                    .arg(m_fileName)
+                    .arg(line)
+                    .arg(sample.left(sample.at(0).isHighSurrogate() ? 2 : 1)));
 }
 
 QString CsvImport::decodeValue(const QByteArray& bytes, QString* text) const {
     if (!textencoding::decode(bytes, m_encoding, text)) return QLatin1String(kNotUtf8);
     if (m_encoding == Encoding::Cp1254) {
         QString utf8;
-        if (textencoding::decode(bytes, Encoding::Utf8, &utf8) && hasTurkishLetter(utf8))
+        if (!m_options.force && textencoding::decode(bytes, Encoding::Utf8, &utf8) &&
+            hasTurkishLetter(utf8))
             return QStringLiteral(
                 "the value is UTF-8 text, not code page 1254; leave out "
                 "--encoding cp1254");
@@ -67,11 +109,7 @@ QString CsvImport::decodeValue(const QByteArray& bytes, QString* text) const {
             return QStringLiteral("the byte 0x%1 is no character of code page 1254")
                 .arg(hex(uchar(bytes[undefined]), 2));
     }
-    for (QChar c : *text)
-        if (isControl(c))
-            return QStringLiteral("the control character U+%1 is not allowed in a value")
-                .arg(hex(c.unicode(), 4));
-    return {};
+    return controlCharacterFault(*text);
 }
 
 void CsvImport::readHeader() {
@@ -89,6 +127,7 @@ void CsvImport::readHeader() {
                                    "UTF-8; leave out --encoding cp1254")
                         .arg(m_fileName)
                         .arg(header.line));
+    refuseUtf8LookAlike();
     m_columns.clear();
     for (std::size_t column = 0; column < header.cells.size(); ++column) {
         QString name;
@@ -126,6 +165,7 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
     QHash<qint64, int> numbers;  // record numbers given in the file, and their lines
     qint64 count = 0;
     bool header = true;
+    std::fill(m_cut.begin(), m_cut.end(), 0);
     for (;;) {
         try {
             if (!reader.next(record)) break;
@@ -145,6 +185,16 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
             const FieldDef& def = m_fields[m_columns[column]];
             const QString fault = decodeValue(record.cells[column], &text);
             if (!fault.isEmpty()) throw failure(record.line, int(column), fault);
+            if (def.kind == FieldKind::String && def.size > 0) {
+                const qsizetype length = characterCount(text);
+                if (length > def.size && !m_options.truncate)
+                    throw failure(record.line, int(column),
+                                  QStringLiteral("the value has %1 characters, more than the "
+                                                 "field's size of %2 (--truncate cuts such values)")
+                                      .arg(length)
+                                      .arg(def.size));
+                if (length > def.size) ++m_cut[std::size_t(m_columns[column])];
+            }
             QVariant value;
             try {
                 value = fieldvalue::fromPortableText(def, text);

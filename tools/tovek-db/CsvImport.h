@@ -15,12 +15,21 @@
 // header line of field names, then one record per line in the locale-free texts of
 // fieldvalue::portableText(). Every fault is thrown as Error with a message that names the
 // file, the line where the record starts and the field.
+struct CsvImportOptions {
+    // A text longer than its field is cut to the field's size, and counted, not refused.
+    bool truncate = false;
+    // A file given as code page 1254 is read so even when it looks like UTF-8.
+    bool force = false;
+};
+
 class CsvImport {
 public:
+    using Options = CsvImportOptions;
+
     // fileName only names the file in messages; a UTF-8 byte order mark before the header is
     // dropped. fields must outlive the import.
     CsvImport(QString fileName, QByteArray data, const FieldDefs& fields,
-              textencoding::Encoding encoding);
+              textencoding::Encoding encoding, Options options = {});
 
     // Reads the header line: which field each column holds.
     void readHeader();
@@ -30,15 +39,29 @@ public:
     // naming the file and the line. Needs readHeader() first.
     qint64 forEachRow(const std::function<void(int line, const Row&)>& sink);
 
+    // Per field, how many values the last forEachRow() cut to the field's size (--truncate).
+    const std::vector<qint64>& cutValues() const { return m_cut; }
+
+    // What keeps text from being a value of a file: a control character; empty when nothing
+    // does. Export checks its values with it too.
+    static QString controlCharacterFault(const QString& text);
+
+    // The number of characters of text as a field's size counts them.
+    static qsizetype characterCount(const QString& text);
+
 private:
     // Decodes the bytes of one value into text; returns what is wrong with them (not the file's
     // encoding, a control character), or an empty text when nothing is.
     QString decodeValue(const QByteArray& bytes, QString* text) const;
+    // Refuses a file given as code page 1254 that is valid UTF-8 holding letters beyond ASCII.
+    void refuseUtf8LookAlike() const;
     Error failure(int line, int column, const QString& message) const;
 
     QString m_fileName;
     QByteArray m_data;
     const FieldDefs& m_fields;
     textencoding::Encoding m_encoding;
+    Options m_options;
+    std::vector<qint64> m_cut;
     std::vector<int> m_columns;  // per column of the file, the index of its field
 };

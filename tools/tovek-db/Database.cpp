@@ -2,6 +2,7 @@
 
 #include "Alias.h"
 #include "Error.h"
+#include "Output.h"
 #include "RegisterTable.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -31,6 +32,15 @@ QString directory(const QString& databaseName) {
 
 QString tablePath(const QString& directory, const QString& tableName) {
     return tablefile::findFile(directory, tableName);
+}
+
+void readOnlyWhereUnwritable() {
+    tablefile::openReadOnlyWhenUnwritable([told = false](const QString& path) mutable {
+        if (std::exchange(told, true)) return;
+        output::error(QStringLiteral("note: %1 cannot be written here, so the register is "
+                                     "opened read-only")
+                          .arg(path));
+    });
 }
 
 std::unique_ptr<Table> makeTable(const QString& databaseName, const QString& name) {

@@ -28,6 +28,10 @@ QString directory(const QString& databaseName);
 // without regard to case, as the table engine finds it.
 QString tablePath(const QString& directory, const QString& tableName);
 
+// For a command that only reads: a table file that cannot be written, or whose folder cannot,
+// is opened read-only, and a note on the standard error says so once.
+void readOnlyWhereUnwritable();
+
 // A table of the database set up as the program sets it up, not yet open: component "Table1",
 // filters ignoring case on the record table and counting case on the crime table.
 std::unique_ptr<Table> makeTable(const QString& databaseName, const QString& tableName);

@@ -36,6 +36,7 @@ int runBackup(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("The directory that receives the copies."));
     if (!parseArguments(parser, *findCommand(QStringLiteral("backup")), arguments, 1, 1)) return 0;
+    database::readOnlyWhereUnwritable();
 
     const QString source = database::directory(parser.value(database));
     const QString target = QDir(parser.positionalArguments().at(0)).absolutePath();
@@ -92,6 +93,7 @@ int runCheck(const QStringList& arguments) {
     parser.addOption(repairOption);
     parser.addOption(database);
     if (!parseArguments(parser, *findCommand(QStringLiteral("check")), arguments, 0, 0)) return 0;
+    database::readOnlyWhereUnwritable();
 
     const QString directory = database::directory(parser.value(database));
     warnIfOthersCanRead(directory);

@@ -42,6 +42,7 @@ int runQuery(const QStringList& arguments) {
     parser.addOption(tableOption);
     parser.addOption(database);
     if (!parseArguments(parser, *findCommand(QStringLiteral("query")), arguments, 0, 0)) return 0;
+    database::readOnlyWhereUnwritable();
 
     // Whatever the locale: numbers with ".", dates as dd.MM.yyyy, the forms the program falls
     // back to where the locale has none of its own. A filter's constants are matched against

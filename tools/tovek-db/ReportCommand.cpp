@@ -57,6 +57,7 @@ int runReport(const QStringList& arguments) {
     parser.addOption(pdfOption);
     parser.addOption(database);
     if (!parseArguments(parser, *findCommand(QStringLiteral("report")), arguments, 1, 1)) return 0;
+    database::readOnlyWhereUnwritable();
 
     const QString kind = parser.positionalArguments().first();
     if (kind != QLatin1String("list") && kind != QLatin1String("card"))

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -156,10 +157,18 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
-// One open connection with the checks every use needs.
+// Set by openReadOnlyWhenUnwritable(): what is told when a table file is opened read-only.
+std::function<void(const QString&)>& readOnlyNotice() {
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
+// One open connection with the checks every use needs. A connection that only reads
+// (readsOnly) opens a table file read-only, where it cannot be written, once a reading command
+// has asked for it; every other connection refuses such a file.
 class Connection {
 public:
-    Connection(const QString& path, bool create, const QString& component)
+    Connection(const QString& path, bool create, const QString& component, bool readsOnly = false)
         : m_path(QFileInfo(path).absoluteFilePath()), m_component(component) {
         const QFileInfo info(m_path);
         if (!create && !info.exists())
@@ -191,8 +200,15 @@ public:
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 5000);
-        if (sqlite3_db_readonly(m_db, "main") == 1)
+        const bool readOnly = sqlite3_db_readonly(m_db, "main") == 1;
+        if (readsOnly && readOnlyNotice() &&
+            (readOnly || ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)) {
+            // Without a writable folder the journal files of WAL mode cannot be made either.
+            openReadOnly();
+            readOnlyNotice()(m_path);
+        } else if (readOnly) {
             throw error(QStringLiteral("Table file '%1' is read-only").arg(m_path));
+        }
     }
     ~Connection() { sqlite3_close_v2(m_db); }
     Connection(const Connection&) = delete;
@@ -248,15 +264,39 @@ public:
     }
 
     void setPragmas() const {
+        if (m_readOnly) return;
         Statement mode = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
         step(mode.get());
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
 
 private:
+    // Reopens the file for reading only. Reading a file in WAL mode needs its -shm file; where
+    // that cannot be made, nothing can write the file either, and it is read as it stands.
+    void openReadOnly() {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_readOnly = true;
+        const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
+        for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+            sqlite3_close_v2(m_db);
+            const int rc = sqlite3_open_v2(
+                (uri + query).constData(), &m_db,
+                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+            if (rc != SQLITE_OK) throw failure(rc);
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, 5000);
+            if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                             nullptr) == SQLITE_OK)
+                return;
+        }
+        throw failure(sqlite3_errcode(m_db));
+    }
+
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_component;
+    bool m_readOnly = false;
 };
 
 struct Column {
@@ -320,7 +360,7 @@ QString selectList(const FieldDefs& fields) {
 class SqliteStore final : public Store {
 public:
     SqliteStore(const QString& path, const FieldDefs& fields, const QString& component)
-        : m_conn(path, false, component),
+        : m_conn(path, false, component, true),
           m_fields(fields),
           m_table(sqlTableName(QFileInfo(path).fileName())) {
         m_isRowId = matchFields(m_conn, m_table, fields);
@@ -605,6 +645,10 @@ QString findFile(const QString& directory, const QString& name) {
     return dir.absoluteFilePath(matches.size() == 1 ? matches.first() : name);
 }
 
+void openReadOnlyWhenUnwritable(std::function<void(const QString& path)> notice) {
+    readOnlyNotice() = std::move(notice);
+}
+
 std::unique_ptr<Store> open(const QString& path, const FieldDefs& fields,
                             const QString& component) {
     return std::make_unique<SqliteStore>(path, fields, component);
@@ -627,7 +671,7 @@ void create(const QString& path, const FieldDefs& fields) {
 QStringList check(const QString& path, const FieldDefs& fields) {
     QStringList problems;
     try {
-        Connection c(path, false, QFileInfo(path).fileName());
+        Connection c(path, false, QFileInfo(path).fileName(), true);
         const QString table = sqlTableName(path);
         Statement s = c.prepare(QStringLiteral("PRAGMA integrity_check"));
         while (c.step(s.get())) {
@@ -671,7 +715,7 @@ int repairKeys(const QString& path, const FieldDefs& fields) {
 }
 
 void backup(const QString& path, const QString& targetPath) {
-    Connection source(path, false, QString());
+    Connection source(path, false, QString(), true);
     Connection target(targetPath, true, QString());
     sqlite3_backup* b = sqlite3_backup_init(target.db(), "main", source.db(), "main");
     if (!b) throw target.failure(sqlite3_errcode(target.db()));

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 
 // Table files: one SQLite database per table, named as the table ("TakipData.DB"), holding one
@@ -25,6 +27,11 @@ QString findFile(const QString& directory, const QString& name);
 // with a compatible kind ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s
 // actual: %s"). A missing, locked, read-only or foreign file is refused with a message naming it.
 std::unique_ptr<Store> open(const QString& path, const FieldDefs& fields, const QString& component);
+
+// From this call on, open(), check() and backup() open a table file that cannot be written
+// (the file or its folder read-only) for reading only, calling notice with its path, instead of
+// refusing it. For commands that only read; the program never calls it.
+void openReadOnlyWhenUnwritable(std::function<void(const QString& path)> notice);
 
 // Creates an empty table file. Throws EDatabaseError when the file exists or cannot be made.
 void create(const QString& path, const FieldDefs& fields);
