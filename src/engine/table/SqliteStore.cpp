@@ -1,7 +1,7 @@
 // The table files over SQLite. One connection per open table, WAL journal with synchronous
-// FULL, every write its own transaction (or, for Writer, one transaction for all). Updates carry
-// the record as it was read in their WHERE clause, so a record that another program changed or
-// deleted since is never overwritten: the update finds no row and is refused.
+// FULL, every write its own transaction (or, for Writer, one transaction for all). An update
+// reads the record again in its transaction and compares it with the record as it was read, so
+// a record that another program changed or deleted since is never overwritten.
 #include "EDatabaseError.h"
 #include "RowIds.h"
 #include "TableFile.h"
