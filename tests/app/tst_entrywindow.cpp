@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -201,6 +202,26 @@ QString labelOf(QWidget* box) {
     return text;
 }
 
+// The texts of the message boxes that action brings up, each answered with its OK button: a
+// click on "Kaydet" takes the focus from a box whose text is refused, which reports, and the
+// save reports once more.
+QStringList messagesShownBy(const std::function<void()>& action) {
+    const auto ok = [](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box && box->button(QMessageBox::Ok))
+            box->button(QMessageBox::Ok)->click();
+        else
+            dialog->close();
+    };
+    DialogAnswerer first(ok);
+    DialogAnswerer second(ok);
+    action();
+    QStringList texts;
+    for (const DialogAnswerer* a : {&first, &second})
+        if (a->answered()) texts << a->text();
+    return texts;
+}
+
 const QString kMaskMessage =
     QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
 
@@ -233,6 +254,9 @@ private slots:
     void editThenCloseRestores();
     void saveTwice();
     void refusedValueStaysForCorrection();
+    void refusalNamesTheField_data();
+    void refusalNamesTheField();
+    void storedDirectionControlShowsAsMark();
     void printKeepsPendingChanges();
 
     void emptyFilteredViewStartsInsert();
@@ -808,6 +832,72 @@ void TestEntryWindow::refusedValueStaysForCorrection() {
     QTest::keyClick(Form2->DBEdit37, Qt::Key_Return);
     QCOMPARE(records()->state(), State::Browse);
     QCOMPARE(p.storedValue(0, "Tckimlik1"), QVariant(1000.0));
+}
+
+// What a field cannot hold as typed is refused by "Kaydet" with a message that names the field:
+// a number beyond the range of a float (it would be stored as zero or with fewer digits), and a
+// text holding a direction control (it would show in another order than stored).
+void TestEntryWindow::refusalNamesTheField_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("message");
+    const QString number =
+        QStringLiteral("'%1' is not a valid floating point value for field '%2'");
+    QTest::newRow("identity number too close to zero")
+        << "DBEdit11"
+        << "1E-310" << number.arg("1E-310", "Tckimlikno");
+    QTest::newRow("accomplice's number with a fraction too close to zero")
+        << "DBEdit40"
+        << "2" + QLocale().decimalPoint() + "5e-320"
+        << number.arg("2" + QLocale().decimalPoint() + "5e-320", "Tckimlik4");
+    const QString direction = QStringLiteral(
+        "The text for field '%1' holds the direction control character "
+        "U+%2, which shows it in another order than it is stored.");
+    QTest::newRow("surname with a right-to-left override")
+        << "DBEdit2" << QString::fromUtf8("Ali\u202Eveli") << direction.arg("Soyadi", "202E");
+    QTest::newRow("name with a right-to-left isolate")
+        << "DBEdit3" << QString::fromUtf8("\u2067Ayşe") << direction.arg("Adi", "2067");
+    QTest::newRow("remarks with a left-to-right embedding")
+        << "DBEdit12" << QString::fromUtf8("not\u202Ayok") << direction.arg("Dusunceler", "202A");
+    QTest::newRow("colour typed with a pop")
+        << "DBComboBox1" << QString::fromUtf8("Mavi\u202C") << direction.arg("Renk", "202C");
+}
+
+void TestEntryWindow::refusalNamesTheField() {
+    QFETCH(QString, box);
+    QFETCH(QString, keys);
+    QFETCH(QString, message);
+    Program p(Records{{{"Soyadi", "Kaya"}}});
+    Form1->Ekle1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QWidget* target = control(box);
+    if (auto* combo = qobject_cast<QComboBox*>(target)) target = combo->lineEdit();
+    typeInto(target, keys);
+    const QStringList shown =
+        messagesShownBy([] { QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton); });
+    QVERIFY(!shown.isEmpty());
+    for (const QString& text : shown) QCOMPARE(text, message);
+    QCOMPARE(records()->state(), State::Insert);  // kept for a correction
+    QCOMPARE(p.storedCount(), 1);
+}
+
+// A direction control that another tool stored shows as a mark in the grid, the entry window's
+// box and the printed card, so that the name keeps the order in which it is stored; a save
+// that leaves the box untouched keeps the stored text.
+void TestEntryWindow::storedDirectionControlShowsAsMark() {
+    const QString stored = QString::fromUtf8("Ali\u202Eveli");
+    const QString shown = QString::fromUtf8("Ali\uFFFDveli");
+    Program p(Records{{{"Soyadi", stored}, {"Adi", "Can"}}});
+    QCOMPARE(Form1->DBGrid1->model()->index(0, 0).data().toString(), shown);
+    Form1->Dzenle1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QCOMPARE(Form2->DBEdit2->text(), shown);
+    Form2->DBEdit2->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Form2->DBEdit2->text(), shown);
+    typeOver(Form2->DBEdit3, "Cem");
+    QCOMPARE(errorShownBy([] { QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton); }), QString());
+    QCOMPARE(p.storedValue(0, "Soyadi"), QVariant(stored));
+    QCOMPARE(p.storedValue(0, "Adi"), QVariant("Cem"));
 }
 
 // The card preview is modal over the window; when it closes the window is active again and

@@ -615,7 +615,9 @@ void TestDBEdit::length() {
     QCOMPARE(f.edit->effectiveMaxLength(), limit);
     QVERIFY(f.focus());
     f.edit->selectAll();
-    const QString typed = QString("1234567890").repeated(6);
+    // Sixty characters; a number keeps 15 significant digits, so its text is one digit and zeros.
+    const QString typed =
+        field == "Tckimlikno" ? "1" + QString(59, '0') : QString("1234567890").repeated(6);
     typeText(f.edit, typed);
     QCOMPARE(f.edit->text(), limit > 0 ? typed.left(limit) : typed);
     f.leave();

@@ -140,6 +140,58 @@ void TestFieldValue::typedText_data() {
         << "Tckimlikno"
         << "1e999"
         << "error: '1e999' is not a valid floating point value for field 'Tckimlikno'";
+    QTest::newRow("fifteen significant digits kept") << "Sno"
+                                                     << "123456789012345"
+                                                     << "123456789012345";
+    QTest::newRow("leading and trailing zeros are no digits of a float")
+        << "Sno"
+        << "000012345678901234.5000"
+        << "12345678901234.5";
+    QTest::newRow("sixteen significant digits refused")
+        << "Sno"
+        << "1234567890123456"
+        << "error: '1234567890123456' is not a valid floating point value for field 'Sno': a "
+           "float holds at most 15 significant digits";
+    QTest::newRow("twenty digits refused, not rounded")
+        << "Tckimlik1"
+        << "12345678901234567890"
+        << "error: '12345678901234567890' is not a valid floating point value for field "
+           "'Tckimlik1': a float holds at most 15 significant digits";
+    QTest::newRow("sixteen digits of a fraction refused")
+        << "Tckimlikno"
+        << "0.1234567890123456"
+        << "error: '0.1234567890123456' is not a valid floating point value for field "
+           "'Tckimlikno': a float holds at most 15 significant digits";
+    QTest::newRow("too close to zero refused, not stored as zero")
+        << "Tckimlikno"
+        << "1e-400"
+        << "error: '1e-400' is not a valid floating point value for field 'Tckimlikno'";
+    QTest::newRow("below the smallest normal float refused")
+        << "Sno"
+        << "1e-310"
+        << "error: '1e-310' is not a valid floating point value for field 'Sno'";
+    QTest::newRow("the smallest normal float") << "Sno"
+                                               << "2.22507385850721e-308"
+                                               << "2.22507385850721E-308";
+    QTest::newRow("zero with a large negative exponent") << "Sno"
+                                                         << "0e-400"
+                                                         << "0";
+    QTest::newRow("direction override refused")
+        << "Soyadi" << QString::fromUtf8("Ali\u202Eveli")
+        << "error: The text for field 'Soyadi' holds the direction control character U+202E, "
+           "which shows it in another order than it is stored";
+    QTest::newRow("direction isolate refused")
+        << "Adi" << QString::fromUtf8("\u2067Ayşe")
+        << "error: The text for field 'Adi' holds the direction control character U+2067, "
+           "which shows it in another order than it is stored";
+    QTest::newRow("direction mark beyond the size refused too")
+        << "Yil" << QString::fromUtf8("1999\u202A")
+        << "error: The text for field 'Yil' holds the direction control character U+202A, "
+           "which shows it in another order than it is stored";
+    QTest::newRow("the space after the overrides is taken")
+        << "Soyadi" << QString::fromUtf8("a\u202Fb") << QString::fromUtf8("a\u202Fb");
+    QTest::newRow("right-to-left letters are taken")
+        << "Soyadi" << QString::fromUtf8("\u05D0\u05D1") << QString::fromUtf8("\u05D0\u05D1");
     QTest::newRow("date") << "Dtarih"
                           << "07.01.2002"
                           << "07.01.2002";
@@ -202,6 +254,16 @@ void TestFieldValue::storedValuesShown_data() {
         << "Dtarih" << QVariant("bilinmiyor") << "bilinmiyor";
     QTest::newRow("number in a text field") << "Kno" << QVariant(qint64(123)) << "123";
     QTest::newRow("null") << "Soyadi" << QVariant() << "";
+    // Another tool may store what typing refuses: it shows as a mark, in its place.
+    QTest::newRow("direction override shown as a mark")
+        << "Soyadi" << QVariant(QString::fromUtf8("Ali\u202Eveli"))
+        << QString::fromUtf8("Ali\uFFFDveli");
+    QTest::newRow("every direction control shown as a mark")
+        << "Dusunceler"
+        << QVariant(QString::fromUtf8("\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069"))
+        << QString(9, QChar(0xFFFD));
+    QTest::newRow("direction override in a float field shown as a mark")
+        << "Sno" << QVariant(QString::fromUtf8("\u202E12")) << QString::fromUtf8("\uFFFD12");
 }
 
 void TestFieldValue::storedValuesShown() {
@@ -405,7 +467,36 @@ void TestFieldValue::portableText_data() {
     QTest::newRow("record number not a number")
         << "Kod"
         << "x"
-        << "error: 'x' is not a valid record number for field 'Kod'";
+        << "error: 'x' is not a valid record number for field 'Kod': record numbers run from 1 "
+           "to 999999999999999, which leaves room for the numbers of new records";
+    QTest::newRow("record number, the largest") << "Kod"
+                                                << "999999999999999"
+                                                << "999999999999999";
+    QTest::newRow("record number that leaves no room refused")
+        << "Kod"
+        << "9223372036854775807"
+        << "error: '9223372036854775807' is not a valid record number for field 'Kod': record "
+           "numbers run from 1 to 999999999999999, which leaves room for the numbers of new "
+           "records";
+    QTest::newRow("record number just beyond refused")
+        << "Kod"
+        << "1000000000000000"
+        << "error: '1000000000000000' is not a valid record number for field 'Kod': record "
+           "numbers run from 1 to 999999999999999, which leaves room for the numbers of new "
+           "records";
+    QTest::newRow("float of twenty digits refused")
+        << "Sno"
+        << "12345678901234567890"
+        << "error: '12345678901234567890' is not a valid floating point value for field 'Sno': "
+           "a float holds at most 15 significant digits";
+    QTest::newRow("float too close to zero refused")
+        << "Sno"
+        << "1e-400"
+        << "error: '1e-400' is not a valid floating point value for field 'Sno'";
+    QTest::newRow("direction override refused")
+        << "Soyadi" << QString::fromUtf8("\u202DAli")
+        << "error: The text for field 'Soyadi' holds the direction control character U+202D, "
+           "which shows it in another order than it is stored";
     QTest::newRow("text cut") << "Il"
                               << "Kahramanmaraş-Merkez"
                               << "Kahramanmara";

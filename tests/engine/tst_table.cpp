@@ -5,12 +5,24 @@
 #include "EDatabaseError.h"
 #include "TableDefs.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 using State = Table::State;
 
-namespace {}  // namespace
+namespace {
+
+// Runs the sqlite3 shell on a table file, as another tool would; returns what it prints.
+QString sqlite(const QString& file, const QString& sql) {
+    QProcess p;
+    p.start("sqlite3", {file, sql});
+    if (!p.waitForFinished() || p.exitCode() != 0)
+        return "sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
 
 class TestTable : public QObject {
     Q_OBJECT
@@ -45,6 +57,7 @@ private slots:
     void pendingTextIsHandedOverFirst();
     void twoTablesOnOneDirectory();
     void conflictingPostIsRefused();
+    void recordWithInvalidUtf8CanBeEdited();
 };
 
 void TestTable::openAndCloseAreIdempotent() {
@@ -715,6 +728,38 @@ void TestTable::conflictingPostIsRefused() {
     a->cancel();
     a->refresh();
     QCOMPARE(surnamesOf(*a), QStringList({"Kaya"}));
+}
+
+// Another tool stored bytes that are not UTF-8: the record is shown with U+FFFD in their place,
+// and a change of another field is saved, the bytes kept as they were. A change by another
+// program is still found.
+void TestTable::recordWithInvalidUtf8CanBeEdited() {
+    TestDatabase db;
+    db.addSurnames({"Kaya", "Demir"});
+    QCOMPARE(sqlite(db.recordFile(),
+                    "UPDATE TakipData SET Soyadi=CAST(x'4B61C3' AS TEXT) "
+                    "WHERE Soyadi='Kaya'"),
+             QString());
+    auto t = db.openRecordTable();
+    QCOMPARE(t->fieldByName("Soyadi")->text(), QString::fromUtf8("Ka\uFFFD"));
+    t->edit();
+    t->fieldByName("Adi")->setText("Ali");
+    QCOMPARE(errorOf([&] { t->post(); }), QString());
+    QCOMPARE(sqlite(db.recordFile(), "SELECT hex(Soyadi), Adi FROM TakipData WHERE rowid=1"),
+             "4B61C3|Ali");
+    t->edit();
+    t->fieldByName("Adi")->setText("Veli");
+    QCOMPARE(errorOf([&] { t->post(); }), QString());  // and again, as the table read it back
+    QCOMPARE(sqlite(db.recordFile(), "SELECT hex(Soyadi), Adi FROM TakipData WHERE rowid=1"),
+             "4B61C3|Veli");
+
+    t->edit();
+    t->fieldByName("Adi")->setText("Cem");
+    QCOMPARE(sqlite(db.recordFile(), "UPDATE TakipData SET Adi='Baska' WHERE rowid=1"), QString());
+    QCOMPARE(errorOf([&] { t->post(); }),
+             "Table1: Couldn't perform the edit because another user changed the record");
+    QCOMPARE(sqlite(db.recordFile(), "SELECT hex(Soyadi), Adi FROM TakipData WHERE rowid=1"),
+             "4B61C3|Baska");
 }
 
 QTEST_GUILESS_MAIN(TestTable)

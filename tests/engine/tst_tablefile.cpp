@@ -35,6 +35,18 @@ QString openError(const QString& databaseName, const QString& file = tables::kRe
     return QString();
 }
 
+// Appends records with the given surnames through a Writer, as the tool's import and demo do.
+void writeSurnames(const QString& file, const QStringList& surnames) {
+    const FieldDefs& fields = tables::recordFields();
+    tablefile::Writer writer(file, fields);
+    for (const QString& name : surnames) {
+        Row row(fields.size());
+        row[1] = name;
+        writer.append(row);
+    }
+    writer.commit();
+}
+
 // Runs the sqlite3 shell on a file, for tables of other shapes.
 void sqlite(const QString& file, const QString& sql) {
     QProcess p;
@@ -63,6 +75,9 @@ private slots:
     void backupWhileOpen();
     void writerIsAllOrNothing();
     void foldedKeyIsUsedByTheFilter();
+    void recordNumbersOfOtherShapes_data();
+    void recordNumbersOfOtherShapes();
+    void exhaustedNumbering();
 };
 
 void TestTableFile::initTestCase() {
@@ -291,6 +306,61 @@ void TestTableFile::foldedKeyIsUsedByTheFilter() {
     t->setFilter("[Soyadi]='ışı*'");
     t->setFiltered(true);
     QCOMPARE(surnamesOf(*t), QStringList({"IŞIK"}));
+}
+
+// A Kod that is no row id is numbered one above the largest by the program and by every writer
+// alike; one that is the row id by the file.
+void TestTableFile::recordNumbersOfOtherShapes_data() {
+    QTest::addColumn<QString>("kodType");
+    QTest::newRow("INTEGER") << "INTEGER";
+    QTest::newRow("INT PRIMARY KEY") << "INT PRIMARY KEY";
+    QTest::newRow("INTEGER PRIMARY KEY") << "INTEGER PRIMARY KEY";
+    QTest::newRow("as made by the engine") << "INTEGER PRIMARY KEY AUTOINCREMENT";
+}
+
+void TestTableFile::recordNumbersOfOtherShapes() {
+    QFETCH(QString, kodType);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(tables::kRecordTable);
+    sqlite(file, recordTableSql(kodType));
+    writeSurnames(file, {"Bir", "İki"});
+    {
+        Table t(tables::recordFields());
+        t.setObjectName("Table1");
+        t.setDatabaseName(dir.path());
+        t.setTableName(tables::kRecordTable);
+        t.open();
+        t.append();
+        t.fieldByName("Soyadi")->setText("Üç");
+        t.post();
+        QCOMPARE(t.fieldByName("Kod")->value(), QVariant(qint64(3)));
+    }
+    writeSurnames(file, {"Dört"});
+    QProcess p;
+    p.start("sqlite3", {file, "SELECT Kod, Soyadi FROM TakipData ORDER BY rowid"});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "1|Bir\n2|İki\n3|Üç\n4|Dört\n");
+}
+
+// A record given the largest number leaves none for new records: the refusal says so instead of
+// calling the disk full.
+void TestTableFile::exhaustedNumbering() {
+    TestDatabase db;
+    sqlite(db.recordFile(),
+           "INSERT INTO TakipData (Kod, Soyadi) VALUES (9223372036854775807, 'Son')");
+    const QString message =
+        QString(
+            "Table file '%1' has no record numbers left: a record has been given the largest "
+            "one, 9223372036854775807")
+            .arg(db.recordFile());
+    auto t = db.openRecordTable();
+    t->append();
+    t->fieldByName("Soyadi")->setText("Yeni");
+    QCOMPARE(errorOf([&] { t->post(); }), "Table1: " + message);
+    t->cancel();
+    QCOMPARE(errorOf([&] { writeSurnames(db.recordFile(), {"Yeni"}); }),
+             "TakipData.DB: " + message);
+    QCOMPARE(t->recordCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTableFile)

@@ -77,3 +77,15 @@ QString errorOf(const std::function<void()>& action) {
     }
     return QString();
 }
+
+QString recordTableSql(const QString& kodType) {
+    QStringList columns;
+    for (const FieldDef& f : tables::recordFields()) {
+        QString type = kodType;
+        if (f.kind == FieldKind::String) type = QStringLiteral("VARCHAR(%1)").arg(f.size);
+        if (f.kind == FieldKind::Float) type = QStringLiteral("FLOAT");
+        if (f.kind == FieldKind::Date) type = QStringLiteral("DATE");
+        columns << f.name + QLatin1Char(' ') + type;
+    }
+    return QStringLiteral("CREATE TABLE TakipData (%1)").arg(columns.join(QLatin1String(", ")));
+}

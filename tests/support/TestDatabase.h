@@ -39,3 +39,6 @@ QStringList surnamesOf(Table& table);
 
 // The message of the database error action throws; empty when it throws none.
 QString errorOf(const std::function<void()>& action);
+
+// The SQL that makes the record table as another tool may, with Kod declared as kodType.
+QString recordTableSql(const QString& kodType);

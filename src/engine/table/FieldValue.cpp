@@ -5,16 +5,19 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace fieldvalue {
 namespace {
 
-// Up to 15 significant digits, an exponent written as "E" followed by its sign only when
+// Up to kFloatDigits significant digits, an exponent written as "E" followed by its sign only when
 // negative ("1E20", "1,5E-7").
 QString formatFloat(double v, QChar separator) {
-    QString s = QString::number(v, 'g', 15);
+    QString s = QString::number(v, 'g', kFloatDigits);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
         QString mantissa = s.left(e);
@@ -40,8 +43,11 @@ QString formatWhole(double v) {
 
 // Reads a number written with the given decimal separator: digits, one separator, an optional
 // sign and exponent. Nothing else (no spaces inside, no grouping, no "inf" or "nan"). The C
-// library's locale, which the application object sets from the environment, plays no part.
-bool parseFloat(const QString& text, QChar separator, double* out) {
+// library's locale, which the application object sets from the environment, plays no part. A
+// number whose size lies beyond the normal floats (infinite, or below the smallest normal one,
+// where a float keeps fewer digits or none) is none either.
+bool parseFloat(const QString& text, QChar separator, double* out,
+                int* significantDigits = nullptr) {
     QByteArray ascii;
     ascii.reserve(text.size());
     for (QChar c : text) {
@@ -59,9 +65,34 @@ bool parseFloat(const QString& text, QChar separator, double* out) {
     if (begin != end && *begin == '+' && (begin + 1 == end || begin[1] != '-')) ++begin;
     double v = 0;
     const auto [stop, error] = std::from_chars(begin, end, v);
-    if (error != std::errc() || stop != end || !std::isfinite(v)) return false;
+    if (error != std::errc() || stop != end || !std::isfinite(v) ||
+        (v != 0 && std::abs(v) < std::numeric_limits<double>::min()))
+        return false;
     *out = v;
+    if (significantDigits) {
+        // From the first digit that is not zero to the last one, in the digits before the exponent.
+        std::string digits;
+        for (const char* c = begin; c != end && *c != 'e' && *c != 'E'; ++c)
+            if (*c >= '0' && *c <= '9') digits += *c;
+        const std::size_t first = digits.find_first_not_of('0');
+        *significantDigits =
+            first == std::string::npos ? 0 : int(digits.find_last_not_of('0') - first + 1);
+    }
     return true;
+}
+
+// Direction controls change the order in which the text around them is shown: a name holding
+// one shows its letters in another order than they are stored, sorted and searched.
+bool isDirectionControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// The text with each direction control (stored by another tool) replaced by a visible mark.
+QString withVisibleMarks(QString text) {
+    for (QChar& c : text)
+        if (isDirectionControl(c)) c = QChar::ReplacementCharacter;
+    return text;
 }
 
 bool isBlankDate(const QString& text, QChar separator) {
@@ -72,6 +103,12 @@ bool isBlankDate(const QString& text, QChar separator) {
 
 QVariant textValue(const FieldDef& def, const QString& text) {
     if (text.isEmpty()) return {};
+    const auto control = std::find_if(text.begin(), text.end(), isDirectionControl);
+    if (control != text.end())
+        throw EDatabaseError(QStringLiteral("The text for field '%1' holds the direction control "
+                                            "character U+%2, which shows it in another order than "
+                                            "it is stored")
+                                 .arg(def.name, QString::number(control->unicode(), 16).toUpper()));
     return def.size > 0 ? cutToSize(text, def.size) : text;
 }
 
@@ -126,13 +163,14 @@ QString cutToSize(const QString& text, int size) {
     return i >= text.size() ? text : text.left(i);
 }
 
+// Values shown as they are stored may hold what typing refuses.
 QString displayText(const FieldDef& def, const QVariant& stored) {
     if (stored.isNull() || !stored.isValid()) return {};
     switch (def.kind) {
         case FieldKind::Float: {
             bool ok = false;
             const double v = toFloat(stored, &ok);
-            if (!ok) return stored.toString();
+            if (!ok) return withVisibleMarks(stored.toString());
             if (!def.displayFormat.isEmpty()) return formatWhole(v);
             return formatFloat(v, decimalSeparator());
         }
@@ -143,10 +181,10 @@ QString displayText(const FieldDef& def, const QVariant& stored) {
             return dateformat::isoToShort(reinterpret_cast<const char16_t*>(iso.utf16()),
                                           std::size_t(iso.size()), shown)
                        ? QString(reinterpret_cast<const QChar*>(shown), 10)
-                       : iso;
+                       : withVisibleMarks(iso);
         }
         default:
-            return stored.toString();
+            return withVisibleMarks(stored.toString());
     }
 }
 
@@ -154,15 +192,24 @@ QString editText(const FieldDef& def, const QVariant& stored) {
     return displayText(def, stored);
 }
 
-// A float typed with the given decimal separator; empty text is null.
+// A float typed with the given decimal separator; empty text is null. A float keeps 15
+// significant digits, and is shown with them: a number with more would be stored other than
+// typed, and so would one beyond the range of normal floats.
 QVariant floatFrom(const FieldDef& def, const QString& text, QChar separator) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
+    const auto refused = [&](const QString& why) {
+        QString message = QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                              .arg(text, def.name);
+        if (!why.isEmpty()) message += QStringLiteral(": ") + why;
+        return EDatabaseError(message);
+    };
     double v = 0;
-    if (!parseFloat(t, separator, &v))
-        throw EDatabaseError(
-            QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                .arg(text, def.name));
+    int digits = 0;
+    if (!parseFloat(t, separator, &v, &digits)) throw refused({});
+    if (digits > kFloatDigits)
+        throw refused(
+            QStringLiteral("a float holds at most %1 significant digits").arg(kFloatDigits));
     return v;
 }
 
@@ -203,10 +250,13 @@ QVariant fromPortableText(const FieldDef& def, const QString& text) {
             if (t.isEmpty()) return {};
             bool ok = false;
             const qint64 v = t.toLongLong(&ok);
-            if (!ok || v <= 0)
+            if (!ok || v <= 0 || v > kLargestRecordNumber)
                 throw EDatabaseError(
-                    QStringLiteral("'%1' is not a valid record number for field '%2'")
-                        .arg(text, def.name));
+                    QStringLiteral("'%1' is not a valid record number for field '%2': record "
+                                   "numbers run from 1 to %3, which leaves room for the numbers "
+                                   "of new records")
+                        .arg(text, def.name)
+                        .arg(kLargestRecordNumber));
             return v;
         }
         default:

@@ -11,12 +11,20 @@
 // they are rather than hidden.
 namespace fieldvalue {
 
+// The significant digits a float keeps exactly, and is shown and typed with.
+constexpr int kFloatDigits = 15;
+
+// The largest record number a file may give: beyond it the numbers of new records would run out
+// (or, held as floats, lose digits).
+constexpr qint64 kLargestRecordNumber = 999'999'999'999'999;
+
 // The decimal separator numbers are shown and typed with: the default locale's, which is the
 // system's (the locale of the environment) unless QLocale::setDefault chose another; "." where
 // that locale's is more than one character. Numbers are shown without grouping.
 QChar decimalSeparator();
 
-// The text a grid, a bound control at rest or a report shows.
+// The text a grid, a bound control at rest or a report shows. A direction control (which typing
+// refuses, but another tool may store) shows as U+FFFD, so that the text keeps its order.
 QString displayText(const FieldDef& def, const QVariant& stored);
 
 // The text shown while the value is being edited. With the fields of this register it is the
@@ -24,11 +32,14 @@ QString displayText(const FieldDef& def, const QVariant& stored);
 QString editText(const FieldDef& def, const QVariant& stored);
 
 // The stored value for text typed into a bound control. Empty text stores null. Text is cut to
-// the field's size; a float must be a number in the locale's notation and a date a valid date
-// in the short date format. Throws EDatabaseError with the engine's refusal message.
+// the field's size and holds no direction control; a float must be a number in the locale's
+// notation of at most kFloatDigits significant digits within the range of normal floats, and a
+// date a valid date in the short date format. Throws EDatabaseError with the engine's refusal
+// message, which names the field.
 QVariant fromText(const FieldDef& def, const QString& text);
 
-// The same for the locale-free text of files: numbers with ".", dates as YYYY-MM-DD.
+// The same for the locale-free text of files: numbers with ".", dates as YYYY-MM-DD, record
+// numbers from 1 to kLargestRecordNumber.
 QVariant fromPortableText(const FieldDef& def, const QString& text);
 
 // The locale-free text of a stored value, as fromPortableText() reads it back.

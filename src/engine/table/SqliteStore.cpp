@@ -1,7 +1,7 @@
 // The table files over SQLite. One connection per open table, WAL journal with synchronous
-// FULL, every write its own transaction (or, for Writer, one transaction for all). Updates carry
-// the record as it was read in their WHERE clause, so a record that another program changed or
-// deleted since is never overwritten: the update finds no row and is refused.
+// FULL, every write its own transaction (or, for Writer, one transaction for all). An update
+// reads the record again in its transaction and compares it with the record as it was read, so
+// a record that another program changed or deleted since is never overwritten.
 #include "EDatabaseError.h"
 #include "RowIds.h"
 #include "TableFile.h"
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
@@ -234,9 +235,27 @@ public:
             return error(QStringLiteral("Table file '%1' is damaged (%2)").arg(m_path, why));
         if (primary == SQLITE_READONLY)
             return error(QStringLiteral("Table file '%1' is read-only").arg(m_path));
+        if (primary == SQLITE_FULL && numberingExhausted())
+            return error(QStringLiteral("Table file '%1' has no record numbers left: a record has "
+                                        "been given the largest one, %2")
+                             .arg(m_path)
+                             .arg(std::numeric_limits<qint64>::max()));
         if (primary == SQLITE_FULL)
             return error(QStringLiteral("The disk holding '%1' is full").arg(m_path));
         return error(QStringLiteral("Error in table file '%1': %2").arg(m_path, why));
+    }
+
+    // SQLite reports a table whose numbering has reached the largest row id as full, as it
+    // does a full disk.
+    bool numberingExhausted() const {
+        sqlite3_stmt* s = nullptr;
+        bool exhausted = false;
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT 1 FROM sqlite_sequence WHERE seq >= 9223372036854775807", -1,
+                               &s, nullptr) == SQLITE_OK)
+            exhausted = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
+        return exhausted;
     }
 
     Statement prepare(const QString& sql) const {
@@ -351,6 +370,13 @@ bool indexMatches(const Connection& c, const QString& table, const QString& fiel
     return c.step(s.get()) && columnValue(s.get(), 0).toString() == keyIndexSql(table, field);
 }
 
+// The number a record gets in an auto-increment field that is not the row id: one above the
+// largest, as every writer of the table numbers it.
+QString nextNumberSql(const QString& field, const QString& table) {
+    return QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2")
+        .arg(quoted(field), quoted(table));
+}
+
 QString selectList(const FieldDefs& fields) {
     QStringList names;
     for (const FieldDef& f : fields) names << quoted(f.name);
@@ -373,8 +399,6 @@ public:
                 .arg(list, quoted(m_table)));
         m_delete =
             m_conn.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
-        m_exists =
-            m_conn.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
         m_hasKey.resize(fields.size());
         for (std::size_t i = 0; i < fields.size(); ++i)
             m_hasKey[i] = fields[i].searchKey && fields[i].kind == FieldKind::String &&
@@ -548,6 +572,9 @@ public:
         return id;
     }
 
+    // The stored record is read again under the write lock and compared with original as the
+    // table reads it: a text that is not valid UTF-8 (written by another tool) reads as the same
+    // text each time, though binding that text would not match its bytes.
     void updateRow(qint64 id, const Row& original, const Row& changed) override {
         QStringList sets;
         std::vector<std::size_t> setFields;
@@ -559,26 +586,32 @@ public:
             }
         }
         if (sets.isEmpty()) return;
-        QStringList checks;
-        for (const FieldDef& f : m_fields) checks << QStringLiteral("%1 IS ?").arg(quoted(f.name));
-        Statement s = m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
-                                         .arg(quoted(m_table), sets.join(QLatin1String(", ")),
-                                              checks.join(QLatin1String(" AND "))));
-        int param = 1;
-        for (std::size_t i : setFields) bindValue(s.get(), param++, changed[i]);
-        sqlite3_bind_int64(s.get(), param++, id);
-        for (std::size_t i = 0; i < m_fields.size(); ++i) bindValue(s.get(), param++, original[i]);
-        m_conn.step(s.get());
-        if (sqlite3_changes(m_conn.db()) == 1) return;
-        Statement& e = m_exists;
-        e.reset();
-        sqlite3_bind_int64(e.get(), 1, id);
-        const bool exists = m_conn.step(e.get());
-        e.reset();
-        throw m_conn.error(exists ? QStringLiteral("Couldn't perform the edit because another user "
-                                                   "changed the record")
-                                  : QStringLiteral("Couldn't perform the edit because another user "
-                                                   "deleted the record"));
+        Statement s = m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                         .arg(quoted(m_table), sets.join(QLatin1String(", "))));
+        m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Statement& read = m_selectOne;
+            read.reset();
+            sqlite3_bind_int64(read.get(), 1, id);
+            const bool exists = m_conn.step(read.get());
+            const Row stored = exists ? readRow(read.get()) : Row();
+            read.reset();
+            if (!exists || !std::equal(stored.begin(), stored.end(), original.begin(),
+                                       original.end(), stillStored))
+                throw m_conn.error(
+                    exists ? QStringLiteral("Couldn't perform the edit because another user "
+                                            "changed the record")
+                           : QStringLiteral("Couldn't perform the edit because another user "
+                                            "deleted the record"));
+            int param = 1;
+            for (std::size_t i : setFields) bindValue(s.get(), param++, changed[i]);
+            sqlite3_bind_int64(s.get(), param, id);
+            m_conn.step(s.get());
+            m_conn.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(m_conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     void deleteRow(qint64 id) override {
@@ -592,6 +625,18 @@ public:
     static bool sameValue(const QVariant& a, const QVariant& b) {
         if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
         return a.typeId() == b.typeId() && a == b;
+    }
+
+    // Whether a value read again is the one read before: numbers by their value (a column of
+    // numeric affinity gives a float with no fraction back as an integer), others as sameValue.
+    static bool stillStored(const QVariant& now, const QVariant& before) {
+        const auto isNumber = [](const QVariant& v) {
+            return !v.isNull() &&
+                   (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+                    v.typeId() == QMetaType::Int);
+        };
+        if (isNumber(now) && isNumber(before)) return now.toDouble() == before.toDouble();
+        return sameValue(now, before);
     }
 
 private:
@@ -612,8 +657,8 @@ private:
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             names << quoted(m_fields[i].name);
             values << (numberedByTable(i)
-                           ? QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)")
-                                 .arg(quoted(m_fields[i].name), quoted(m_table))
+                           ? QLatin1Char('(') + nextNumberSql(m_fields[i].name, m_table) +
+                                 QLatin1Char(')')
                            : QStringLiteral("?"));
         }
         m_insert = m_conn.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -626,7 +671,7 @@ private:
     QString m_table;
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
-    Statement m_selectOne, m_selectRange, m_delete, m_exists, m_insert;
+    Statement m_selectOne, m_selectRange, m_delete, m_insert;
 };
 
 }  // namespace
@@ -776,6 +821,8 @@ struct Writer::Impl {
     Statement insert;
     bool withKeys = true;
     bool open = false;
+    int numbered = -1;  // an auto-increment field that is not the row id: numbered here
+    qint64 next = 1;    // the number its next record without one gets
 };
 
 Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
@@ -783,11 +830,17 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     Impl& w = *m_impl;
     w.table = sqlTableName(path);
     w.withKeys = withKeys;
-    matchFields(w.conn, w.table, fields);
+    const std::vector<bool> isRowId = matchFields(w.conn, w.table, fields);
     w.conn.setPragmas();
     w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].kind == FieldKind::AutoInc && !isRowId[i]) {
+            w.numbered = int(i);
+            Statement max = w.conn.prepare(nextNumberSql(fields[i].name, w.table));
+            if (w.conn.step(max.get())) w.next = sqlite3_column_int64(max.get(), 0);
+        }
     if (!withKeys)
         for (const FieldDef& f : fields)
             if (f.searchKey)
@@ -811,7 +864,16 @@ Writer::~Writer() {
 void Writer::append(const Row& row) {
     Impl& w = *m_impl;
     w.insert.reset();
-    for (std::size_t i = 0; i < w.fields.size(); ++i) bindValue(w.insert.get(), int(i) + 1, row[i]);
+    for (std::size_t i = 0; i < w.fields.size(); ++i) {
+        if (int(i) != w.numbered) {
+            bindValue(w.insert.get(), int(i) + 1, row[i]);
+        } else if (row[i].isNull()) {
+            sqlite3_bind_int64(w.insert.get(), int(i) + 1, w.next++);
+        } else {
+            bindValue(w.insert.get(), int(i) + 1, row[i]);
+            w.next = std::max(w.next, row[i].toLongLong() + 1);
+        }
+    }
     w.conn.step(w.insert.get());
     w.insert.reset();
 }
