@@ -4,7 +4,7 @@
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
                 libgl-dev libsqlite3-dev sqlite3 libbenchmark-dev fonts-liberation fonts-dejavu-core
-                libxcb1-dev locales poppler-utils xvfb openbox x11-utils)
+                libxcb1-dev locales poppler-utils xvfb openbox x11-utils cups cups-client cups-filters)
 
 install_missing() {
     local missing=()

@@ -1,0 +1,244 @@
+// Printing from the preview on a real print system: a print server of the test's own with a
+// queue that writes each job to a PostScript file. The printer set-up is the real dialog,
+// answered from the test as a user fills it in; what counts is the document the queue wrote.
+#include "DialogAnswerer.h"
+#include "ListReport.h"
+#include "PreviewWindow.h"
+#include "TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using Values = TestDatabase::Values;
+
+constexpr int kRecordsPerPage = 60;  // details of the list report on one page
+
+// The test's print server: started before the application, so that Qt's printer support sees
+// only its queues; stopped when the program ends.
+struct PrintServer {
+    QTemporaryDir dir;
+    bool running = false;
+    QString whyNot;
+
+    QString socket() const { return dir.filePath(QStringLiteral("cups.sock")); }
+    // What the queue "tovek" printed last: a PDF file after the print system's page selection.
+    QString output() const { return dir.filePath(QStringLiteral("out/tovek.pdf")); }
+
+    QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) const {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        p.waitForFinished(20000);
+        if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromLocal8Bit(p.readAll());
+    }
+    QString lp(const QString& program, QStringList args) const {
+        return run(program, QStringList{QStringLiteral("-h"), socket()} + args);
+    }
+    void start() {
+        int code = -1;
+        const QString out = run(QStringLiteral(TOVEK_CUPS_SCRIPT),
+                                {QStringLiteral("start"), dir.path()}, &code);
+        running = code == 0;
+        whyNot = out.trimmed();
+    }
+    void stop() const { run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("stop"), dir.path()}); }
+};
+
+PrintServer* server = nullptr;
+
+void addPeople(const TestDatabase& db, int count) {
+    QList<Values> records;
+    for (int i = 1; i <= count; ++i)
+        records << Values{{"Soyadi", QStringLiteral("Kaya%1").arg(i)},
+                          {"Adi", QStringLiteral("Ali")},
+                          {"Ilce", QStringLiteral("Erciş")}};
+    db.addRecords(records);
+}
+
+QList<PreviewWindow*> openPreviews() {
+    QList<PreviewWindow*> previews;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) previews << p;
+    return previews;
+}
+
+// Runs check on the preview once it has composed its pages, then closes it.
+void whenComposed(const std::function<void(PreviewWindow&)>& check) {
+    QTimer::singleShot(0, [check] {
+        if (!QTest::qWaitFor([] { return !openPreviews().isEmpty(); }, 10000)) return;
+        PreviewWindow* preview = openPreviews().first();
+        if (!QTest::qWaitFor([&] { return !preview->composing(); }, 20000)) return;
+        check(*preview);
+        if (preview->isVisible()) QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    QTimer::singleShot(40000, [] {
+        for (PreviewWindow* p : openPreviews()) p->reject();
+    });
+}
+
+QAction* action(PreviewWindow& preview, const char* name) {
+    return preview.findChild<QAction*>(QLatin1String(name));
+}
+
+// How the set-up dialog is filled in: the printer chosen, the pages and copies.
+struct SetUp {
+    QString printer = QStringLiteral("tovek");
+    QString fromTo;   // "2-3" for the from and to boxes
+    int pageSet = 0;  // the page set box: 0 all, 1 odd, 2 even
+    int copies = 1;
+    QString pdfFile;  // printing to this PDF file instead
+};
+
+// Opens the preview's printer set-up through its action and fills in the real dialog as a user
+// would, pressing its accept button; gives that button's text.
+QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
+    QString accept;
+    DialogAnswerer answer([&](QWidget* w) {
+        auto* dialog = qobject_cast<QPrintDialog*>(w);
+        if (!dialog) return;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        if (setUp.pdfFile.isEmpty()) {
+            printers->setCurrentIndex(printers->findText(setUp.printer));
+        } else {
+            printers->setCurrentIndex(printers->count() - 1);
+            dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(setUp.pdfFile);
+        }
+        if (!setUp.fromTo.isEmpty()) {
+            dialog->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+            const QStringList ends = setUp.fromTo.split('-');
+            dialog->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(ends[0].toInt());
+            dialog->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(ends[1].toInt());
+        }
+        dialog->findChild<QComboBox*>(QStringLiteral("pageSetCombo"))->setCurrentIndex(setUp.pageSet);
+        dialog->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(setUp.copies);
+        dialog->findChild<QCheckBox*>(QStringLiteral("collate"))->setChecked(true);
+        QAbstractButton* ok =
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        accept = ok->text();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    // A dialog left open (a complaint of the set-up) is closed, so that the test goes on.
+    QTimer::singleShot(10000, [] {
+        while (QWidget* w = QApplication::activeModalWidget()) {
+            if (qobject_cast<PreviewWindow*>(w)) break;
+            w->close();
+        }
+    });
+    action(preview, "printerSetup")->trigger();
+    return accept;
+}
+
+// Waits until the queue has no job left to do.
+bool queueDone() {
+    return QTest::qWaitFor(
+        [] { return server->lp(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty(); },
+        20000);
+}
+
+// The page numbers the footers of the printed document show, in the order printed ("Sayfa N").
+QList<int> printedPages(const QString& pdf) {
+    const QString text = server->run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QList<int> pages;
+    for (const QString& page : text.split('\f', Qt::SkipEmptyParts)) {
+        const auto m = QRegularExpression(QStringLiteral("Sayfa (\\d+)")).match(page);
+        pages << (m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
+    return pages;
+}
+
+}  // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void printsThePagesChosen_data();
+    void printsThePagesChosen();
+};
+
+void TestPrint::init() {
+    if (!server->running) QSKIP(qPrintable(QStringLiteral("no print server: ") + server->whyNot));
+    QFile::remove(server->output());
+}
+
+void TestPrint::printsThePagesChosen_data() {
+    QTest::addColumn<QString>("fromTo");
+    QTest::addColumn<int>("pageSet");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QList<int>>("printed");
+    QTest::newRow("all") << QString() << 0 << 1 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("one page") << QStringLiteral("3-3") << 0 << 1 << QList<int>{3};
+    QTest::newRow("from to") << QStringLiteral("2-4") << 0 << 1 << QList<int>{2, 3, 4};
+    QTest::newRow("odd") << QString() << 1 << 1 << QList<int>{1, 3, 5};
+    QTest::newRow("even") << QString() << 2 << 1 << QList<int>{2, 4};
+    QTest::newRow("even of range") << QStringLiteral("2-5") << 2 << 1 << QList<int>{2, 4};
+    QTest::newRow("copies of a range") << QStringLiteral("4-5") << 0 << 2 << QList<int>{4, 5, 4, 5};
+}
+
+void TestPrint::printsThePagesChosen() {
+    QFETCH(QString, fromTo);
+    QFETCH(int, pageSet);
+    QFETCH(int, copies);
+    QFETCH(QList<int>, printed);
+    TestDatabase db;
+    addPeople(db, 4 * kRecordsPerPage + 10);
+    auto table = db.openRecordTable();
+    ListReport report(*table);
+    QString accept, status;
+    bool sent = false;
+    whenComposed([&](PreviewWindow& preview) {
+        SetUp setUp;
+        setUp.fromTo = fromTo;
+        setUp.pageSet = pageSet;
+        setUp.copies = copies;
+        accept = setUpPrinter(preview, setUp);
+        action(preview, "print")->trigger();
+        sent = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    report.openPreviewModal();
+    QVERIFY(sent);
+    QVERIFY(queueDone());
+    QCOMPARE(printedPages(server->output()), printed);
+}
+
+int main(int argc, char** argv) {
+    PrintServer printServer;
+    printServer.start();
+    server = &printServer;
+    if (printServer.running) qputenv("CUPS_SERVER", printServer.socket().toLocal8Bit());
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestPrint test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    printServer.stop();
+    return result;
+}
+
+#include "tst_print.moc"
