@@ -4,7 +4,8 @@
 # What every build needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
                 libgl-dev libsqlite3-dev sqlite3 libbenchmark-dev fonts-liberation fonts-dejavu-core
-                libxcb1-dev locales poppler-utils xvfb openbox x11-utils cups cups-client cups-filters)
+                libxcb1-dev locales poppler-utils xvfb openbox x11-utils cups cups-client cups-filters
+                libcups2-dev)
 
 install_missing() {
     local missing=()

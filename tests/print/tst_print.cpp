@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -112,11 +114,10 @@ struct SetUp {
     QString pdfFile;  // printing to this PDF file instead
 };
 
-// Opens the preview's printer set-up through its action and fills in the real dialog as a user
-// would, pressing its accept button; gives that button's text.
-QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
-    QString accept;
-    DialogAnswerer answer([&](QWidget* w) {
+// Fills in the next printer set-up dialog as a user would and presses its accept button, whose
+// text goes to accept.
+DialogAnswerer answerSetUp(const SetUp& setUp, QString* accept) {
+    return DialogAnswerer([setUp, accept](QWidget* w) {
         auto* dialog = qobject_cast<QPrintDialog*>(w);
         if (!dialog) return;
         auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
@@ -137,16 +138,27 @@ QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
         dialog->findChild<QCheckBox*>(QStringLiteral("collate"))->setChecked(true);
         QAbstractButton* ok =
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-        accept = ok->text();
+        *accept = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    // A dialog left open (a complaint of the set-up) is closed, so that the test goes on.
+}
+
+// Closes, after a while, the dialogs a failing test left open, so that the test goes on.
+void closeDialogsLater() {
     QTimer::singleShot(10000, [] {
         while (QWidget* w = QApplication::activeModalWidget()) {
             if (qobject_cast<PreviewWindow*>(w)) break;
             w->close();
         }
     });
+}
+
+// Opens the preview's printer set-up through its action and fills in the real dialog; gives the
+// text of its accept button.
+QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
+    QString accept;
+    DialogAnswerer answer = answerSetUp(setUp, &accept);
+    closeDialogsLater();
     action(preview, "printerSetup")->trigger();
     return accept;
 }
@@ -178,6 +190,8 @@ private slots:
     void init();
     void printsThePagesChosen_data();
     void printsThePagesChosen();
+    void aRefusedJobIsShownWithThePrinterAndTheReason();
+    void aPrinterGoneSinceTheSetUpIsChosenAgain();
 };
 
 void TestPrint::init() {
@@ -189,27 +203,31 @@ void TestPrint::printsThePagesChosen_data() {
     QTest::addColumn<QString>("fromTo");
     QTest::addColumn<int>("pageSet");
     QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("sent");  // pages the status tells were sent
     QTest::addColumn<QList<int>>("printed");
-    QTest::newRow("all") << QString() << 0 << 1 << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("one page") << QStringLiteral("3-3") << 0 << 1 << QList<int>{3};
-    QTest::newRow("from to") << QStringLiteral("2-4") << 0 << 1 << QList<int>{2, 3, 4};
-    QTest::newRow("odd") << QString() << 1 << 1 << QList<int>{1, 3, 5};
-    QTest::newRow("even") << QString() << 2 << 1 << QList<int>{2, 4};
-    QTest::newRow("even of range") << QStringLiteral("2-5") << 2 << 1 << QList<int>{2, 4};
-    QTest::newRow("copies of a range") << QStringLiteral("4-5") << 0 << 2 << QList<int>{4, 5, 4, 5};
+    QTest::newRow("all") << QString() << 0 << 1 << 5 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("one page") << QStringLiteral("3-3") << 0 << 1 << 1 << QList<int>{3};
+    QTest::newRow("from to") << QStringLiteral("2-4") << 0 << 1 << 3 << QList<int>{2, 3, 4};
+    // Odd and even pages are the print system's choice among the pages sent.
+    QTest::newRow("odd") << QString() << 1 << 1 << 5 << QList<int>{1, 3, 5};
+    QTest::newRow("even") << QString() << 2 << 1 << 5 << QList<int>{2, 4};
+    QTest::newRow("even of range") << QStringLiteral("2-5") << 2 << 1 << 4 << QList<int>{2, 4};
+    QTest::newRow("copies of a range")
+        << QStringLiteral("4-5") << 0 << 2 << 2 << QList<int>{4, 5, 4, 5};
 }
 
 void TestPrint::printsThePagesChosen() {
     QFETCH(QString, fromTo);
     QFETCH(int, pageSet);
     QFETCH(int, copies);
+    QFETCH(int, sent);
     QFETCH(QList<int>, printed);
     TestDatabase db;
     addPeople(db, 4 * kRecordsPerPage + 10);
     auto table = db.openRecordTable();
     ListReport report(*table);
     QString accept, status;
-    bool sent = false;
+    bool done = false;
     whenComposed([&](PreviewWindow& preview) {
         SetUp setUp;
         setUp.fromTo = fromTo;
@@ -217,13 +235,80 @@ void TestPrint::printsThePagesChosen() {
         setUp.copies = copies;
         accept = setUpPrinter(preview, setUp);
         action(preview, "print")->trigger();
-        sent = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
     report.openPreviewModal();
-    QVERIFY(sent);
+    QVERIFY(done);
+    QCOMPARE(accept, QStringLiteral("Tamam"));  // the set-up itself prints nothing
     QVERIFY(queueDone());
     QCOMPARE(printedPages(server->output()), printed);
+    QCOMPARE(status, QStringLiteral("%1 sayfa “tovek” yazıcısına gönderildi.")
+                         .arg(sent));
+}
+
+void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
+    TestDatabase db;
+    addPeople(db, 10);
+    auto table = db.openRecordTable();
+    ListReport report(*table);
+    QString accept, error, status;
+    bool done = false;
+    whenComposed([&](PreviewWindow& preview) {
+        setUpPrinter(preview, SetUp());
+        server->lp(QStringLiteral("cupsreject"), {QStringLiteral("tovek")});
+        closeDialogsLater();
+        error = errorShownBy([&] { action(preview, "print")->trigger(); });
+        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    report.openPreviewModal();
+    server->lp(QStringLiteral("cupsaccept"), {QStringLiteral("tovek")});
+    QVERIFY(done);
+    QCOMPARE(error,
+             QStringLiteral("Rapor “tovek” yazıcısında yazdırılamadı: yazıcı şu an iş kabul etmiyor."));
+    QVERIFY2(!status.contains(QStringLiteral("gönderildi")), qPrintable(status));
+    QVERIFY(!QFile::exists(server->output()));
+}
+
+void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
+    const QString gone = server->dir.filePath(QStringLiteral("out/gecici.pdf"));
+    server->lp(QStringLiteral("lpadmin"),
+               {QStringLiteral("-p"), QStringLiteral("gecici"), QStringLiteral("-E"),
+                QStringLiteral("-v"), QStringLiteral("file://") + gone, QStringLiteral("-P"),
+                QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")});
+    TestDatabase db;
+    addPeople(db, kRecordsPerPage + 10);
+    auto table = db.openRecordTable();
+    ListReport report(*table);
+    QString accept, error, status;
+    bool done = false;
+    std::unique_ptr<DialogAnswerer> setUpAgain;
+    whenComposed([&](PreviewWindow& preview) {
+        SetUp first;
+        first.printer = QStringLiteral("gecici");
+        setUpPrinter(preview, first);
+        server->lp(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("gecici")});
+        // The complaint first, then the set-up, where the user chooses the other printer.
+        DialogAnswerer complaint([&](QWidget* box) {
+            error = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text()
+                                                    : box->windowTitle();
+            setUpAgain = std::make_unique<DialogAnswerer>(answerSetUp(SetUp(), &accept));
+            if (auto* b = qobject_cast<QMessageBox*>(box)) b->button(QMessageBox::Ok)->click();
+        });
+        closeDialogsLater();
+        action(preview, "print")->trigger();
+        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    report.openPreviewModal();
+    QVERIFY(done);
+    QCOMPARE(error, QStringLiteral("“gecici” yazıcısı artık yok; lütfen bir yazıcı seçin."));
+    QCOMPARE(accept, QStringLiteral("Tamam"));
+    QVERIFY(queueDone());
+    QCOMPARE(printedPages(server->output()), (QList<int>{1, 2}));
+    QCOMPARE(status, QStringLiteral("2 sayfa “tovek” yazıcısına gönderildi."));
+    QVERIFY(!QFile::exists(gone));
 }
 
 int main(int argc, char** argv) {
