@@ -3,6 +3,7 @@
 // answered from the test as a user fills it in; what counts is the document the queue wrote.
 #include "DialogAnswerer.h"
 #include "ListReport.h"
+#include "PdfInfo.h"
 #include "PreviewWindow.h"
 #include "TestDatabase.h"
 
@@ -192,10 +193,13 @@ private slots:
     void printsThePagesChosen();
     void aRefusedJobIsShownWithThePrinterAndTheReason();
     void aPrinterGoneSinceTheSetUpIsChosenAgain();
+    void aFileThatCannotBeWrittenIsShownWithItsName();
+    void printsOnA4PortraitWhateverTheSetUpHeld();
 };
 
 void TestPrint::init() {
-    if (!server->running) QSKIP(qPrintable(QStringLiteral("no print server: ") + server->whyNot));
+    const bool toFile = QByteArray(QTest::currentTestFunction()).contains("File");
+    if (!server->running && !toFile) QSKIP(qPrintable(QStringLiteral("no print server: ") + server->whyNot));
     QFile::remove(server->output());
 }
 
@@ -309,6 +313,54 @@ void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
     QCOMPARE(printedPages(server->output()), (QList<int>{1, 2}));
     QCOMPARE(status, QStringLiteral("2 sayfa “tovek” yazıcısına gönderildi."));
     QVERIFY(!QFile::exists(gone));
+}
+
+void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
+    TestDatabase db;
+    addPeople(db, 10);
+    auto table = db.openRecordTable();
+    ListReport report(*table);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("silindi/liste.pdf"));  // no such folder
+    report.printer().setOutputFormat(QPrinter::PdfFormat);
+    report.printer().setOutputFileName(path);
+    QString error, status;
+    whenComposed([&](PreviewWindow& preview) {
+        closeDialogsLater();
+        // The file is opened with the first page drawn, in the first slice of printing.
+        error = errorShownBy([&] {
+            action(preview, "print")->trigger();
+            QVERIFY(QTest::qWaitFor([&] { return !preview.printing(); }, 20000));
+        });
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    report.openPreviewModal();
+    QCOMPARE(error, QStringLiteral("Rapor “%1” dosyasına yazılamadı: çıktı açılamadı.").arg(path));
+    QVERIFY2(!status.contains(QStringLiteral("yazıldı")), qPrintable(status));
+}
+
+void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
+    TestDatabase db;
+    addPeople(db, 10);
+    auto table = db.openRecordTable();
+    ListReport report(*table);
+    QPrinter& printer = report.printer();
+    printer.setPrinterName(QStringLiteral("tovek"));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    bool done = false;
+    whenComposed([&](PreviewWindow& preview) {
+        action(preview, "print")->trigger();
+        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+    });
+    report.openPreviewModal();
+    QVERIFY(done);
+    QVERIFY(queueDone());
+    QCOMPARE(printedPages(server->output()), QList<int>{1});
+    const PdfInfo info = PdfInfo::of(server->output());
+    QVERIFY2(info.isA4(), qPrintable(QStringLiteral("%1 x %2 pt")
+                                         .arg(info.pageSize.width())
+                                         .arg(info.pageSize.height())));
 }
 
 int main(int argc, char** argv) {

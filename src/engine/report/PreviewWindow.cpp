@@ -391,13 +391,19 @@ bool PreviewWindow::setUpPrinter() {
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("Tamam"));
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (m_report.keepPaper())
+        QMessageBox::warning(this, ui::applicationTitle(),
+                             QStringLiteral("Bu rapor yalnız A4 dikey kağıda basılır; kağıt ayarı "
+                                            "A4 dikey olarak bırakıldı."));
+    return true;
 }
 
 void PreviewWindow::print() {
     if (composing() || printing()) return;
     QPrinter& printer = m_report.printer();
     if (!canPrint(printer)) return;
+    m_report.keepPaper();
     if (!printerThere(printer)) {
         // Never another queue in its place: the user chooses again.
         ui::showError(QStringLiteral("“%1” yazıcısı artık yok; lütfen bir yazıcı seçin")

@@ -34,7 +34,7 @@ void PrintJob::drawPage(ComposedPage&& page) {
     if ((m_from > 0 && page.number() < m_from) || (m_to > 0 && page.number() > m_to)) return;
     if (!m_painter.isActive()) {
         if (m_drawn > 0 || !m_painter.begin(&m_device))
-            throw Error(QStringLiteral("yazdırma başlatılamadı"));
+            throw Error(QStringLiteral("çıktı açılamadı"));
         m_pagePainter = std::make_unique<PagePainter>(m_painter, *m_layout);
     } else if (!m_device.newPage()) {
         throw Error(QStringLiteral("yazıcı yeni sayfaya geçemedi"));
