@@ -81,6 +81,19 @@ void addPeople(const TestDatabase& db, int count) {
     db.addRecords(records);
 }
 
+// The list report over a table of records people.
+struct PeopleList {
+    TestDatabase db;
+    std::unique_ptr<Table> table;
+    std::unique_ptr<ListReport> report;
+
+    explicit PeopleList(int records) {
+        addPeople(db, records);
+        table = db.openRecordTable();
+        report = std::make_unique<ListReport>(*table);
+    }
+};
+
 QList<PreviewWindow*> openPreviews() {
     QList<PreviewWindow*> previews;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -226,10 +239,8 @@ void TestPrint::printsThePagesChosen() {
     QFETCH(int, copies);
     QFETCH(int, sent);
     QFETCH(QList<int>, printed);
-    TestDatabase db;
-    addPeople(db, 4 * kRecordsPerPage + 10);
-    auto table = db.openRecordTable();
-    ListReport report(*table);
+    PeopleList list(4 * kRecordsPerPage + 10);
+    ListReport& report = *list.report;
     QString accept, status;
     bool done = false;
     whenComposed([&](PreviewWindow& preview) {
@@ -252,10 +263,8 @@ void TestPrint::printsThePagesChosen() {
 }
 
 void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
-    TestDatabase db;
-    addPeople(db, 10);
-    auto table = db.openRecordTable();
-    ListReport report(*table);
+    PeopleList list(10);
+    ListReport& report = *list.report;
     QString accept, error, status;
     bool done = false;
     whenComposed([&](PreviewWindow& preview) {
@@ -281,10 +290,8 @@ void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
                {QStringLiteral("-p"), QStringLiteral("gecici"), QStringLiteral("-E"),
                 QStringLiteral("-v"), QStringLiteral("file://") + gone, QStringLiteral("-P"),
                 QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")});
-    TestDatabase db;
-    addPeople(db, kRecordsPerPage + 10);
-    auto table = db.openRecordTable();
-    ListReport report(*table);
+    PeopleList list(kRecordsPerPage + 10);
+    ListReport& report = *list.report;
     QString accept, error, status;
     bool done = false;
     std::unique_ptr<DialogAnswerer> setUpAgain;
@@ -316,10 +323,8 @@ void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
 }
 
 void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
-    TestDatabase db;
-    addPeople(db, 10);
-    auto table = db.openRecordTable();
-    ListReport report(*table);
+    PeopleList list(10);
+    ListReport& report = *list.report;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("silindi/liste.pdf"));  // no such folder
     report.printer().setOutputFormat(QPrinter::PdfFormat);
@@ -340,10 +345,8 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
 }
 
 void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
-    TestDatabase db;
-    addPeople(db, 10);
-    auto table = db.openRecordTable();
-    ListReport report(*table);
+    PeopleList list(10);
+    ListReport& report = *list.report;
     QPrinter& printer = report.printer();
     printer.setPrinterName(QStringLiteral("tovek"));
     printer.setPageSize(QPageSize(QPageSize::Letter));
