@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QProcess>
@@ -184,6 +185,18 @@ bool queueDone() {
         20000);
 }
 
+// Opens the report's preview and prints with its action as the set-up stands; true once the
+// print system has done the job.
+bool printedFromPreview(Report& report) {
+    bool done = false;
+    whenComposed([&](PreviewWindow& preview) {
+        action(preview, "print")->trigger();
+        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+    });
+    report.openPreviewModal();
+    return done && queueDone();
+}
+
 // The page numbers the footers of the printed document show, in the order printed ("Sayfa N").
 QList<int> printedPages(const QString& pdf) {
     const QString text = server->run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -204,6 +217,8 @@ private slots:
     void init();
     void printsThePagesChosen_data();
     void printsThePagesChosen();
+    void aPageListLeftForThePrintSystemIsPrintedOnce_data();
+    void aPageListLeftForThePrintSystemIsPrintedOnce();
     void aRefusedJobIsShownWithThePrinterAndTheReason();
     void aPrinterGoneSinceTheSetUpIsChosenAgain();
     void aFileThatCannotBeWrittenIsShownWithItsName();
@@ -260,6 +275,37 @@ void TestPrint::printsThePagesChosen() {
     QCOMPARE(printedPages(server->output()), printed);
     QCOMPARE(status, QStringLiteral("%1 sayfa “tovek” yazıcısına gönderildi.")
                          .arg(sent));
+}
+
+// A set-up may leave a page list among the options for the print system, with the printer's own
+// range or without it (the page list field of the set-up dialog, where it shows one).
+void TestPrint::aPageListLeftForThePrintSystemIsPrintedOnce_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("fromTo");
+    QTest::addColumn<QList<int>>("printed");
+    QTest::newRow("one page, also the range") << "3" << "3-3" << QList<int>{3};
+    QTest::newRow("range, also the range") << "2-4" << "2-4" << QList<int>{2, 3, 4};
+    QTest::newRow("list") << "2,4" << QString() << QList<int>{2, 4};
+    QTest::newRow("list of ranges") << "1-2,5" << QString() << QList<int>{1, 2, 5};
+}
+
+void TestPrint::aPageListLeftForThePrintSystemIsPrintedOnce() {
+    QFETCH(QString, list);
+    QFETCH(QString, fromTo);
+    QFETCH(QList<int>, printed);
+    PeopleList people(4 * kRecordsPerPage + 10);
+    ListReport& report = *people.report;
+    QPrinter& printer = report.printer();
+    printer.setPrinterName(QStringLiteral("tovek"));
+    if (!fromTo.isEmpty()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(fromTo.section('-', 0, 0).toInt(), fromTo.section('-', 1, 1).toInt());
+    }
+    const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
+    printer.printEngine()->setProperty(systemOptions,
+                                       QStringList{QStringLiteral("page-ranges"), list});
+    QVERIFY(printedFromPreview(report));
+    QCOMPARE(printedPages(server->output()), printed);
 }
 
 void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
@@ -351,14 +397,7 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
     printer.setPrinterName(QStringLiteral("tovek"));
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageOrientation(QPageLayout::Landscape);
-    bool done = false;
-    whenComposed([&](PreviewWindow& preview) {
-        action(preview, "print")->trigger();
-        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
-    });
-    report.openPreviewModal();
-    QVERIFY(done);
-    QVERIFY(queueDone());
+    QVERIFY(printedFromPreview(report));
     QCOMPARE(printedPages(server->output()), QList<int>{1});
     const PdfInfo info = PdfInfo::of(server->output());
     QVERIFY2(info.isA4(), qPrintable(QStringLiteral("%1 x %2 pt")

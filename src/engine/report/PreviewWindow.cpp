@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -56,6 +57,41 @@ bool canPrint(const QPrinter& printer) {
 // Whether the printer chosen in the set-up is still one of the system's.
 bool printerThere(const QPrinter& printer) {
     return toFile(printer) || QPrinterInfo::availablePrinterNames().contains(printer.printerName());
+}
+
+// Qt's printer support keeps the options it hands the print system under this key of the print
+// engine, a list of names and values.
+const auto kSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// "2,4-6" as pages; pages that do not read as numbers are left out.
+QPageRanges pagesOf(const QString& list) {
+    QPageRanges pages;
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        const int from = ends.first().trimmed().toInt();
+        const int to = ends.last().trimmed().toInt();
+        if (from > 0 && to >= from) pages.addRange(from, to);
+    }
+    return pages;
+}
+
+// The pages the user chose, to be drawn, taken out of what the print system is told: the set-up
+// may leave a page list for the print system too, which would then pick among pages already
+// picked. The printer's own range stays, for the next print.
+QPageRanges takePagesChosen(QPrinter& printer) {
+    QPageRanges pages;
+    if (printer.printRange() == QPrinter::PageRange) pages = printer.pageRanges();
+    QStringList options = printer.printEngine()->property(kSystemOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size();) {
+        if (options[i] == QLatin1String("page-ranges")) {
+            if (pages.isEmpty()) pages = pagesOf(options[i + 1]);
+            options.remove(i, 2);
+        } else {
+            i += 2;
+        }
+    }
+    printer.printEngine()->setProperty(kSystemOptions, options);
+    return pages;
 }
 
 // Why the print system refused its last request on this thread, or nothing. Qt's printer support
@@ -418,11 +454,9 @@ void PreviewWindow::print() {
         }
     }
     printer.setFullPage(true);
-    const bool range = printer.printRange() == QPrinter::PageRange;
     try {
         m_printJob =
-            std::make_unique<PrintJob>(m_report.prepare(), printer, range ? printer.fromPage() : 0,
-                                       range ? printer.toPage() : 0);
+            std::make_unique<PrintJob>(m_report.prepare(), printer, takePagesChosen(printer));
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;

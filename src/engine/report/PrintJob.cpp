@@ -6,11 +6,10 @@
 #include <QPagedPaintDevice>
 
 PrintJob::PrintJob(std::shared_ptr<const ReportLayout> layout, QPagedPaintDevice& device,
-                   int fromPage, int toPage)
+                   QPageRanges pages)
     : m_layout(layout),
       m_device(device),
-      m_from(fromPage),
-      m_to(toPage),
+      m_pages(std::move(pages)),
       m_composer(std::move(layout), [this](ComposedPage&& page) { drawPage(std::move(page)); }) {}
 
 PrintJob::~PrintJob() {
@@ -31,7 +30,7 @@ bool PrintJob::finish() {
 }
 
 void PrintJob::drawPage(ComposedPage&& page) {
-    if ((m_from > 0 && page.number() < m_from) || (m_to > 0 && page.number() > m_to)) return;
+    if (!m_pages.isEmpty() && !m_pages.contains(page.number())) return;
     if (!m_painter.isActive()) {
         if (m_drawn > 0 || !m_painter.begin(&m_device))
             throw Error(QStringLiteral("çıktı açılamadı"));
