@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "PageView.h"
 #include "PrintJob.h"
+#include "PrintSystem.h"
 #include "Report.h"
 #include "ReportComposer.h"
 #include "ReportLayout.h"
@@ -19,17 +20,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
-
-#include <cups/cups.h>
 
 #include <exception>
 
@@ -57,81 +54,6 @@ bool canPrint(const QPrinter& printer) {
 // Whether the printer chosen in the set-up is still one of the system's.
 bool printerThere(const QPrinter& printer) {
     return toFile(printer) || QPrinterInfo::availablePrinterNames().contains(printer.printerName());
-}
-
-// Qt's printer support keeps the options it hands the print system under this key of the print
-// engine, a list of names and values.
-const auto kSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-// "2,4-6" as pages; pages that do not read as numbers are left out.
-QPageRanges pagesOf(const QString& list) {
-    QPageRanges pages;
-    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList ends = part.split(QLatin1Char('-'));
-        const int from = ends.first().trimmed().toInt();
-        const int to = ends.last().trimmed().toInt();
-        if (from > 0 && to >= from) pages.addRange(from, to);
-    }
-    return pages;
-}
-
-// The pages the user chose, to be drawn, taken out of what the print system is told: the set-up
-// may leave a page list for the print system too, which would then pick among pages already
-// picked. The printer's own range stays, for the next print.
-QPageRanges takePagesChosen(QPrinter& printer) {
-    QPageRanges pages;
-    if (printer.printRange() == QPrinter::PageRange) pages = printer.pageRanges();
-    QStringList options = printer.printEngine()->property(kSystemOptions).toStringList();
-    for (qsizetype i = 0; i + 1 < options.size();) {
-        if (options[i] == QLatin1String("page-ranges")) {
-            if (pages.isEmpty()) pages = pagesOf(options[i + 1]);
-            options.remove(i, 2);
-        } else {
-            i += 2;
-        }
-    }
-    printer.printEngine()->setProperty(kSystemOptions, options);
-    return pages;
-}
-
-// Why the print system refused its last request on this thread, or nothing. Qt's printer support
-// hands a job over on this thread at the end of painting and keeps no word of how that went; the
-// print system's library does.
-QString lastRefusal() {
-    switch (cupsLastError()) {
-        case IPP_STATUS_OK:
-        case IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED:
-        case IPP_STATUS_OK_CONFLICTING:
-            return {};
-        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-            return QStringLiteral("yazıcı şu an iş kabul etmiyor");
-        case IPP_STATUS_ERROR_NOT_FOUND:
-            return QStringLiteral("yazıcı bulunamadı");
-        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-            return QStringLiteral("yazdırma sistemine ulaşılamadı");
-        default:
-            return QString::fromUtf8(cupsLastErrorString());
-    }
-}
-
-// Why the queue will not take a job now, or nothing when it will. Leaves the print system's
-// library with a fresh last status, so that the hand-over of the next job can be told apart.
-QString queueRefusal(const QString& queue) {
-    const QByteArray uri = "ipp://localhost/printers/" + QUrl::toPercentEncoding(queue);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-is-accepting-jobs");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    QString refusal = lastRefusal();
-    if (refusal.isEmpty() && response) {
-        ipp_attribute_t* accepting =
-            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        if (accepting && !ippGetBoolean(accepting, 0))
-            refusal = QStringLiteral("yazıcı şu an iş kabul etmiyor");
-    }
-    ippDelete(response);
-    return refusal;
 }
 
 }  // namespace
@@ -293,10 +215,10 @@ void PreviewWindow::finishComposing() {
 void PreviewWindow::finishPrinting() {
     const QPrinter& printer = m_report.printer();
     const int pages = m_printJob->pagesDrawn();
-    QString refusal = toFile(printer) ? QString() : queueRefusal(printer.printerName());
+    QString refusal = toFile(printer) ? QString() : printsystem::queueRefusal(printer.printerName());
     const bool written = m_printJob->finish();
     m_printJob.reset();
-    if (refusal.isEmpty() && !toFile(printer)) refusal = lastRefusal();
+    if (refusal.isEmpty() && !toFile(printer)) refusal = printsystem::lastRefusal();
     if (!written || !refusal.isEmpty()) {
         failPrinting(refusal.isEmpty() ? QStringLiteral("sayfalar gönderilemedi") : refusal);
         return;
@@ -447,7 +369,7 @@ void PreviewWindow::print() {
         if (!setUpPrinter() || !canPrint(printer) || !printerThere(printer)) return;
     }
     if (!toFile(printer)) {
-        const QString refusal = queueRefusal(printer.printerName());
+        const QString refusal = printsystem::queueRefusal(printer.printerName());
         if (!refusal.isEmpty()) {
             failPrinting(refusal);
             return;
@@ -456,7 +378,7 @@ void PreviewWindow::print() {
     printer.setFullPage(true);
     try {
         m_printJob =
-            std::make_unique<PrintJob>(m_report.prepare(), printer, takePagesChosen(printer));
+            std::make_unique<PrintJob>(m_report.prepare(), printer, printsystem::takePagesChosen(printer));
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;
