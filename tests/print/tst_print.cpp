@@ -222,6 +222,7 @@ private slots:
     void aRefusedJobIsShownWithThePrinterAndTheReason();
     void aPrinterGoneSinceTheSetUpIsChosenAgain();
     void aFileThatCannotBeWrittenIsShownWithItsName();
+    void printsThePagesChosenToAFile();
     void printsOnA4PortraitWhateverTheSetUpHeld();
 };
 
@@ -388,6 +389,30 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
     report.openPreviewModal();
     QCOMPARE(error, QStringLiteral("Rapor “%1” dosyasına yazılamadı: çıktı açılamadı.").arg(path));
     QVERIFY2(!status.contains(QStringLiteral("yazıldı")), qPrintable(status));
+}
+
+void TestPrint::printsThePagesChosenToAFile() {
+    PeopleList list(4 * kRecordsPerPage + 10);
+    ListReport& report = *list.report;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("liste.pdf"));
+    QString accept, status;
+    bool done = false;
+    whenComposed([&](PreviewWindow& preview) {
+        SetUp setUp;
+        setUp.pdfFile = path;
+        setUp.fromTo = QStringLiteral("2-3");
+        accept = setUpPrinter(preview, setUp);
+        action(preview, "print")->trigger();
+        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    report.openPreviewModal();
+    QVERIFY(done);
+    QCOMPARE(accept, QStringLiteral("Tamam"));
+    QCOMPARE(printedPages(path), (QList<int>{2, 3}));
+    QVERIFY(PdfInfo::of(path).isA4());
+    QCOMPARE(status, QStringLiteral("2 sayfa “%1” dosyasına yazıldı.").arg(path));
 }
 
 void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
