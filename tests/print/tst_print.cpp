@@ -185,6 +185,27 @@ bool queueDone() {
         20000);
 }
 
+// What a print through the set-up showed: whether it ended, the text of the set-up's accept
+// button, and the preview's status afterwards.
+struct Printed {
+    bool done = false;
+    QString accept;
+    QString status;
+};
+
+// Opens the report's preview, fills in its printer set-up, then prints with its action.
+Printed printThroughSetUp(Report& report, const SetUp& setUp) {
+    Printed printed;
+    whenComposed([&](PreviewWindow& preview) {
+        printed.accept = setUpPrinter(preview, setUp);
+        action(preview, "print")->trigger();
+        printed.done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        printed.status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    report.openPreviewModal();
+    return printed;
+}
+
 // Opens the report's preview and prints with its action as the set-up stands; true once the
 // print system has done the job.
 bool printedFromPreview(Report& report) {
@@ -257,25 +278,16 @@ void TestPrint::printsThePagesChosen() {
     QFETCH(QList<int>, printed);
     PeopleList list(4 * kRecordsPerPage + 10);
     ListReport& report = *list.report;
-    QString accept, status;
-    bool done = false;
-    whenComposed([&](PreviewWindow& preview) {
-        SetUp setUp;
-        setUp.fromTo = fromTo;
-        setUp.pageSet = pageSet;
-        setUp.copies = copies;
-        accept = setUpPrinter(preview, setUp);
-        action(preview, "print")->trigger();
-        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
-        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
-    });
-    report.openPreviewModal();
-    QVERIFY(done);
-    QCOMPARE(accept, QStringLiteral("Tamam"));  // the set-up itself prints nothing
+    SetUp setUp;
+    setUp.fromTo = fromTo;
+    setUp.pageSet = pageSet;
+    setUp.copies = copies;
+    const Printed print = printThroughSetUp(report, setUp);
+    QVERIFY(print.done);
+    QCOMPARE(print.accept, QStringLiteral("Tamam"));  // the set-up itself prints nothing
     QVERIFY(queueDone());
     QCOMPARE(printedPages(server->output()), printed);
-    QCOMPARE(status, QStringLiteral("%1 sayfa “tovek” yazıcısına gönderildi.")
-                         .arg(sent));
+    QCOMPARE(print.status, QStringLiteral("%1 sayfa “tovek” yazıcısına gönderildi.").arg(sent));
 }
 
 // A set-up may leave a page list among the options for the print system, with the printer's own
@@ -396,23 +408,15 @@ void TestPrint::printsThePagesChosenToAFile() {
     ListReport& report = *list.report;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("liste.pdf"));
-    QString accept, status;
-    bool done = false;
-    whenComposed([&](PreviewWindow& preview) {
-        SetUp setUp;
-        setUp.pdfFile = path;
-        setUp.fromTo = QStringLiteral("2-3");
-        accept = setUpPrinter(preview, setUp);
-        action(preview, "print")->trigger();
-        done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
-        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
-    });
-    report.openPreviewModal();
-    QVERIFY(done);
-    QCOMPARE(accept, QStringLiteral("Tamam"));
+    SetUp setUp;
+    setUp.pdfFile = path;
+    setUp.fromTo = QStringLiteral("2-3");
+    const Printed print = printThroughSetUp(report, setUp);
+    QVERIFY(print.done);
+    QCOMPARE(print.accept, QStringLiteral("Tamam"));
     QCOMPARE(printedPages(path), (QList<int>{2, 3}));
     QVERIFY(PdfInfo::of(path).isA4());
-    QCOMPARE(status, QStringLiteral("2 sayfa “%1” dosyasına yazıldı.").arg(path));
+    QCOMPARE(print.status, QStringLiteral("2 sayfa “%1” dosyasına yazıldı.").arg(path));
 }
 
 void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
