@@ -4,13 +4,16 @@
 #include "Error.h"
 #include "PageView.h"
 #include "PrintJob.h"
+#include "PrintSystem.h"
 #include "Report.h"
 #include "ReportComposer.h"
 #include "ReportLayout.h"
 #include "ReportPdf.h"
+#include "Ui.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -19,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -37,10 +41,19 @@ QString messageOf(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
+bool toFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
 // Whether a printer is there to print on: a printer of the system, or a file the set-up chose.
 bool canPrint(const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
+    if (toFile(printer)) return !printer.outputFileName().isEmpty();
     return !QPrinterInfo::availablePrinters().isEmpty() && printer.isValid();
+}
+
+// Whether the printer chosen in the set-up is still one of the system's.
+bool printerThere(const QPrinter& printer) {
+    return toFile(printer) || QPrinterInfo::availablePrinterNames().contains(printer.printerName());
 }
 
 }  // namespace
@@ -170,9 +183,13 @@ void PreviewWindow::runSlice() {
             }
             if (m_composer->finished()) finishComposing();
         } else if (m_printJob) {
-            while (m_printJob->step(kRecordsPerStep) && clock.elapsed() < kSliceMs) {
+            try {
+                while (m_printJob->step(kRecordsPerStep) && clock.elapsed() < kSliceMs) {
+                }
+            } catch (const std::exception& e) {
+                failPrinting(messageOf(e));
             }
-            if (m_printJob->finished()) finishPrinting();
+            if (m_printJob && m_printJob->finished()) finishPrinting();
         }
     } catch (const std::exception& e) {
         fail(messageOf(e));
@@ -196,10 +213,43 @@ void PreviewWindow::finishComposing() {
 }
 
 void PreviewWindow::finishPrinting() {
-    m_printJob->finish();
+    const QPrinter& printer = m_report.printer();
+    const int pages = m_printJob->pagesDrawn();
+    QString refusal = toFile(printer) ? QString() : printsystem::queueRefusal(printer.printerName());
+    const bool written = m_printJob->finish();
     m_printJob.reset();
-    if (m_error.isEmpty()) m_status->clear();
+    if (refusal.isEmpty() && !toFile(printer)) refusal = printsystem::lastRefusal();
+    if (!written || !refusal.isEmpty()) {
+        failPrinting(refusal.isEmpty() ? QStringLiteral("sayfalar gönderilemedi") : refusal);
+        return;
+    }
+    m_status->setText(toFile(printer)
+                          ? QStringLiteral("%1 sayfa “%2” dosyasına yazıldı.")
+                                .arg(pages)
+                                .arg(QDir::toNativeSeparators(printer.outputFileName()))
+                          : QStringLiteral("%1 sayfa “%2” yazıcısına gönderildi.")
+                                .arg(pages)
+                                .arg(printer.printerName()));
     updateControls();
+}
+
+QString PreviewWindow::printFailure(const QString& reason) const {
+    const QPrinter& printer = m_report.printer();
+    return toFile(printer) ? QStringLiteral("Rapor “%1” dosyasına yazılamadı: %2")
+                                 .arg(QDir::toNativeSeparators(printer.outputFileName()), reason)
+                           : QStringLiteral("Rapor “%1” yazıcısında yazdırılamadı: %2")
+                                 .arg(printer.printerName(), reason);
+}
+
+void PreviewWindow::failPrinting(const QString& reason) {
+    if (m_printJob) {
+        m_printJob->stop();
+        m_printJob.reset();
+    }
+    m_error = printFailure(reason);
+    m_status->setText(m_error);
+    updateControls();
+    ui::showError(m_error);
 }
 
 void PreviewWindow::fail(const QString& message) {
@@ -287,7 +337,7 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
     if (m_zoom == Zoom::WholePage || m_zoom == Zoom::PageWidth) applyZoom();
 }
 
-void PreviewWindow::setUpPrinter() {
+bool PreviewWindow::setUpPrinter() {
     QPrinter& printer = m_report.printer();
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Yazıcı Ayarları"));
@@ -295,19 +345,40 @@ void PreviewWindow::setUpPrinter() {
                       QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
     dialog.setMinMax(1, std::max(1, pageCount()));
-    dialog.exec();
+    // The set-up only keeps the settings; printing is the preview's own action.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("Tamam"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (m_report.keepPaper())
+        QMessageBox::warning(this, ui::applicationTitle(),
+                             QStringLiteral("Bu rapor yalnız A4 dikey kağıda basılır; kağıt ayarı "
+                                            "A4 dikey olarak bırakıldı."));
+    return true;
 }
 
 void PreviewWindow::print() {
     if (composing() || printing()) return;
     QPrinter& printer = m_report.printer();
     if (!canPrint(printer)) return;
+    m_report.keepPaper();
+    if (!printerThere(printer)) {
+        // Never another queue in its place: the user chooses again.
+        ui::showError(QStringLiteral("“%1” yazıcısı artık yok; lütfen bir yazıcı seçin")
+                          .arg(printer.printerName()));
+        if (!setUpPrinter() || !canPrint(printer) || !printerThere(printer)) return;
+    }
+    if (!toFile(printer)) {
+        const QString refusal = printsystem::queueRefusal(printer.printerName());
+        if (!refusal.isEmpty()) {
+            failPrinting(refusal);
+            return;
+        }
+    }
     printer.setFullPage(true);
-    const bool range = printer.printRange() == QPrinter::PageRange;
     try {
         m_printJob =
-            std::make_unique<PrintJob>(m_report.prepare(), printer, range ? printer.fromPage() : 0,
-                                       range ? printer.toPage() : 0);
+            std::make_unique<PrintJob>(m_report.prepare(), printer, printsystem::takePagesChosen(printer));
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;

@@ -57,11 +57,13 @@ public:
     // The page's scale in pixels per mm.
     double pageScale() const;
 
-    // The printer set-up dialog; the set-up is kept in the report's printer.
-    void setUpPrinter();
+    // The printer set-up dialog; the set-up is kept in the report's printer. True when accepted.
+    bool setUpPrinter();
     // Composes the report again, straight to the report's printer, from the data as they now
     // are, in slices like the preview; copies are the print system's. Does nothing, and says
-    // nothing, when there is no printer to print on.
+    // nothing, when there is no printer to print on. A printer chosen before and gone since is
+    // chosen again in the set-up. The status tells how many pages went where; a print that
+    // fails says why in the default error display.
     void print();
     // Writes the composed pages to a PDF file; throws Error when it cannot be written.
     void saveAsPdf(const QString& path) const;
@@ -80,6 +82,8 @@ private:
     void runSlice();
     void finishComposing();
     void finishPrinting();
+    void failPrinting(const QString& reason);
+    QString printFailure(const QString& reason) const;
     void fail(const QString& message);
     void updateControls();
     void applyZoom();

@@ -6,11 +6,10 @@
 #include <QPagedPaintDevice>
 
 PrintJob::PrintJob(std::shared_ptr<const ReportLayout> layout, QPagedPaintDevice& device,
-                   int fromPage, int toPage)
+                   QPageRanges pages)
     : m_layout(layout),
       m_device(device),
-      m_from(fromPage),
-      m_to(toPage),
+      m_pages(std::move(pages)),
       m_composer(std::move(layout), [this](ComposedPage&& page) { drawPage(std::move(page)); }) {}
 
 PrintJob::~PrintJob() {
@@ -31,13 +30,13 @@ bool PrintJob::finish() {
 }
 
 void PrintJob::drawPage(ComposedPage&& page) {
-    if ((m_from > 0 && page.number() < m_from) || (m_to > 0 && page.number() > m_to)) return;
+    if (!m_pages.isEmpty() && !m_pages.contains(page.number())) return;
     if (!m_painter.isActive()) {
         if (m_drawn > 0 || !m_painter.begin(&m_device))
-            throw Error(QStringLiteral("The report cannot be printed on this device"));
+            throw Error(QStringLiteral("çıktı açılamadı"));
         m_pagePainter = std::make_unique<PagePainter>(m_painter, *m_layout);
     } else if (!m_device.newPage()) {
-        throw Error(QStringLiteral("The printer refused a new page"));
+        throw Error(QStringLiteral("yazıcı yeni sayfaya geçemedi"));
     }
     m_pagePainter->paint(m_layout->draw(page));
     ++m_drawn;

@@ -2,6 +2,7 @@
 
 #include "ReportComposer.h"
 
+#include <QPageRanges>
 #include <QPainter>
 
 #include <memory>
@@ -15,10 +16,9 @@ class PagePainter;
 // set to full page, a QPdfWriter without margins) and outlive the job.
 class PrintJob {
 public:
-    // Pages fromPage to toPage (from 1; 0 for either end means no limit) are drawn, the others
-    // only composed.
+    // The pages in pages (from 1; all when it is empty) are drawn, the others only composed.
     PrintJob(std::shared_ptr<const ReportLayout> layout, QPagedPaintDevice& device,
-             int fromPage = 0, int toPage = 0);
+             QPageRanges pages = {});
     // Ends the painting: what was drawn so far is sent or written.
     ~PrintJob();
     PrintJob(const PrintJob&) = delete;
@@ -42,8 +42,7 @@ private:
 
     std::shared_ptr<const ReportLayout> m_layout;
     QPagedPaintDevice& m_device;
-    int m_from;
-    int m_to;
+    QPageRanges m_pages;
     QPainter m_painter;
     std::unique_ptr<PagePainter> m_pagePainter;
     int m_drawn = 0;

@@ -50,14 +50,24 @@ void Report::openPreviewModeless() {
 QPrinter& Report::printer() {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        const PageSetup& page = m_definition.page;
-        m_printer->setPageSize(QPageSize(QSizeF(page.paperWidth, page.paperHeight),
-                                         QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
-        m_printer->setPageOrientation(QPageLayout::Portrait);
+        keepPaper();
         m_printer->setFullPage(true);
         m_printer->setDocName(m_definition.title);
     }
     return *m_printer;
+}
+
+bool Report::keepPaper() {
+    QPrinter& printer = this->printer();
+    const PageSetup& page = m_definition.page;
+    const QPageSize paper(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Millimeter,
+                          QString(), QPageSize::FuzzyMatch);
+    const QPageLayout layout = printer.pageLayout();
+    if (layout.pageSize().isEquivalentTo(paper) && layout.orientation() == QPageLayout::Portrait)
+        return false;
+    printer.setPageSize(paper);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    return true;
 }
 
 int Report::exportPdf(const QString& path) const {

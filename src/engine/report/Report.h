@@ -41,6 +41,9 @@ public:
 
     // The printer and its set-up, made at first use for the report's paper, full page.
     QPrinter& printer();
+    // Sets the printer back to the report's paper, portrait, as the forms are laid out for it;
+    // true when the set-up held another paper or orientation.
+    bool keepPaper();
 
     // Composes the report straight into a PDF file; returns the number of pages. Throws Error.
     int exportPdf(const QString& path) const;

@@ -1,0 +1,85 @@
+#include "PrintSystem.h"
+
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QStringList>
+#include <QUrl>
+
+#include <cups/cups.h>
+
+namespace {
+
+// Qt's printer support keeps the options it hands the print system under this key of the print
+// engine, a list of names and values.
+const auto kSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// "2,4-6" as pages; pages that do not read as numbers are left out.
+QPageRanges pagesOf(const QString& list) {
+    QPageRanges pages;
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        const int from = ends.first().trimmed().toInt();
+        const int to = ends.last().trimmed().toInt();
+        if (from > 0 && to >= from) pages.addRange(from, to);
+    }
+    return pages;
+}
+
+}  // namespace
+
+namespace printsystem {
+
+QPageRanges takePagesChosen(QPrinter& printer) {
+    QPageRanges pages;
+    if (printer.printRange() == QPrinter::PageRange) pages = printer.pageRanges();
+    QStringList options = printer.printEngine()->property(kSystemOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size();) {
+        if (options[i] == QLatin1String("page-ranges")) {
+            if (pages.isEmpty()) pages = pagesOf(options[i + 1]);
+            options.remove(i, 2);
+        } else {
+            i += 2;
+        }
+    }
+    printer.printEngine()->setProperty(kSystemOptions, options);
+    return pages;
+}
+
+QString lastRefusal() {
+    switch (cupsLastError()) {
+        case IPP_STATUS_OK:
+        case IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED:
+        case IPP_STATUS_OK_CONFLICTING:
+            return {};
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            return QStringLiteral("yazıcı şu an iş kabul etmiyor");
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            return QStringLiteral("yazıcı bulunamadı");
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+            return QStringLiteral("yazdırma sistemine ulaşılamadı");
+        default:
+            return QString::fromUtf8(cupsLastErrorString());
+    }
+}
+
+QString queueRefusal(const QString& queue) {
+    // A queue's instance ("queue/instance") prints on the queue itself.
+    const QByteArray uri =
+        "ipp://localhost/printers/" + QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-is-accepting-jobs");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString refusal = lastRefusal();
+    if (refusal.isEmpty() && response) {
+        ipp_attribute_t* accepting =
+            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        if (accepting && !ippGetBoolean(accepting, 0))
+            refusal = QStringLiteral("yazıcı şu an iş kabul etmiyor");
+    }
+    ippDelete(response);
+    return refusal;
+}
+
+}  // namespace printsystem
