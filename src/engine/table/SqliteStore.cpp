@@ -208,6 +208,9 @@ public:
             openReadOnly();
             readOnlyNotice()(m_path);
         } else if (readOnly) {
+            // The destructor does not run for a constructor that throws.
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
             throw error(QStringLiteral("Table file '%1' is read-only").arg(m_path));
         }
     }
@@ -302,14 +305,22 @@ private:
             const int rc = sqlite3_open_v2(
                 (uri + query).constData(), &m_db,
                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
-            if (rc != SQLITE_OK) throw failure(rc);
+            if (rc != SQLITE_OK) closeAndThrow(rc);
             sqlite3_extended_result_codes(m_db, 1);
             sqlite3_busy_timeout(m_db, 5000);
             if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
                              nullptr) == SQLITE_OK)
                 return;
         }
-        throw failure(sqlite3_errcode(m_db));
+        closeAndThrow(sqlite3_errcode(m_db));
+    }
+
+    // Called while the constructor runs, whose failure leaves the destructor out.
+    [[noreturn]] void closeAndThrow(int rc) {
+        const EDatabaseError e = failure(rc);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw e;
     }
 
     sqlite3* m_db = nullptr;
