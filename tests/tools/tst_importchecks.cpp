@@ -3,6 +3,7 @@
 // texts, and the numbering of tables whose Kod is not the file's own row id. The real tovek-db
 // program, in a home of its own.
 #include "TestDatabase.h"
+#include "ToolRun.h"
 
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-// What one run of the tool gave.
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using toolrun::Run;
 
 // Runs the sqlite3 shell on a table file; returns what it prints.
 QString sqlite(const QString& file, const QString& sql) {
@@ -63,26 +59,7 @@ void TestImportChecks::init() {
 }
 
 Run TestImportChecks::tool(const QStringList& arguments) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home("config"));
-    env.insert("XDG_DATA_HOME", home("data"));
-    env.insert("HOME", m_home->path());
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_home->path());
-    p.start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
-    p.closeWriteChannel();
-    Run run;
-    if (!p.waitForFinished(60 * 1000)) {
-        p.kill();
-        p.waitForFinished();
-        run.err = "tovek-db did not finish";
-        return run;
-    }
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
+    return toolrun::run(m_home->path(), arguments, {}, {}, 60 * 1000);
 }
 
 QString TestImportChecks::makeDatabase(const QString& name) const {

@@ -8,6 +8,7 @@
 #include "DemoData.h"
 #include "TableDefs.h"
 #include "TableFile.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,34 +43,22 @@ public:
     // The system's configuration folders the tool is given ($XDG_CONFIG_DIRS).
     QString systemConfig() const { return path("etc-xdg"); }
 
-    QProcess* start(const QStringList& arguments) const {
-        auto* p = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_DIRS", systemConfig());
-        env.insert("XDG_CONFIG_HOME", path("config"));
-        env.insert("XDG_DATA_HOME", path("data"));
-        env.insert("HOME", m_dir.path());
-        p->setProcessEnvironment(env);
-        p->setWorkingDirectory(m_dir.path());
-        p->start(QCoreApplication::applicationDirPath() + "/tovek-db", arguments);
-        return p;
+    std::unique_ptr<QProcess> start(const QStringList& arguments) const {
+        return toolrun::start(m_dir.path(), arguments, systemConfigEnvironment());
     }
     Run tool(const QStringList& arguments) const {
-        std::unique_ptr<QProcess> p(start(arguments));
-        Run run;
-        if (!p->waitForFinished(120 * 1000)) {
-            p->kill();
-            p->waitForFinished();
-            run.err = "tovek-db did not finish";
-            return run;
-        }
-        run.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-        run.out = QString::fromUtf8(p->readAllStandardOutput());
-        run.err = QString::fromUtf8(p->readAllStandardError());
-        return run;
+        const toolrun::Run run =
+            toolrun::run(m_dir.path(), arguments, systemConfigEnvironment(), {}, 120 * 1000);
+        return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
     }
 
 private:
+    QProcessEnvironment systemConfigEnvironment() const {
+        QProcessEnvironment env;
+        env.insert("XDG_CONFIG_DIRS", systemConfig());
+        return env;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -92,21 +81,13 @@ QStringList entriesOf(const QString& directory) {
                                      QDir::System);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read>");
-}
+using toolrun::readFile;
+using toolrun::writeFile;
 
 // Starts the tool and kills it after a random delay of up to maxMs; false when it ended first.
 bool killedAtRandom(const Home& home, const QStringList& arguments, int maxMs,
                     std::mt19937& random) {
-    std::unique_ptr<QProcess> p(home.start(arguments));
+    const std::unique_ptr<QProcess> p = home.start(arguments);
     if (!p->waitForStarted()) return false;
     QThread::usleep(std::uniform_int_distribution<int>(0, maxMs * 1000)(random));
     const bool running = p->state() == QProcess::Running;

@@ -7,6 +7,7 @@
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
+#include "ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,20 +25,7 @@
 
 namespace {
 
-// What one run of the tool gave.
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-
-    static QStringList linesOf(const QByteArray& bytes) {
-        QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-        return lines;
-    }
-    QStringList lines() const { return linesOf(out); }
-    QStringList errorLines() const { return linesOf(err); }
-};
+using toolrun::Run;
 
 using Values = QList<QPair<QString, QVariant>>;
 
@@ -120,16 +108,8 @@ void sqlite(const QString& file, const QString& sql) {
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read>");
-}
+using toolrun::readFile;
+using toolrun::writeFile;
 
 }  // namespace
 
@@ -264,31 +244,9 @@ QString TestTovekDb::makeUnwritable(const QStringList& paths) {
 }
 
 Run TestTovekDb::tool(const QStringList& arguments) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home("config"));
-    env.insert("XDG_DATA_HOME", home("data"));
-    env.insert("HOME", m_home->path());
-    if (!m_locale.isEmpty()) env.insert("LC_ALL", QString::fromLatin1(m_locale));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_home->path());
-    const QString program = QCoreApplication::applicationDirPath() + "/tovek-db";
-    if (m_runAs.isEmpty())
-        p.start(program, arguments);
-    else
-        p.start(m_runAs.first(), m_runAs.mid(1) + QStringList{program} + arguments);
-    p.closeWriteChannel();
-    Run run;
-    if (!p.waitForFinished(10 * 60 * 1000)) {
-        p.kill();
-        p.waitForFinished();
-        run.err = "tovek-db did not finish";
-        return run;
-    }
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
+    QProcessEnvironment extra;
+    if (!m_locale.isEmpty()) extra.insert("LC_ALL", QString::fromLatin1(m_locale));
+    return toolrun::run(m_home->path(), arguments, extra, m_runAs);
 }
 
 QStringList TestTovekDb::query(const QStringList& arguments) const {

@@ -163,6 +163,13 @@ bool parseArguments(QCommandLineParser& parser, const Command& command,
     return true;
 }
 
+QCommandLineOption filterOption() {
+    return QCommandLineOption(
+        QStringLiteral("filter"),
+        QStringLiteral("Only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
+        QStringLiteral("EXPR"));
+}
+
 QCommandLineOption databaseOption() {
     return QCommandLineOption(
         QStringLiteral("database"),

@@ -41,6 +41,9 @@ QString generalHelp();
 bool parseArguments(QCommandLineParser& parser, const Command& command,
                     const QStringList& arguments, int minPositional, int maxPositional);
 
+// The option --filter EXPR of the commands that write the records of a table.
+QCommandLineOption filterOption();
+
 // The option --database DIR-OR-ALIAS that every command reading tables takes.
 QCommandLineOption databaseOption();
 

@@ -22,10 +22,7 @@ QString oneLine(QString text) {
 
 int runQuery(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption filterOption(
-        QStringLiteral("filter"),
-        QStringLiteral("Only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
-        QStringLiteral("EXPR"));
+    const QCommandLineOption filter = filterOption();
     const QCommandLineOption fieldsOption(
         QStringLiteral("fields"),
         QStringLiteral(
@@ -37,7 +34,7 @@ int runQuery(const QStringList& arguments) {
             .arg(QLatin1String(tables::kRecordTable), QLatin1String(tables::kCrimeTable)),
         QStringLiteral("NAME"), QLatin1String(tables::kRecordTable));
     const QCommandLineOption database = databaseOption();
-    parser.addOption(filterOption);
+    parser.addOption(filter);
     parser.addOption(fieldsOption);
     parser.addOption(tableOption);
     parser.addOption(database);
@@ -59,8 +56,8 @@ int runQuery(const QStringList& arguments) {
     } else {
         for (const auto& f : table->fields()) fields.push_back(f.get());
     }
-    if (parser.isSet(filterOption)) {
-        table->setFilter(parser.value(filterOption));
+    if (parser.isSet(filter)) {
+        table->setFilter(parser.value(filter));
         table->setFiltered(true);
     }
     table->open();

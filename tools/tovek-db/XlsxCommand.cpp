@@ -67,12 +67,9 @@ void check(lxw_error error, qint64 record) {
 
 int runExportXlsx(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption filterOption(
-        QStringLiteral("filter"),
-        QStringLiteral("Only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
-        QStringLiteral("EXPR"));
+    const QCommandLineOption filter = filterOption();
     const QCommandLineOption database = databaseOption();
-    parser.addOption(filterOption);
+    parser.addOption(filter);
     parser.addOption(database);
     parser.addPositionalArgument(QStringLiteral("TABLE"),
                                  QStringLiteral("TakipData.DB or SucData.db."));
@@ -84,8 +81,8 @@ int runExportXlsx(const QStringList& arguments) {
     const QString target = QFileInfo(parser.positionalArguments().at(1)).absoluteFilePath();
     std::unique_ptr<Table> table = database::makeTable(parser.value(database), tableName);
     table->open();
-    if (parser.isSet(filterOption)) {
-        table->setFilter(parser.value(filterOption));
+    if (parser.isSet(filter)) {
+        table->setFilter(parser.value(filter));
         table->setFiltered(true);
     }
 
