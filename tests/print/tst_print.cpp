@@ -4,6 +4,7 @@
 #include "DialogAnswerer.h"
 #include "ListReport.h"
 #include "PdfInfo.h"
+#include "PreviewTesting.h"
 #include "PreviewWindow.h"
 #include "TestDatabase.h"
 
@@ -21,8 +22,8 @@
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -63,24 +64,17 @@ struct PrintServer {
     }
     void start() {
         int code = -1;
-        const QString out = run(QStringLiteral(TOVEK_CUPS_SCRIPT),
-                                {QStringLiteral("start"), dir.path()}, &code);
+        const QString out =
+            run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("start"), dir.path()}, &code);
         running = code == 0;
         whyNot = out.trimmed();
     }
-    void stop() const { run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("stop"), dir.path()}); }
+    void stop() const {
+        run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("stop"), dir.path()});
+    }
 };
 
 PrintServer* server = nullptr;
-
-void addPeople(const TestDatabase& db, int count) {
-    QList<Values> records;
-    for (int i = 1; i <= count; ++i)
-        records << Values{{"Soyadi", QStringLiteral("Kaya%1").arg(i)},
-                          {"Adi", QStringLiteral("Ali")},
-                          {"Ilce", QStringLiteral("Erciş")}};
-    db.addRecords(records);
-}
 
 // The list report over a table of records people.
 struct PeopleList {
@@ -94,13 +88,6 @@ struct PeopleList {
         report = std::make_unique<ListReport>(*table);
     }
 };
-
-QList<PreviewWindow*> openPreviews() {
-    QList<PreviewWindow*> previews;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) previews << p;
-    return previews;
-}
 
 // Runs check on the preview once it has composed its pages, then closes it.
 void whenComposed(const std::function<void(PreviewWindow&)>& check) {
@@ -148,11 +135,11 @@ DialogAnswerer answerSetUp(const SetUp& setUp, QString* accept) {
             dialog->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(ends[0].toInt());
             dialog->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(ends[1].toInt());
         }
-        dialog->findChild<QComboBox*>(QStringLiteral("pageSetCombo"))->setCurrentIndex(setUp.pageSet);
+        dialog->findChild<QComboBox*>(QStringLiteral("pageSetCombo"))
+            ->setCurrentIndex(setUp.pageSet);
         dialog->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(setUp.copies);
         dialog->findChild<QCheckBox*>(QStringLiteral("collate"))->setChecked(true);
-        QAbstractButton* ok =
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         *accept = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
@@ -181,7 +168,9 @@ QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
 // Waits until the queue has no job left to do.
 bool queueDone() {
     return QTest::qWaitFor(
-        [] { return server->lp(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty(); },
+        [] {
+            return server->lp(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty();
+        },
         20000);
 }
 
@@ -249,7 +238,8 @@ private slots:
 
 void TestPrint::init() {
     const bool toFile = QByteArray(QTest::currentTestFunction()).contains("File");
-    if (!server->running && !toFile) QSKIP(qPrintable(QStringLiteral("no print server: ") + server->whyNot));
+    if (!server->running && !toFile)
+        QSKIP(qPrintable(QStringLiteral("no print server: ") + server->whyNot));
     QFile::remove(server->output());
 }
 
@@ -296,8 +286,10 @@ void TestPrint::aPageListLeftForThePrintSystemIsPrintedOnce_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("fromTo");
     QTest::addColumn<QList<int>>("printed");
-    QTest::newRow("one page, also the range") << "3" << "3-3" << QList<int>{3};
-    QTest::newRow("range, also the range") << "2-4" << "2-4" << QList<int>{2, 3, 4};
+    QTest::newRow("one page, also the range") << "3"
+                                              << "3-3" << QList<int>{3};
+    QTest::newRow("range, also the range") << "2-4"
+                                           << "2-4" << QList<int>{2, 3, 4};
     QTest::newRow("list") << "2,4" << QString() << QList<int>{2, 4};
     QTest::newRow("list of ranges") << "1-2,5" << QString() << QList<int>{1, 2, 5};
 }
@@ -337,8 +329,8 @@ void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
     report.openPreviewModal();
     server->lp(QStringLiteral("cupsaccept"), {QStringLiteral("tovek")});
     QVERIFY(done);
-    QCOMPARE(error,
-             QStringLiteral("Rapor “tovek” yazıcısında yazdırılamadı: yazıcı şu an iş kabul etmiyor."));
+    QCOMPARE(error, QStringLiteral(
+                        "Rapor “tovek” yazıcısında yazdırılamadı: yazıcı şu an iş kabul etmiyor."));
     QVERIFY2(!status.contains(QStringLiteral("gönderildi")), qPrintable(status));
     QVERIFY(!QFile::exists(server->output()));
 }
@@ -429,9 +421,10 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
     QVERIFY(printedFromPreview(report));
     QCOMPARE(printedPages(server->output()), QList<int>{1});
     const PdfInfo info = PdfInfo::of(server->output());
-    QVERIFY2(info.isA4(), qPrintable(QStringLiteral("%1 x %2 pt")
-                                         .arg(info.pageSize.width())
-                                         .arg(info.pageSize.height())));
+    QVERIFY2(
+        info.isA4(),
+        qPrintable(
+            QStringLiteral("%1 x %2 pt").arg(info.pageSize.width()).arg(info.pageSize.height())));
 }
 
 int main(int argc, char** argv) {

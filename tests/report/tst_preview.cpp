@@ -6,6 +6,7 @@
 #include "ListReport.h"
 #include "MemorySource.h"
 #include "PdfInfo.h"
+#include "PreviewTesting.h"
 #include "PreviewWindow.h"
 #include "TestDatabase.h"
 
@@ -23,23 +24,6 @@
 namespace {
 
 using Values = TestDatabase::Values;
-
-void addPeople(const TestDatabase& db, int count) {
-    QList<Values> records;
-    for (int i = 1; i <= count; ++i)
-        records << Values{{"Soyadi", QStringLiteral("Kaya%1").arg(i)},
-                          {"Adi", QStringLiteral("Ali")},
-                          {"Ilce", QStringLiteral("Erciş")}};
-    db.addRecords(records);
-}
-
-// The previews shown now.
-QList<PreviewWindow*> openPreviews() {
-    QList<PreviewWindow*> previews;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) previews << p;
-    return previews;
-}
 
 // Runs check on the preview as soon as one shows, then closes it with Esc. A preview that is
 // still open after a minute is closed all the same, so that a failing test cannot hang.
