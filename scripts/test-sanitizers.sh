@@ -29,6 +29,17 @@ cd "$BUILD"
 status=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
 
+# The kill tests end children with SIGKILL, which may come while a child's leak check runs at
+# its exit: its log is then empty, or holds only the checker's notice that it lost the thread.
+# Neither is a finding.
+for r in "$LOGS"/report.*; do
+    [ -e "$r" ] || continue
+    if ! grep -qv 'Unable to get registers from thread' "$r"; then
+        echo "(a child killed during its leak check: $(cat "$r"))"
+        rm -f "$r"
+    fi
+done
+
 reports=("$LOGS"/report.*)
 if [ -e "${reports[0]}" ]; then
     for r in "${reports[@]}"; do
