@@ -243,7 +243,11 @@ public:
                                         "been given the largest one, %2")
                              .arg(m_path)
                              .arg(std::numeric_limits<qint64>::max()));
-        if (primary == SQLITE_FULL)
+        // A write that finds no room in the journal or the shared-memory file comes as an I/O
+        // error, with the system's ENOSPC behind it.
+        const int system = sqlite3_system_errno(m_db);
+        if (primary == SQLITE_FULL ||
+            (primary == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT)))
             return error(QStringLiteral("The disk holding '%1' is full").arg(m_path));
         return error(QStringLiteral("Error in table file '%1': %2").arg(m_path, why));
     }
