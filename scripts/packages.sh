@@ -6,7 +6,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 libgl-dev libsqlite3-dev sqlite3 libbenchmark-dev fonts-liberation fonts-dejavu-core
                 libxcb1-dev locales poppler-utils xvfb openbox x11-utils
                 dpkg-dev help2man librsvg2-bin desktop-file-utils appstream lintian
-                libxlsxwriter-dev python3-openpyxl cups cups-client cups-filters libcups2-dev)
+                libxlsxwriter-dev python3-openpyxl cups cups-client cups-filters libcups2-dev
+                postgresql libpq-dev)
 
 install_missing() {
     local missing=()
