@@ -7,6 +7,7 @@
 #include "Alias.h"
 #include "DemoData.h"
 #include "TableDefs.h"
+#include "SqliteStore.h"
 #include "TableFile.h"
 #include "ToolRun.h"
 
