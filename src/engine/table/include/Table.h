@@ -59,8 +59,8 @@ public:
     // cursor on the first record of the view. Throws when the alias, the file or its fields do
     // not fit, and the table stays closed.
     void open();
-    // The same on a store made elsewhere (another kind of store, or one for tests); the table
-    // owns it from now on.
+    // The same on a store made elsewhere (another kind of store, or one for tests) over the
+    // table's fields; the table owns it from now on, and nothing when the table is open.
     void open(std::unique_ptr<Store> store);
     void close();  // nothing when closed; a pending change is dropped
     void setActive(bool active) { active ? open() : close(); }
