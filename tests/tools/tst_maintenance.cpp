@@ -6,8 +6,8 @@
 // of its own.
 #include "Alias.h"
 #include "DemoData.h"
-#include "TableDefs.h"
 #include "SqliteStore.h"
+#include "TableDefs.h"
 #include "TableFile.h"
 #include "ToolRun.h"
 

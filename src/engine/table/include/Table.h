@@ -30,8 +30,9 @@ struct Filter;
 // the file; close() and the destructor wait for it.
 //
 // What stays valid: Field pointers live as long as the table. Row numbers (currentRow(),
-// moveToRow(), displayText()) hold until the next operation that changes the view: a filter,
-// refresh(), open(), close(), post() of a new record and deleteRecord(); viewChanged() tells.
+// moveToRow(), displayText()) hold until the next operation that changes the rows: a filter,
+// refresh(), open(), close(), append(), insert(), deleteRecord() and the cancel() of a new
+// record; viewChanged() tells of each.
 class Table : public QObject {
     Q_OBJECT
 public:
