@@ -4,7 +4,7 @@
 // parent can tell from a record's values alone which write made it, and whether it holds all
 // of that write and nothing of another.
 #include "FieldValue.h"
-#include "Store.h"
+#include "Row.h"
 #include "TableDefs.h"
 
 #include <QDate>

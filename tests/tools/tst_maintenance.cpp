@@ -6,6 +6,7 @@
 // of its own.
 #include "Alias.h"
 #include "DemoData.h"
+#include "SqliteStore.h"
 #include "TableDefs.h"
 #include "TableFile.h"
 #include "ToolRun.h"

@@ -2,7 +2,7 @@
 
 #include "Error.h"
 #include "FieldDef.h"
-#include "Store.h"
+#include "Row.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>

@@ -11,17 +11,19 @@ void ColumnCopy::load(Store& store, int field) {
     std::vector<Entry> entries;
     std::vector<QString> texts;
     std::string previous;  // the store hands out equal texts one after another when it can
-    store.readField(field, [&](qint64 id, const char* utf8, int size, bool isNull) {
-        if (isNull) {
-            entries.push_back({id, kNull});
-            return;
+    const int fields[] = {field};
+    store.scan(0, fields, Store::Order::Any, [&](const RecordCursor& r) {
+        if (r.isNull(0)) {
+            entries.push_back({r.id(), kNull});
+            return true;
         }
-        if (texts.empty() || previous.size() != std::size_t(size) ||
-            previous.compare(0, previous.size(), utf8, std::size_t(size)) != 0) {
-            previous.assign(utf8, std::size_t(size));
-            texts.push_back(QString::fromUtf8(utf8, size));
+        const std::string_view text = r.text(0);
+        if (texts.empty() || previous != text) {
+            previous.assign(text);
+            texts.push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
-        entries.push_back({id, std::uint32_t(texts.size() - 1)});
+        entries.push_back({r.id(), std::uint32_t(texts.size() - 1)});
+        return true;
     });
     const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
     if (!std::is_sorted(entries.begin(), entries.end(), byId))

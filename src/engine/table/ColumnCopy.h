@@ -14,7 +14,7 @@
 // QString, so reading a value allocates nothing. 12 bytes a record plus the distinct texts.
 class ColumnCopy {
 public:
-    // Reads the field of every record from the store.
+    // Reads the field (a text field) of every record from the store.
     void load(Store& store, int field);
 
     // The stored value of the field in the record id; false when the copy does not hold it

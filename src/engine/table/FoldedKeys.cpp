@@ -4,9 +4,9 @@
 
 FoldedKeys FoldedKeys::load(Store& store, int field) {
     FoldedKeys k;
-    store.readFoldedKeys(field, [&k](const char* key, int size, qint64 id) {
+    store.scanFoldedKeys(field, [&k](std::string_view key, qint64 id) {
         k.m_start.push_back(std::uint32_t(k.m_keys.size()));
-        k.m_keys.append(key, std::size_t(size));
+        k.m_keys.append(key);
         k.m_ids.push_back(id);
     });
     k.m_start.push_back(std::uint32_t(k.m_keys.size()));

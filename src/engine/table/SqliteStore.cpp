@@ -2,6 +2,7 @@
 // FULL, every write its own transaction (or, for Writer, one transaction for all). An update
 // reads the record again in its transaction and compares it with the record as it was read, so
 // a record that another program changed or deleted since is never overwritten.
+#include "SqliteStore.h"
 #include "EDatabaseError.h"
 #include "RowIds.h"
 #include "TableFile.h"
@@ -220,6 +221,7 @@ public:
 
     sqlite3* db() const { return m_db; }
     const QString& path() const { return m_path; }
+    const QString& component() const { return m_component; }
 
     EDatabaseError error(const QString& message) const {
         return EDatabaseError::about(m_component, message);
@@ -423,104 +425,66 @@ public:
 
     QString fileName() const override { return m_conn.path(); }
 
-    std::vector<qint64> rowIds() override {
-        Statement s = m_conn.prepare(
-            QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_table)));
-        std::vector<qint64> ids;
-        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
-        return ids;
-    }
-
-    void readRows(std::span<const qint64> ids,
-                  const std::function<void(qint64, Row&&)>& sink) override {
+    void read(std::span<const qint64> ids, std::span<const int> fields,
+              const RecordSink& sink) override {
         if (ids.empty()) return;
-        const bool sorted = std::is_sorted(ids.begin(), ids.end());
+        // Records close together are read in one pass over their range, others one at a time.
         const qint64 span = ids.back() - ids.front();
-        if (ids.size() > 1 && sorted && span >= 0 && span <= qint64(ids.size()) * 4 + 64) {
-            Statement& s = m_selectRange;
-            s.reset();
-            sqlite3_bind_int64(s.get(), 1, ids.front());
-            sqlite3_bind_int64(s.get(), 2, ids.back());
-            std::size_t next = 0;
-            while (m_conn.step(s.get())) {
-                const qint64 id = sqlite3_column_int64(s.get(), 0);
-                while (next < ids.size() && ids[next] < id) ++next;
-                if (next < ids.size() && ids[next] == id) sink(id, readRow(s.get()));
-            }
-            s.reset();
-            return;
-        }
-        for (qint64 id : ids) {
-            Statement& s = m_selectOne;
-            s.reset();
-            sqlite3_bind_int64(s.get(), 1, id);
-            if (m_conn.step(s.get())) sink(id, readRow(s.get()));
-            s.reset();
-        }
-    }
-
-    void readFields(std::span<const qint64> ids, const std::vector<int>& fields,
-                    const std::function<void(qint64, QVariant*)>& sink) override {
-        if (ids.empty()) return;
-        QStringList names;
-        for (int f : fields) names << quoted(m_fields[f].name);
-        const qint64 span = ids.back() - ids.front();
-        const bool dense = span >= 0 && span <= qint64(ids.size()) * 4 + 64;
-        Statement s = m_conn.prepare(
-            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ORDER BY rowid")
-                .arg(names.join(QLatin1String(", ")), quoted(m_table),
-                     dense ? QStringLiteral("BETWEEN ?1 AND ?2") : QStringLiteral("= ?1")));
-        std::vector<QVariant> values(fields.size());
-        const auto deliver = [&](qint64 id) {
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                values[i] = columnValue(s.get(), int(i) + 1);
-            sink(id, values.data());
-        };
+        const bool dense = ids.size() > 1 && span >= 0 && span <= qint64(ids.size()) * 4 + 64;
+        const bool whole = isEveryField(fields);
+        Statement own;
+        if (!whole)
+            own = m_conn.prepare(
+                QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ORDER BY rowid")
+                    .arg(columnList(fields), quoted(m_table),
+                         dense ? QStringLiteral("BETWEEN ?1 AND ?2") : QStringLiteral("= ?1")));
+        Statement& s = whole ? (dense ? m_selectRange : m_selectOne) : own;
+        const Cursor cursor(s.get());
         if (dense) {
+            s.reset();
             sqlite3_bind_int64(s.get(), 1, ids.front());
             sqlite3_bind_int64(s.get(), 2, ids.back());
             std::size_t next = 0;
-            while (m_conn.step(s.get())) {
-                const qint64 id = sqlite3_column_int64(s.get(), 0);
+            bool more = true;
+            while (more && m_conn.step(s.get())) {
+                const qint64 id = cursor.id();
                 while (next < ids.size() && ids[next] < id) ++next;
-                if (next < ids.size() && ids[next] == id) deliver(id);
+                if (next < ids.size() && ids[next] == id) more = sink(cursor);
             }
+            s.reset();
             return;
         }
         for (qint64 id : ids) {
             s.reset();
             sqlite3_bind_int64(s.get(), 1, id);
-            if (m_conn.step(s.get())) deliver(id);
+            const bool more = !m_conn.step(s.get()) || sink(cursor);
+            s.reset();
+            if (!more) return;
         }
     }
 
-    void scanField(int field, const std::function<void(qint64, const QVariant&)>& sink) override {
-        Statement s = m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                                         .arg(quoted(m_fields[field].name), quoted(m_table)));
+    void scan(qint64 from, std::span<const int> fields, Order order,
+              const RecordSink& sink) override {
+        // A folded key's index holds its field's text and is far smaller than the table:
+        // reading one field in any order reads the index.
+        const bool fromKey = order == Order::Any && fields.size() == 1 && m_hasKey[fields[0]];
+        const QString source =
+            fromKey
+                ? QStringLiteral("%1 INDEXED BY %2")
+                      .arg(quoted(m_table), quoted(keyIndexName(m_table, m_fields[fields[0]].name)))
+                : quoted(m_table);
+        const QString list = fields.empty() ? QString() : QStringLiteral(", ") + columnList(fields);
+        Statement s = m_conn.prepare(
+            QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid >= ?1%3")
+                .arg(list, source, fromKey ? QString() : QStringLiteral(" ORDER BY rowid")));
+        sqlite3_bind_int64(s.get(), 1, from);
+        const Cursor cursor(s.get());
         while (m_conn.step(s.get()))
-            sink(sqlite3_column_int64(s.get(), 0), columnValue(s.get(), 1));
+            if (!sink(cursor)) return;
     }
 
-    void readField(int field,
-                   const std::function<void(qint64, const char*, int, bool)>& sink) override {
-        const QString name = m_fields[field].name;
-        const QString source = m_hasKey[field]
-                                   ? QStringLiteral("%1 INDEXED BY %2")
-                                         .arg(quoted(m_table), quoted(keyIndexName(m_table, name)))
-                                   : quoted(m_table);
-        Statement s =
-            m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoted(name), source));
-        while (m_conn.step(s.get())) {
-            const bool isNull = sqlite3_column_type(s.get(), 1) == SQLITE_NULL;
-            const char* text =
-                isNull ? nullptr : reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-            sink(sqlite3_column_int64(s.get(), 0), text,
-                 isNull ? 0 : sqlite3_column_bytes(s.get(), 1), isNull);
-        }
-    }
-
-    void readFoldedKeys(int field,
-                        const std::function<void(const char*, int, qint64)>& sink) override {
+    void scanFoldedKeys(int field,
+                        const std::function<void(std::string_view, qint64)>& sink) override {
         const QString expr = turkish::foldSqlExpression(m_fields[field].name);
         Statement s = m_conn.prepare(
             QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3 ORDER BY %1")
@@ -529,14 +493,19 @@ public:
             if (sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
                 continue;  // an empty field has no key
             const char* key = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-            sink(key, sqlite3_column_bytes(s.get(), 0), sqlite3_column_int64(s.get(), 1));
+            sink(std::string_view(key, std::size_t(sqlite3_column_bytes(s.get(), 0))),
+                 sqlite3_column_int64(s.get(), 1));
         }
     }
 
-    void holdSnapshot() override {
-        m_conn.exec(QStringLiteral("BEGIN"));
-        Statement s = m_conn.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        m_conn.step(s.get());  // the read, and so the snapshot, begins here
+    // A second connection whose read transaction begins now and lasts as long as it does.
+    std::unique_ptr<Store> snapshot() override {
+        auto store = std::make_unique<SqliteStore>(m_conn.path(), m_fields, m_conn.component());
+        Connection& c = store->m_conn;
+        c.exec(QStringLiteral("BEGIN"));
+        Statement s = c.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        c.step(s.get());  // the read, and so the snapshot, begins here
+        return store;
     }
 
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
@@ -655,6 +624,36 @@ public:
     }
 
 private:
+    // The record under a statement's row: the row id in column 0, the fields after it.
+    class Cursor final : public RecordCursor {
+    public:
+        explicit Cursor(sqlite3_stmt* s) : m_s(s) {}
+        qint64 id() const override { return sqlite3_column_int64(m_s, 0); }
+        QVariant value(int i) const override { return columnValue(m_s, i + 1); }
+        bool isNull(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_NULL; }
+        std::string_view text(int i) const override {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_s, i + 1));
+            return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_s, i + 1)))
+                     : std::string_view();
+        }
+
+    private:
+        sqlite3_stmt* m_s;
+    };
+
+    bool isEveryField(std::span<const int> fields) const {
+        if (fields.size() != m_fields.size()) return false;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i] != int(i)) return false;
+        return true;
+    }
+
+    QString columnList(std::span<const int> fields) const {
+        QStringList names;
+        for (int f : fields) names << quoted(m_fields[std::size_t(f)].name);
+        return names.join(QLatin1String(", "));
+    }
+
     Row readRow(sqlite3_stmt* s) const {
         Row row(m_fields.size());
         for (std::size_t i = 0; i < m_fields.size(); ++i) row[i] = columnValue(s, int(i) + 1);

@@ -1,20 +1,39 @@
 #pragma once
 
+#include "Row.h"
+
 #include <QString>
-#include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
-// One record as the table file holds it: a stored value per field, in the table's field order
-// (see FieldValue.h for the forms a stored value takes).
-using Row = std::vector<QVariant>;
+// One record handed out by a read: its row id and the fields the read asked for, by their place
+// in the list it was given. Valid only during the sink's call.
+class RecordCursor {
+public:
+    virtual qint64 id() const = 0;
+    // The stored value of the i-th field asked for.
+    virtual QVariant value(int i) const = 0;
+    virtual bool isNull(int i) const = 0;
+    // The same value as UTF-8 text, for a text or date field, without a QString per record
+    // (what scans over a whole column read). Empty when null; valid until the next call.
+    virtual std::string_view text(int i) const = 0;
+
+protected:
+    ~RecordCursor() = default;
+};
+
+// Called for each record a read hands out; returning false ends the read.
+using RecordSink = std::function<bool(const RecordCursor&)>;
 
 // The stored side of one table: what the Table needs of a table file, and nothing of how it
 // is kept. Row ids are the records' positions in the stored order; they never change and are
 // never reused. Every failure is an EDatabaseError whose message starts with the component
-// name; every write is durable when the call returns.
+// name; every write is durable when the call returns. A store is used by one thread at a time;
+// it may move to another thread between calls.
 class Store {
 public:
     virtual ~Store() = default;
@@ -22,44 +41,36 @@ public:
     // The file this store reads, for messages.
     virtual QString fileName() const = 0;
 
-    // Every row id, in stored order.
-    virtual std::vector<qint64> rowIds() = 0;
+    // Hands out the given fields of each of ids (ascending) that still exists (another program
+    // may have deleted some), in ascending order.
+    virtual void read(std::span<const qint64> ids, std::span<const int> fields,
+                      const RecordSink& sink) = 0;
 
-    // Calls sink(id, row) for each of ids that still exists (another program may have deleted
-    // some), in the order of ids.
-    virtual void readRows(std::span<const qint64> ids,
-                          const std::function<void(qint64, Row&&)>& sink) = 0;
+    // Hands out the given fields of every record whose row id is at least from: in stored order,
+    // or with Order::Any in whatever order the store reads fastest. A sink that stops the read
+    // early makes its cost that of the records handed out.
+    enum class Order { Stored, Any };
+    virtual void scan(qint64 from, std::span<const int> fields, Order order,
+                      const RecordSink& sink) = 0;
 
-    // Calls sink(id, values) for each of ids (ascending) that still exists, values holding the
-    // given fields in the order given (the sink may move them away). What long walks read:
-    // only the fields they need.
-    virtual void readFields(std::span<const qint64> ids, const std::vector<int>& fields,
-                            const std::function<void(qint64, QVariant*)>& sink) = 0;
-
-    // Calls sink(id, value) for the field of every record, in stored order.
-    virtual void scanField(int field, const std::function<void(qint64, const QVariant&)>& sink) = 0;
-
-    // Calls sink(id, utf8, size, isNull) with the field of every record as text, in any order,
-    // as fast as the file allows (a folded key holds its field's text too). utf8 is valid only
-    // during the call.
-    virtual void readField(int field,
-                           const std::function<void(qint64, const char*, int, bool)>& sink) = 0;
-
-    // Calls sink(key, size, id) for every record's folded key of the field, in key order (the
-    // bytes compare as the keys do). Requires hasFoldedKey(field).
-    virtual void readFoldedKeys(int field,
-                                const std::function<void(const char*, int, qint64)>& sink) = 0;
-
-    // Starts a read that sees the file as it is now, whatever is written after, until the
-    // store is destroyed: for reading on another thread what the table had at a moment.
-    virtual void holdSnapshot() = 0;
-
-    // Whether the file keeps a folded key for the field, so findFolded() can use it.
+    // Whether the store keeps a folded key for the field (see turkish::fold), so that
+    // findFolded() and scanFoldedKeys() can use it.
     virtual bool hasFoldedKey(int field) const = 0;
 
-    // The row ids, in stored order, whose folded value equals folded, or begins with it when
-    // prefix is set. Requires hasFoldedKey(field).
+    // The row ids, ascending, whose folded value equals folded, or begins with it when prefix
+    // is set. Requires hasFoldedKey(field).
     virtual std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) = 0;
+
+    // Calls sink(key, id) for every record's folded key of the field, in key order (the bytes
+    // compare as the keys do); a record whose field is empty has no key. key is valid only
+    // during the call. Requires hasFoldedKey(field).
+    virtual void scanFoldedKeys(int field,
+                                const std::function<void(std::string_view, qint64)>& sink) = 0;
+
+    // A second store on the same records that sees them as they are now, whatever is written
+    // after, for as long as it lives: for reading on another thread what the table had at a
+    // moment.
+    virtual std::unique_ptr<Store> snapshot() = 0;
 
     // Stores a new record and returns its row id; the auto-increment field, if any, gets its
     // number, which row receives.
@@ -71,4 +82,14 @@ public:
 
     // Removes the record; a record already gone is no error.
     virtual void deleteRow(qint64 id) = 0;
+
+    // Every row id, in stored order.
+    std::vector<qint64> rowIds() {
+        std::vector<qint64> ids;
+        scan(0, {}, Order::Stored, [&ids](const RecordCursor& r) {
+            ids.push_back(r.id());
+            return true;
+        });
+        return ids;
+    }
 };

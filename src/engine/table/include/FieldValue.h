@@ -9,6 +9,9 @@
 // file holds: a null QVariant, qint64, double, QString (text, and dates as "YYYY-MM-DD") or
 // QByteArray. Values that do not fit the field's kind (written by another tool) are shown as
 // they are rather than hidden.
+//
+// Threads: every function may be called from any thread; the texts follow the default locale
+// and the short date format, which the main thread settles before others read them.
 namespace fieldvalue {
 
 // The significant digits a float keeps exactly, and is shown and typed with.

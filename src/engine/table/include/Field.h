@@ -9,7 +9,9 @@
 class Table;
 
 // One field of a table, reading and writing the table's current record. Owned by its table;
-// valid as long as the table lives.
+// valid as long as the table lives, and used on the table's thread only. The reads give null
+// (and 0, an invalid date, an empty text) on a closed table or one with no current record; the
+// writes require the table in edit or insert state.
 class Field {
 public:
     Field(Table* table, int index, const FieldDef& def);

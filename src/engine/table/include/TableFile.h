@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FieldDef.h"
-#include "Store.h"
+#include "Row.h"
 
 #include <QStringList>
 
@@ -14,6 +14,11 @@
 // under their own names. Dates are text "YYYY-MM-DD", text is UTF-8, the stored order is the
 // row id. Search fields carry an index over their folded value, built from SQLite's own
 // functions so that every SQLite tool keeps it up to date.
+//
+// The maintenance calls below each open a connection of their own and close it before they
+// return (ExclusiveHold and Writer: when they are destroyed); none needs an open Table, and
+// each may run on any thread, one object used by one thread at a time. Failures are
+// EDatabaseError naming the file.
 namespace tablefile {
 
 // The SQL table name inside a table file: the file name up to its first full stop.
@@ -23,14 +28,10 @@ QString sqlTableName(const QString& fileName);
 // letter case is ignored (files copied from other systems change it).
 QString findFile(const QString& directory, const QString& name);
 
-// Opens the table file at path, shared and writable, and checks its fields: each must exist
-// with a compatible kind ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s
-// actual: %s"). A missing, locked, read-only or foreign file is refused with a message naming it.
-std::unique_ptr<Store> open(const QString& path, const FieldDefs& fields, const QString& component);
-
-// From this call on, open(), check() and backup() open a table file that cannot be written
+// From this call on, tables, check() and backup() open a table file that cannot be written
 // (the file or its folder read-only) for reading only, calling notice with its path, instead of
-// refusing it. For commands that only read; the program never calls it.
+// refusing it. For commands that only read; the program never calls it. Call it before any
+// other thread opens a table file; notice runs on the thread that opens the file.
 void openReadOnlyWhenUnwritable(std::function<void(const QString& path)> notice);
 
 // Creates an empty table file. Throws EDatabaseError when the file exists or cannot be made.
@@ -39,7 +40,8 @@ void create(const QString& path, const FieldDefs& fields);
 // The problems found in a table file: integrity, fields, folded keys. Empty when it is sound.
 QStringList check(const QString& path, const FieldDefs& fields);
 
-// Adds any missing folded key index; returns how many it made.
+// Adds any missing folded key index; returns how many it made. Throws when the file cannot be
+// opened for writing or its fields do not match.
 int repairKeys(const QString& path, const FieldDefs& fields);
 
 // Copies a table file consistently, also while another program writes to it. Throws when the
@@ -72,7 +74,9 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Adds one record (stored values, in field order; the auto-increment field null or a number).
+    // Requires a Writer not yet committed.
     void append(const Row& row);
+    // Makes every appended record durable, once; the Writer then only goes.
     void commit();
 
 private:

@@ -6,6 +6,7 @@
 
 // Case folding the Turkish way: I and ı are one letter, İ and i another. Used by filters that
 // ignore case and by the folded keys kept in the stored table, which must agree exactly.
+// Plain functions of their arguments: any thread may call them.
 namespace turkish {
 
 // Folds text to the small letters: A-Z to a-z except I to ı; İ to i; Ç Ğ Ö Ş Ü Â Î Û to their

@@ -21,7 +21,8 @@ enum class FieldKind {
 // The kind's name as the engine's messages spell it ("String", "Float", ...).
 QString fieldKindName(FieldKind kind);
 
-// What a field is: name, kind and the properties bound controls and reports read.
+// What a field is: name, kind and the properties bound controls and reports read. A plain value:
+// copies may go to any thread.
 struct FieldDef {
     QString name;
     FieldKind kind = FieldKind::String;

@@ -7,6 +7,9 @@
 // alias: $XDG_CONFIG_HOME/tovek2002/engine.ini (by default ~/.config/tovek2002/engine.ini),
 // the user's own, and then the system's in $XDG_CONFIG_DIRS (by default
 // /etc/xdg/tovek2002/engine.ini), for an alias the user's file does not define.
+//
+// Threads: the functions read or write the files each time they are called and keep nothing in
+// between; any thread may call them, but define() must not run while another thread reads.
 namespace alias {
 
 QString configFilePath();

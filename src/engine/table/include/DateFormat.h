@@ -10,6 +10,9 @@
 // in the order and with the separator of the system's locale. A locale whose short format
 // does not end in the year (or has no single-character separator) gives the Turkish
 // "dd.MM.yyyy".
+//
+// Threads: every function may be called from any thread once the format is settled: the first
+// shortDate() and every setShortDate() happen on the main thread before other threads read it.
 namespace dateformat {
 
 struct ShortDate {

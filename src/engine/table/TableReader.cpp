@@ -1,0 +1,309 @@
+#include "TableReader.h"
+
+#include "DateFormat.h"
+#include "EDatabaseError.h"
+#include "FieldValue.h"
+#include "Filter.h"
+#include "FoldedKeys.h"
+#include "RowIds.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr int kReadAhead = 64;        // records read from the file at once
+constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
+constexpr int kWalkBlock = 1024;      // records a long walk reads at once
+
+// The display text of a stored date in the short date format; false when it is no valid date
+// (it then shows as it is).
+bool dateDisplayText(std::string_view text, std::string& out) {
+    char shown[10];
+    if (!dateformat::isoToShort(text.data(), text.size(), shown)) return false;
+    out.assign(shown, 10);
+    return true;
+}
+
+void eraseId(std::vector<qint64>& ids, qint64 id) {
+    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it != ids.end() && *it == id) ids.erase(it);
+}
+
+std::vector<int> allFields(std::size_t count) {
+    std::vector<int> fields(count);
+    for (std::size_t i = 0; i < count; ++i) fields[i] = int(i);
+    return fields;
+}
+
+}  // namespace
+
+// Reads the folded keys of every search field on a thread of its own, from a snapshot that
+// sees the records as they were when it started.
+class TableReader::KeyLoader {
+public:
+    KeyLoader(std::unique_ptr<Store> snapshot, const FieldDefs& fields)
+        : m_slots(fields.size()), m_store(std::move(snapshot)) {
+        std::vector<int> wanted;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].searchKey && m_store->hasFoldedKey(int(i))) wanted.push_back(int(i));
+        m_worker = std::thread([this, wanted] {
+            try {
+                for (int field : wanted) {
+                    if (m_stop) return;
+                    auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*m_store, field));
+                    m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
+                }
+            } catch (const std::exception&) {
+                // The filters go on using the store's own lookups.
+            }
+            m_store.reset();
+        });
+    }
+    ~KeyLoader() {
+        m_stop = true;
+        wait();
+        for (auto& slot : m_slots) delete slot.load();
+    }
+    const FoldedKeys* ready(int field) const {
+        return m_slots[std::size_t(field)].load(std::memory_order_acquire);
+    }
+    void wait() {
+        if (m_worker.joinable()) m_worker.join();
+    }
+
+private:
+    std::vector<std::atomic<FoldedKeys*>> m_slots;
+    std::unique_ptr<Store> m_store;
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
+
+TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
+                         const Filter* filter, bool ignoreCase)
+    : m_defs(fields), m_store(std::move(store)) {
+    m_all = m_store->rowIds();
+    m_copies.resize(m_defs.size());
+    m_view = viewThrough(filter, ignoreCase);
+    startKeyLoader(ignoreCase);
+}
+
+TableReader::~TableReader() = default;
+
+int TableReader::indexAtOrAfter(qint64 id) const {
+    return int(std::lower_bound(m_view.begin(), m_view.end(), id) - m_view.begin());
+}
+
+void TableReader::startKeyLoader(bool ignoreCase) {
+    m_keys.reset();
+    m_written.clear();
+    if (!ignoreCase) return;  // the keys serve filters that ignore case
+    bool anyKey = false;
+    for (std::size_t i = 0; i < m_defs.size(); ++i)
+        anyKey |= m_defs[i].searchKey && m_store->hasFoldedKey(int(i));
+    if (!anyKey) return;
+    try {
+        m_keys = std::make_unique<KeyLoader>(m_store->snapshot(), m_defs);
+    } catch (const EDatabaseError&) {
+        // Without the keys in memory the filters use the store's lookups.
+    }
+}
+
+void TableReader::waitForKeys() {
+    if (m_keys) m_keys->wait();
+}
+
+void TableReader::noteWritten(qint64 id, const Row* row) {
+    if (!m_keys) return;
+    if (row)
+        m_written[id] = *row;
+    else
+        m_written[id] = std::nullopt;
+}
+
+void TableReader::reload(const Filter* filter, bool ignoreCase) {
+    m_all = m_store->rowIds();
+    m_cache.clear();
+    m_copies.clear();
+    m_copies.resize(m_defs.size());
+    startKeyLoader(ignoreCase);
+    setFilter(filter, ignoreCase);
+}
+
+void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
+    m_cache.clear();
+    m_walk = WalkBlock();
+    m_view = viewThrough(filter, ignoreCase);
+}
+
+std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCase) const {
+    if (!filter) return m_all;
+    const Filter& f = *filter;
+    if (ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) {
+        const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
+        if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+        std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
+        if (!m_written.empty()) {
+            // What this table wrote since the keys were read counts as it is now.
+            std::erase_if(ids, [this](qint64 id) { return m_written.count(id) != 0; });
+            std::string scratch;
+            for (const auto& [id, row] : m_written) {
+                if (!row || (*row)[f.field].isNull()) continue;
+                const QByteArray text =
+                    fieldvalue::displayText(m_defs[f.field], (*row)[f.field]).toUtf8();
+                if (f.matchesUtf8(text.constData(), std::size_t(text.size()), true, scratch))
+                    ids.push_back(id);
+            }
+        }
+        sortRowIds(ids);
+        return ids;
+    }
+    const FieldDef& def = m_defs[f.field];
+    std::vector<qint64> view;
+    const int field[] = {f.field};
+    if (def.kind == FieldKind::String || def.kind == FieldKind::Date) {
+        // Compared on the UTF-8 text as the store gives it, without a QString per record.
+        std::string scratch;
+        std::string dateText;
+        m_store->scan(0, field, Store::Order::Any, [&](const RecordCursor& r) {
+            std::string_view text = r.text(0);
+            if (def.kind == FieldKind::Date && dateDisplayText(text, dateText)) text = dateText;
+            if (f.matchesUtf8(text.data(), text.size(), ignoreCase, scratch))
+                view.push_back(r.id());
+            return true;
+        });
+        sortRowIds(view);
+    } else {
+        m_store->scan(0, field, Store::Order::Stored, [&](const RecordCursor& r) {
+            if (f.matches(fieldvalue::displayText(def, r.value(0)), ignoreCase))
+                view.push_back(r.id());
+            return true;
+        });
+    }
+    return view;
+}
+
+// ---- reading rows
+
+const Row* TableReader::row(int index) const {
+    const qint64 id = m_view[std::size_t(index)];
+    auto it = m_cache.constFind(id);
+    if (it != m_cache.constEnd()) return &it.value();
+    if (m_cache.size() > kCacheLimit) m_cache.clear();
+    // Read ahead in the direction of a walk: the records that follow are likely next.
+    const int end = std::min<int>(index + kReadAhead, count());
+    std::vector<qint64> ids;
+    ids.reserve(std::size_t(end - index));
+    for (int i = index; i < end; ++i)
+        if (i == index || !m_cache.contains(m_view[std::size_t(i)]))
+            ids.push_back(m_view[std::size_t(i)]);
+    std::sort(ids.begin(), ids.end());
+    const std::vector<int> fields = allFields(m_defs.size());
+    m_store->read(ids, fields, [this, &fields](const RecordCursor& r) {
+        Row values(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) values[i] = r.value(int(i));
+        m_cache.insert(r.id(), std::move(values));
+        return true;
+    });
+    it = m_cache.constFind(id);
+    return it != m_cache.constEnd() ? &it.value() : nullptr;
+}
+
+const ColumnCopy* TableReader::columnCopy(int field) const {
+    std::unique_ptr<ColumnCopy>& copy = m_copies[std::size_t(field)];
+    if (!copy) {
+        copy = std::make_unique<ColumnCopy>();
+        copy->load(*m_store, field);
+    }
+    return copy.get();
+}
+
+// The block holding the record is read with every field the walk has asked for so far; a
+// field not yet among them reads the block again with it.
+QVariant TableReader::walkValue(int index, int field) const {
+    WalkBlock& w = m_walk;
+    if (w.column.size() != m_defs.size()) w.column.assign(m_defs.size(), -1);
+    const bool inBlock = index >= w.first && index < w.first + w.count;
+    if (!inBlock || w.column[std::size_t(field)] < 0) {
+        if (w.column[std::size_t(field)] < 0) {
+            w.column[std::size_t(field)] = int(w.fields.size());
+            w.fields.push_back(field);
+        }
+        if (!inBlock) w.first = index - index % kWalkBlock;
+        w.count = std::min(kWalkBlock, count() - w.first);
+        std::vector<qint64> ids(m_view.begin() + w.first, m_view.begin() + w.first + w.count);
+        std::vector<int> order(ids.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        if (!std::is_sorted(ids.begin(), ids.end()))  // a record inserted mid-view
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return ids[a] < ids[b]; });
+        std::vector<qint64> sorted(ids.size());
+        for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = ids[std::size_t(order[i])];
+        const std::size_t n = w.fields.size();
+        w.values.resize(std::size_t(w.count) * n);
+        w.present.assign(std::size_t(w.count), false);
+        std::size_t at = 0;
+        m_store->read(sorted, w.fields, [&](const RecordCursor& r) {
+            const qint64 id = r.id();
+            while (at < sorted.size() && sorted[at] < id) ++at;
+            if (at == sorted.size()) return false;
+            const std::size_t record = std::size_t(order[at]);
+            w.present[record] = true;
+            for (std::size_t i = 0; i < n; ++i) w.values[record * n + i] = r.value(int(i));
+            return true;
+        });
+    }
+    const std::size_t record = std::size_t(index - w.first);
+    // A record this table wrote since the block was read comes from the cache of written rows.
+    const auto cached = m_cache.constFind(m_view[std::size_t(index)]);
+    if (cached != m_cache.constEnd()) return cached.value()[std::size_t(field)];
+    return w.present[record]
+               ? w.values[record * w.fields.size() + std::size_t(w.column[std::size_t(field)])]
+               : QVariant();
+}
+
+void TableReader::remember(qint64 id, const Row& row) {
+    m_cache.insert(id, row);
+    for (std::size_t i = 0; i < m_copies.size(); ++i)
+        if (m_copies[i]) m_copies[i]->set(id, row[i]);
+}
+
+// ---- writes
+
+void TableReader::update(int index, const Row& original, const Row& changed) {
+    const qint64 id = m_view[std::size_t(index)];
+    try {
+        m_store->updateRow(id, original, changed);
+    } catch (const EDatabaseError&) {
+        // Another program changed or deleted the record: what was read of it is stale. From
+        // the next read on the record shows as stored, and a new edit starts from that.
+        m_cache.remove(id);
+        m_walk = WalkBlock();
+        throw;
+    }
+    remember(id, changed);
+    noteWritten(id, &changed);
+}
+
+void TableReader::insert(int index, Row& row) {
+    const qint64 id = m_store->insertRow(row);
+    remember(id, row);
+    noteWritten(id, &row);
+    m_view.insert(m_view.begin() + index, id);
+    m_walk = WalkBlock();  // the rows after it moved
+    if (m_all.empty() || id > m_all.back())
+        m_all.push_back(id);
+    else
+        m_all.insert(std::lower_bound(m_all.begin(), m_all.end(), id), id);
+}
+
+void TableReader::remove(int index) {
+    const qint64 id = m_view[std::size_t(index)];
+    m_store->deleteRow(id);
+    noteWritten(id, nullptr);
+    m_view.erase(m_view.begin() + index);
+    m_walk = WalkBlock();
+    eraseId(m_all, id);
+    m_cache.remove(id);
+    remember(id, Row(m_defs.size()));
+}

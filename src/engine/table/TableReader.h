@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ColumnCopy.h"
+#include "FieldDef.h"
+#include "Store.h"
+
+#include <QHash>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+struct Filter;
+
+// The reading side of a Table: the view (the records that pass the filter, in stored order),
+// the records read lately, the block reads and column copies of long walks, and the folded keys
+// a worker thread loads into memory. Writes go through it so that what it holds stays true.
+// Used from the table's thread only; the key loader's thread reads a snapshot of its own.
+class TableReader {
+public:
+    // Reads every row id of store and builds the view through filter (nullptr: every record).
+    // With ignoreCase the folded keys of the search fields start loading. Throws EDatabaseError.
+    TableReader(std::unique_ptr<Store> store, const FieldDefs& fields, const Filter* filter,
+                bool ignoreCase);
+    ~TableReader();
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    Store& store() const { return *m_store; }
+
+    // Records in the view, and the row id at a view index (0 <= index < count()).
+    int count() const { return int(m_view.size()); }
+    qint64 id(int index) const { return m_view[std::size_t(index)]; }
+    // The view index of the first record at or after id; count() when there is none.
+    int indexAtOrAfter(qint64 id) const;
+
+    // Builds the view anew through filter. On failure the view stays as it was.
+    void setFilter(const Filter* filter, bool ignoreCase);
+    // Reads the row ids again, drops what it read, restarts the keys and builds the view.
+    void reload(const Filter* filter, bool ignoreCase);
+    // Waits for the key loader.
+    void waitForKeys();
+
+    // The whole record at a view index, read with those after it; nullptr when another
+    // program deleted it. Valid until the next call on the reader.
+    const Row* row(int index) const;
+    // A field of the record at a view index during a long walk, read a block at a time.
+    QVariant walkValue(int index, int field) const;
+    // The compact copy of a search field, made at its first use.
+    const ColumnCopy* columnCopy(int field) const;
+    // A long walk is over: its block goes.
+    void endWalk() { m_walk = WalkBlock(); }
+
+    // The writes: each throws EDatabaseError and then leaves the view as it was.
+    void update(int index, const Row& original, const Row& changed);
+    // Stores row and puts it at the view index; the auto-increment field gets its number.
+    void insert(int index, Row& row);
+    void remove(int index);
+
+private:
+    class KeyLoader;
+
+    void startKeyLoader(bool ignoreCase);
+    std::vector<qint64> viewThrough(const Filter* filter, bool ignoreCase) const;
+    void remember(qint64 id, const Row& row);
+    void noteWritten(qint64 id, const Row* row);
+
+    FieldDefs m_defs;
+    std::unique_ptr<Store> m_store;
+    std::vector<qint64> m_all;           // every record, in stored order
+    std::vector<qint64> m_view;          // the records that pass the filter
+    mutable QHash<qint64, Row> m_cache;  // records read lately
+    // Compact copies of search fields, made at the first long walk that reads them.
+    mutable std::vector<std::unique_ptr<ColumnCopy>> m_copies;
+    // A long walk reads the other fields a block of records at a time, and only the fields it
+    // has asked for: the block below, and the fields (in order) it holds.
+    struct WalkBlock {
+        int first = -1;  // view index of the block's first record
+        int count = 0;
+        std::vector<int> fields;       // the fields held, in the order of values
+        std::vector<int> column;       // per field of the table, its place in fields or -1
+        std::vector<QVariant> values;  // count × fields.size(), by record
+        std::vector<bool> present;     // per record: still in the file
+    };
+    mutable WalkBlock m_walk;
+    // The keys in memory, and what this table wrote since the moment they show.
+    std::unique_ptr<KeyLoader> m_keys;
+    std::unordered_map<qint64, std::optional<Row>> m_written;  // no row: deleted
+};
