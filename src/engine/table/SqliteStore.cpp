@@ -3,6 +3,7 @@
 // reads the record again in its transaction and compares it with the record as it was read, so
 // a record that another program changed or deleted since is never overwritten.
 #include "EDatabaseError.h"
+#include "History.h"
 #include "RowIds.h"
 #include "TableFile.h"
 #include "TurkishFold.h"
@@ -402,6 +403,8 @@ public:
           m_table(sqlTableName(QFileInfo(path).fileName())) {
         m_isRowId = matchFields(m_conn, m_table, fields);
         m_conn.setPragmas();
+        if (sqlite3_db_readonly(m_conn.db(), "main") != 1)
+            history::prepare(m_conn.db(), m_table, fields, component);
         const QString list = selectList(fields);
         m_selectOne = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
@@ -721,6 +724,7 @@ void create(const QString& path, const FieldDefs& fields) {
                .arg(quoted(table), columns.join(QLatin1String(", "))));
     for (const FieldDef& f : fields)
         if (f.searchKey) c.exec(keyIndexSql(table, f.name));
+    history::prepare(c.db(), table, fields, QString());
     c.exec(QStringLiteral("COMMIT"));
 }
 
@@ -843,6 +847,7 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     w.withKeys = withKeys;
     const std::vector<bool> isRowId = matchFields(w.conn, w.table, fields);
     w.conn.setPragmas();
+    history::prepare(w.conn.db(), w.table, fields, QFileInfo(path).fileName());
     w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;
