@@ -108,19 +108,15 @@ int runCheck(const QStringList& arguments) {
                 if (const int made = tablefile::repairKeys(path, fields); made > 0)
                     output::line(
                         QStringLiteral("%1: made %2 missing search keys").arg(table).arg(made));
-            } catch (const EDatabaseError& e) {
-                // The check below names what keeps the keys from being made.
-                output::line(QStringLiteral("%1; the search keys cannot be made").arg(e.message()));
-            }
-            try {
                 if (history::install(path, fields) > 0)
                     output::line(QStringLiteral("%1: made the history of the records").arg(table));
             } catch (const EDatabaseError& e) {
-                output::line(QStringLiteral("%1; the history cannot be made").arg(e.message()));
+                // The check below names what keeps the repair from being made.
+                output::line(QStringLiteral("%1; the search keys and the history cannot be made")
+                                 .arg(e.message()));
             }
         }
-        QStringList found = tablefile::check(path, fields);
-        if (found.isEmpty()) found = history::check(path, fields);
+        const QStringList found = tablefile::check(path, fields) + history::check(path, fields);
         if (found.isEmpty()) output::line(QStringLiteral("%1: ok").arg(table));
         for (const QString& problem : found) output::line(problem);
         problems += int(found.size());

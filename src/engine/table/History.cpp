@@ -219,7 +219,11 @@ public:
         m_component = QFileInfo(path).fileName();
         if (!QFileInfo(m_path).isFile())
             throw error(QStringLiteral("Table file '%1' does not exist").arg(m_path));
-        if (write) {
+        // A connection that may write removes the journal files of WAL mode when it closes; one
+        // opened read-only would leave them beside the file.
+        const bool writable = QFileInfo(m_path).isWritable() &&
+                              QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
+        if (write || writable) {
             open(QFile::encodeName(m_path), SQLITE_OPEN_READWRITE);
         } else {
             // Reading a file in WAL mode needs its -shm file; where that cannot be made, nothing
@@ -361,6 +365,24 @@ void setOperatorOn(sqlite3* db, const Schema& schema, const QString& component) 
     if (rc != SQLITE_OK) throw File::failureOf(db, component);
 }
 
+// The schema of table under the name the file gives it: SQL names ignore case, and a file whose
+// name was written in other letters names its history as its table does.
+Schema storedSchema(sqlite3* db, const QString& table, const FieldDefs& fields,
+                    const QString& component) {
+    Statement s = File::prepareOn(
+        db,
+        QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"),
+        component);
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return Schema(
+        File::stepOn(db, s.get(), component)
+            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+            : table,
+        fields);
+}
+
 // One row of the history as read.
 struct Row {
     qint64 id = 0;
@@ -495,11 +517,11 @@ Value kodValue(sqlite3* db, const QString& kod, const QString& component) {
     return copyOf(sqlite3_column_value(s.get(), 0));
 }
 
-Schema schemaOf(const QString& path, const FieldDefs& fields) {
+Schema schemaOf(const File& file, const QString& path, const FieldDefs& fields) {
     // The SQL table is named as the file up to its first full stop.
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    return Schema(dot < 0 ? name : name.left(dot), fields);
+    return storedSchema(file.db(), dot < 0 ? name : name.left(dot), fields, file.component());
 }
 
 void requireHistory(const File& file, const Schema& schema) {
@@ -545,7 +567,7 @@ QString operatorName() {
 }
 
 void prepare(sqlite3* db, const QString& table, const FieldDefs& fields, const QString& component) {
-    const Schema schema(table, fields);
+    const Schema schema = storedSchema(db, table, fields, component);
     if (!schema.hasKey()) return;
     installOn(db, schema, component);
     if (storedSql(db, QStringLiteral("table"), schema.history, component))
@@ -554,15 +576,17 @@ void prepare(sqlite3* db, const QString& table, const FieldDefs& fields, const Q
 
 int install(const QString& path, const FieldDefs& fields) {
     const File file(path, true);
-    return installOn(file.db(), schemaOf(path, fields), file.component());
+    return installOn(file.db(), schemaOf(file, path, fields), file.component());
 }
 
 QStringList check(const QString& path, const FieldDefs& fields) {
     QStringList problems;
     try {
         const File file(path, false);
-        const Schema schema = schemaOf(path, fields);
-        if (!schema.hasKey()) return {};
+        const Schema schema = schemaOf(file, path, fields);
+        if (!schema.hasKey() ||
+            !storedSql(file.db(), QStringLiteral("table"), schema.table, file.component()))
+            return {};
         const QString absolute = QFileInfo(path).absoluteFilePath();
         for (const Schema::Part& p : schema.parts()) {
             const std::optional<QString> stored =
@@ -586,8 +610,8 @@ QStringList check(const QString& path, const FieldDefs& fields) {
                                     absolute, p.type, p.name,
                                     stored ? QStringLiteral("altered") : QStringLiteral("missing"));
         }
-    } catch (const EDatabaseError& e) {
-        problems << e.message();
+    } catch (const EDatabaseError&) {
+        // A file that cannot be read is named by the check of the table file itself.
     }
     return problems;
 }
@@ -595,7 +619,7 @@ QStringList check(const QString& path, const FieldDefs& fields) {
 void changes(const QString& path, const FieldDefs& fields, const Selection& selection,
              const std::function<void(const Change&)>& sink) {
     const File file(path, false);
-    const Schema schema = schemaOf(path, fields);
+    const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
     const auto selected = [&](const Row& row) {
         return row.time >= selection.since &&
@@ -658,7 +682,7 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
 Restored restoreRecord(const QString& path, const FieldDefs& fields, const QString& kod,
                        const QString& at, bool force) {
     const File file(path, true);
-    const Schema schema = schemaOf(path, fields);
+    const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
     prepare(file.db(), schema.table, fields, file.component());
     return inTransaction(file, [&] {
@@ -719,7 +743,7 @@ Restored restoreRecord(const QString& path, const FieldDefs& fields, const QStri
 
 qint64 prune(const QString& path, const FieldDefs& fields, const QString& before) {
     const File file(path, true);
-    const Schema schema = schemaOf(path, fields);
+    const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
     prepare(file.db(), schema.table, fields, file.component());
     return inTransaction(file, [&] {

@@ -40,7 +40,7 @@ void prepare(sqlite3* db, const QString& table, const FieldDefs& fields, const Q
 int install(const QString& path, const FieldDefs& fields);
 
 // The problems of the history of the table file at path: missing, or triggers altered. Empty when
-// it is sound.
+// it is sound, and for a file that is no table file (the check of the table file names that).
 QStringList check(const QString& path, const FieldDefs& fields);
 
 // One field of one change as the history tells it: values as text, empty when empty.
