@@ -95,10 +95,10 @@ struct Schema {
         return values;
     }
 
+    // IS compares values of different storage classes as different; 1 and 1.0, which it takes
+    // as equal, are one value in a column of any affinity.
     static QString differs(const QString& name) {
-        const QString o = QLatin1String("OLD.") + quoted(name);
-        const QString n = QLatin1String("NEW.") + quoted(name);
-        return QStringLiteral("(%1 IS NOT %2 OR typeof(%1) <> typeof(%2))").arg(o, n);
+        return QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoted(name));
     }
 
     QString sameKey() const { return QStringLiteral("OLD.%1 IS NEW.%1").arg(quoted(keyName())); }

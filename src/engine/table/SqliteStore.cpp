@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include <fcntl.h>
@@ -600,8 +601,7 @@ public:
             }
         }
         if (sets.isEmpty()) return;
-        Statement s = m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                                         .arg(quoted(m_table), sets.join(QLatin1String(", "))));
+        Statement& s = updateStatement(sets.join(QLatin1String(", ")));
         m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             Statement& read = m_selectOne;
@@ -621,8 +621,10 @@ public:
             for (std::size_t i : setFields) bindValue(s.get(), param++, changed[i]);
             sqlite3_bind_int64(s.get(), param, id);
             m_conn.step(s.get());
+            s.reset();
             m_conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
+            s.reset();
             sqlite3_exec(m_conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
@@ -660,6 +662,20 @@ private:
         return row;
     }
 
+    // An UPDATE is compiled with the history's triggers, which takes longer than writing it: one
+    // statement is kept per set of fields written.
+    Statement& updateStatement(const QString& sets) {
+        if (m_updates.size() >= 64) m_updates.clear();
+        auto it = m_updates.find(sets);
+        if (it == m_updates.end())
+            it = m_updates
+                     .emplace(sets, m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                                       .arg(quoted(m_table), sets)))
+                     .first;
+        it->second.reset();
+        return it->second;
+    }
+
     // An auto-increment field that is not the row id gets the next number from the table.
     bool numberedByTable(std::size_t i) const {
         return m_fields[i].kind == FieldKind::AutoInc && !m_isRowId[i];
@@ -686,6 +702,7 @@ private:
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
     Statement m_selectOne, m_selectRange, m_delete, m_insert;
+    std::map<QString, Statement> m_updates;  // by the fields they write
 };
 
 }  // namespace
