@@ -103,6 +103,10 @@ private slots:
     void pruneRemovesOlderChanges();
     void wrongCommandLines_data();
     void wrongCommandLines();
+    void helpTexts_data();
+    void helpTexts();
+    void timesOfTheCommandLine_data();
+    void timesOfTheCommandLine();
     void killedSaveKeepsChangeAndHistoryTogether();
 
 private:
@@ -447,6 +451,57 @@ void TestHistory::wrongCommandLines() {
     const Run run = tool(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+}
+
+void TestHistory::helpTexts_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("history") << "history"
+                             << QStringList{"Usage: tovek-db history --record KOD|--since TIME",
+                                            "--operator <NAME>", "--prune-before <TIME>",
+                                            "\"sqlite3\""};
+    QTest::newRow("restore-record")
+        << "restore-record"
+        << QStringList{"Usage: tovek-db restore-record KOD [--at TIME]", "--force", "same Kod"};
+    QTest::newRow("check") << "check" << QStringList{"history"};
+}
+
+void TestHistory::helpTexts() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, mentions);
+    const Run run = toolrun::run(m_home->path(), {command, "--help"});
+    QCOMPARE(run.exitCode, 0);
+    const QString text = QString::fromUtf8(run.out).simplified();
+    for (const QString& m : mentions) QVERIFY2(text.contains(m), qPrintable(m));
+    QVERIFY(QString::fromUtf8(toolrun::run(m_home->path(), {"--help"}).out)
+                .contains("\n  " + command + "  "));
+}
+
+void TestHistory::timesOfTheCommandLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("time");  // empty: refused
+    QTest::newRow("a date") << "2026-12-21"
+                            << "2026-12-21T00:00:00.000Z";
+    QTest::newRow("without a zone: UTC") << "2026-12-21 14:30"
+                                         << "2026-12-21T14:30:00.000Z";
+    QTest::newRow("UTC") << "2026-12-21T14:30:05.25Z"
+                         << "2026-12-21T14:30:05.250Z";
+    QTest::newRow("east") << "2026-12-21T17:30:00+03:00"
+                          << "2026-12-21T14:30:00.000Z";
+    QTest::newRow("west") << "2026-12-21T09:30:00-05:00"
+                          << "2026-12-21T14:30:00.000Z";
+    QTest::newRow("no such month") << "2026-13-01"
+                                   << "";
+    QTest::newRow("a time alone") << "14:30"
+                                  << "";
+    QTest::newRow("a Turkish date") << "21.12.2026"
+                                    << "";
+}
+
+void TestHistory::timesOfTheCommandLine() {
+    QFETCH(QString, text);
+    QFETCH(QString, time);
+    QCOMPARE(history::timeText(text).value_or(QString()), time);
 }
 
 // A program killed at random moments while it saves one record again and again: the record's
