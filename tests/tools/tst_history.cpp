@@ -101,6 +101,7 @@ private slots:
     void olderFileGainsTheHistory();
     void alteredHistoryIsReported();
     void pruneRemovesOlderChanges();
+    void backupCarriesTheHistory();
     void wrongCommandLines_data();
     void wrongCommandLines();
     void helpTexts_data();
@@ -427,6 +428,22 @@ void TestHistory::pruneRemovesOlderChanges() {
     run = tool({"restore-record", "1", "--at", "2000-01-01"});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("has been removed"), run.err.constData());
+}
+
+void TestHistory::backupCarriesTheHistory() {
+    {
+        const auto table = m_db->openRecordTable();
+        add(*table, "Yedek", "Bir");
+        table->deleteRecord();
+    }
+    const QString copy = m_home->filePath("yedek");
+    QCOMPARE(tool({"backup", copy}).exitCode, 0);
+    const QString rows = "SELECT Kod, Kind, Operator, Soyadi FROM TakipData_History";
+    QCOMPARE(Sqlite(copy + "/TakipData.DB").rows(rows), Sqlite(m_db->recordFile()).rows(rows));
+    const Run run = toolrun::run(m_home->path(), {"restore-record", "1", "--database", copy});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Sqlite(copy + "/TakipData.DB").rows("SELECT Soyadi, Adi FROM TakipData"),
+             QStringList{"Yedek|Bir"});
 }
 
 void TestHistory::wrongCommandLines_data() {
