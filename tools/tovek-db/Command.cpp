@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<Command, 10> kCommands = {{
+const std::array<Command, 12> kCommands = {{
     {"init", "[--dir DIR] [--redefine]",
      "Defines the alias Tovek2002 and creates the table files that are missing",
      "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
@@ -80,9 +80,36 @@ const std::array<Command, 10> kCommands = {{
      runRestore},
     {"check", "[--repair] [--database DIR-OR-ALIAS]", "Checks both table files",
      "Checks the integrity, the fields and the search keys of both table files and prints every "
-     "problem found; exits with 1 when there is one. With --repair the missing search keys are "
-     "made first.",
+     "problem found, also a history of the records that is missing or whose triggers have been "
+     "altered; exits with 1 when there is one. With --repair the missing search keys and the "
+     "missing parts of the history are made first; a table file made before the history existed "
+     "gets it so (the program adds it too, when it opens the file).",
      runCheck},
+    {"history",
+     "--record KOD|--since TIME [--operator NAME] | --prune-before TIME [--table NAME] "
+     "[--database DIR-OR-ALIAS]",
+     "Prints the changes of the records, or removes old ones",
+     "Every change of a record, made by the program, by tovek-db or by any other SQLite tool, is "
+     "kept in the table file beside the table, in the same transaction as the change: the time "
+     "(UTC, to the millisecond), the kind (added, changed, deleted), the operator (the login "
+     "name for the program and tovek-db, \"sqlite3\" for any other tool) and the values before "
+     "it. Prints, oldest first, the changes of the record whose Kod is KOD, or every change made "
+     "at TIME or later, only those of NAME when --operator is given: a first line of column "
+     "names, then one line per changed field with its value before and after, as stored (text "
+     "as it is, dates as YYYY-MM-DD, blobs as x'HEX'), separated by tabs; an added record "
+     "shows its fields that have a value, a deleted one the fields it had. TIME is an ISO 8601 "
+     "date or date and time (2026-12-21, 2026-12-21T14:30:00Z), in UTC unless it names a zone. "
+     "--prune-before removes the changes made before TIME, which then cannot be restored; the "
+     "removal is kept as a change of kind pruned. It is the only way the history shrinks.",
+     runHistory},
+    {"restore-record", "KOD [--at TIME] [--force] [--table NAME] [--database DIR-OR-ALIAS]",
+     "Puts a record back as it was",
+     "Puts the record whose Kod is KOD back as it was before its last deletion or, with --at, as "
+     "it was at TIME, under the same Kod and with the values as they were stored; the history "
+     "keeps the restore as a change of its own. Refused when the record did not exist at TIME, "
+     "and when it exists and differs from that state, unless --force is given, which replaces "
+     "it. TIME is as history takes it.",
+     runRestoreRecord},
     {"report", "list|card [--filter EXPR] [--record KOD] --pdf FILE [--database DIR-OR-ALIAS]",
      "Writes the list of wanted persons or a person's card as a PDF file",
      "Composes one of the program's reports, as its preview would print it, into the PDF file "
@@ -115,7 +142,7 @@ QString generalHelp() {
         "Commands:\n");
     for (const Command& c : kCommands)
         text += QStringLiteral("  %1%2\n")
-                    .arg(QLatin1String(c.name), -12)
+                    .arg(QLatin1String(c.name), -16)
                     .arg(QLatin1String(c.summary));
     text += QStringLiteral(
                 "\n"

@@ -61,3 +61,5 @@ int runBackup(const QStringList& arguments);
 int runRestore(const QStringList& arguments);
 int runCheck(const QStringList& arguments);
 int runReport(const QStringList& arguments);
+int runHistory(const QStringList& arguments);
+int runRestoreRecord(const QStringList& arguments);

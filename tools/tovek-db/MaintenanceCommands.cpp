@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Database.h"
 #include "EDatabaseError.h"
+#include "History.h"
 #include "Output.h"
 #include "Staging.h"
 #include "TableFile.h"
@@ -87,8 +88,9 @@ int runBackup(const QStringList& arguments) {
 
 int runCheck(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption repairOption(QStringLiteral("repair"),
-                                          QStringLiteral("Makes the missing search keys first."));
+    const QCommandLineOption repairOption(
+        QStringLiteral("repair"),
+        QStringLiteral("Makes the missing search keys and history first."));
     const QCommandLineOption database = databaseOption();
     parser.addOption(repairOption);
     parser.addOption(database);
@@ -106,12 +108,15 @@ int runCheck(const QStringList& arguments) {
                 if (const int made = tablefile::repairKeys(path, fields); made > 0)
                     output::line(
                         QStringLiteral("%1: made %2 missing search keys").arg(table).arg(made));
+                if (history::install(path, fields) > 0)
+                    output::line(QStringLiteral("%1: made the history of the records").arg(table));
             } catch (const EDatabaseError& e) {
-                // The check below names what keeps the keys from being made.
-                output::line(QStringLiteral("%1; the search keys cannot be made").arg(e.message()));
+                // The check below names what keeps the repair from being made.
+                output::line(QStringLiteral("%1; the search keys and the history cannot be made")
+                                 .arg(e.message()));
             }
         }
-        const QStringList found = tablefile::check(path, fields);
+        const QStringList found = tablefile::check(path, fields) + history::check(path, fields);
         if (found.isEmpty()) output::line(QStringLiteral("%1: ok").arg(table));
         for (const QString& problem : found) output::line(problem);
         problems += int(found.size());

@@ -4,6 +4,7 @@
 // a record that another program changed or deleted since is never overwritten.
 #include "SqliteStore.h"
 #include "EDatabaseError.h"
+#include "HistoryTriggers.h"
 #include "RowIds.h"
 #include "TableFile.h"
 #include "TurkishFold.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include <fcntl.h>
@@ -408,6 +410,8 @@ public:
           m_table(sqlTableName(QFileInfo(path).fileName())) {
         m_isRowId = matchFields(m_conn, m_table, fields);
         m_conn.setPragmas();
+        if (sqlite3_db_readonly(m_conn.db(), "main") != 1)
+            history::prepare(m_conn.db(), m_table, fields, component);
         const QString list = selectList(fields);
         m_selectOne = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
@@ -570,8 +574,7 @@ public:
             }
         }
         if (sets.isEmpty()) return;
-        Statement s = m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                                         .arg(quoted(m_table), sets.join(QLatin1String(", "))));
+        Statement& s = updateStatement(sets.join(QLatin1String(", ")));
         m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             Statement& read = m_selectOne;
@@ -591,8 +594,10 @@ public:
             for (std::size_t i : setFields) bindValue(s.get(), param++, changed[i]);
             sqlite3_bind_int64(s.get(), param, id);
             m_conn.step(s.get());
+            s.reset();
             m_conn.exec(QStringLiteral("COMMIT"));
         } catch (...) {
+            s.reset();
             sqlite3_exec(m_conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
@@ -660,6 +665,20 @@ private:
         return row;
     }
 
+    // An UPDATE is compiled with the history's triggers, which takes longer than writing it: one
+    // statement is kept per set of fields written.
+    Statement& updateStatement(const QString& sets) {
+        if (m_updates.size() >= 64) m_updates.clear();
+        auto it = m_updates.find(sets);
+        if (it == m_updates.end())
+            it = m_updates
+                     .emplace(sets, m_conn.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                                       .arg(quoted(m_table), sets)))
+                     .first;
+        it->second.reset();
+        return it->second;
+    }
+
     // An auto-increment field that is not the row id gets the next number from the table.
     bool numberedByTable(std::size_t i) const {
         return m_fields[i].kind == FieldKind::AutoInc && !m_isRowId[i];
@@ -686,6 +705,7 @@ private:
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
     Statement m_selectOne, m_selectRange, m_delete, m_insert;
+    std::map<QString, Statement> m_updates;  // by the fields they write
 };
 
 }  // namespace
@@ -724,6 +744,7 @@ void create(const QString& path, const FieldDefs& fields) {
                .arg(quoted(table), columns.join(QLatin1String(", "))));
     for (const FieldDef& f : fields)
         if (f.searchKey) c.exec(keyIndexSql(table, f.name));
+    history::prepare(c.db(), table, fields, QString());
     c.exec(QStringLiteral("COMMIT"));
 }
 
@@ -846,6 +867,7 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     w.withKeys = withKeys;
     const std::vector<bool> isRowId = matchFields(w.conn, w.table, fields);
     w.conn.setPragmas();
+    history::prepare(w.conn.db(), w.table, fields, QFileInfo(path).fileName());
     w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;

@@ -1,0 +1,118 @@
+// tovek-db history and restore-record: the changes of the records as the table files keep them,
+// and a record put back as it was.
+#include "Command.h"
+#include "Database.h"
+#include "History.h"
+#include "Output.h"
+#include "TableDefs.h"
+
+namespace {
+
+QCommandLineOption tableOption() {
+    return QCommandLineOption(
+        QStringLiteral("table"),
+        QStringLiteral("The table: %1 (the default) or %2.")
+            .arg(QLatin1String(tables::kRecordTable), QLatin1String(tables::kCrimeTable)),
+        QStringLiteral("NAME"), QLatin1String(tables::kRecordTable));
+}
+
+// A time option's value in the history's form; throws UsageError naming the option.
+QString timeOption(const QCommandLineParser& parser, const QString& option) {
+    const std::optional<QString> time = history::timeText(parser.value(option));
+    if (!time)
+        throw UsageError(QStringLiteral("--%1: '%2' is not a date or time such as "
+                                        "2026-12-21 or 2026-12-21T14:30:00Z")
+                             .arg(option, parser.value(option)));
+    return *time;
+}
+
+}  // namespace
+
+int runHistory(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("The changes of the record whose Kod is KOD."),
+                                    QStringLiteral("KOD"));
+    const QCommandLineOption since(
+        QStringLiteral("since"),
+        QStringLiteral("The changes made at TIME or later (ISO 8601; UTC unless it names a zone)."),
+        QStringLiteral("TIME"));
+    const QCommandLineOption operatorOption(QStringLiteral("operator"),
+                                            QStringLiteral("Only the changes NAME made."),
+                                            QStringLiteral("NAME"));
+    const QCommandLineOption pruneBefore(
+        QStringLiteral("prune-before"),
+        QStringLiteral("Removes the history of the changes made before TIME instead."),
+        QStringLiteral("TIME"));
+    const QCommandLineOption table = tableOption();
+    const QCommandLineOption database = databaseOption();
+    for (const QCommandLineOption* o :
+         {&record, &since, &operatorOption, &pruneBefore, &table, &database})
+        parser.addOption(*o);
+    if (!parseArguments(parser, *findCommand(QStringLiteral("history")), arguments, 0, 0)) return 0;
+    const bool pruning = parser.isSet(pruneBefore);
+    if (pruning == (parser.isSet(record) || parser.isSet(since) || parser.isSet(operatorOption)))
+        throw UsageError(
+            QStringLiteral("history: give --record or --since, or --prune-before "
+                           "alone (see \"tovek-db history --help\")"));
+    if (!pruning) database::readOnlyWhereUnwritable();
+
+    const QString name = database::tableName(parser.value(table));
+    const QString path = database::tablePath(database::directory(parser.value(database)), name);
+    const FieldDefs& fields = database::fieldsOf(name);
+    if (pruning) {
+        const qint64 removed =
+            history::prune(path, fields, timeOption(parser, QStringLiteral("prune-before")));
+        output::line(
+            QStringLiteral("%1: removed %2 changes from the history").arg(name).arg(removed));
+        return 0;
+    }
+    history::Selection selection;
+    if (parser.isSet(record)) selection.kod = parser.value(record);
+    if (parser.isSet(since)) selection.since = timeOption(parser, QStringLiteral("since"));
+    selection.operatorName = parser.value(operatorOption);
+    output::line(QStringLiteral("ChangeId\tKod\tTime\tOperator\tKind\tField\tOld\tNew"));
+    history::changes(path, fields, selection, [](const history::Change& c) {
+        output::line(QStringList{QString::number(c.id), c.kod, c.time, c.operatorName, c.kind,
+                                 c.field, c.oldValue, c.newValue}
+                         .join(QLatin1Char('\t')));
+    });
+    return 0;
+}
+
+int runRestoreRecord(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption at(
+        QStringLiteral("at"),
+        QStringLiteral("The time whose state to restore (ISO 8601; UTC unless it names a zone)."),
+        QStringLiteral("TIME"));
+    const QCommandLineOption force(
+        QStringLiteral("force"), QStringLiteral("Replaces the record when it exists and differs."));
+    const QCommandLineOption table = tableOption();
+    const QCommandLineOption database = databaseOption();
+    for (const QCommandLineOption* o : {&at, &force, &table, &database}) parser.addOption(*o);
+    parser.addPositionalArgument(QStringLiteral("KOD"),
+                                 QStringLiteral("The Kod of the record to restore."));
+    if (!parseArguments(parser, *findCommand(QStringLiteral("restore-record")), arguments, 1, 1))
+        return 0;
+
+    const QString name = database::tableName(parser.value(table));
+    const QString path = database::tablePath(database::directory(parser.value(database)), name);
+    const QString kod = parser.positionalArguments().at(0);
+    const QString time = parser.isSet(at) ? timeOption(parser, QStringLiteral("at")) : QString();
+    switch (
+        history::restoreRecord(path, database::fieldsOf(name), kod, time, parser.isSet(force))) {
+        case history::Restored::Inserted:
+            output::line(QStringLiteral("%1: restored record %2").arg(name, kod));
+            break;
+        case history::Restored::Replaced:
+            output::line(
+                QStringLiteral("%1: replaced record %2 by its earlier state").arg(name, kod));
+            break;
+        case history::Restored::AlreadySo:
+            output::line(QStringLiteral("%1: record %2 is as it was already; nothing changed")
+                             .arg(name, kod));
+            break;
+    }
+    return 0;
+}
