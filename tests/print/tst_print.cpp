@@ -191,7 +191,7 @@ Printed printThroughSetUp(Report& report, const SetUp& setUp) {
         printed.done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         printed.status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     return printed;
 }
 
@@ -203,7 +203,7 @@ bool printedFromPreview(Report& report) {
         action(preview, "print")->trigger();
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     return done && queueDone();
 }
 
@@ -326,7 +326,7 @@ void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     server->lp(QStringLiteral("cupsaccept"), {QStringLiteral("tovek")});
     QVERIFY(done);
     QCOMPARE(error, QStringLiteral(
@@ -363,7 +363,7 @@ void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(done);
     QCOMPARE(error, QStringLiteral("“gecici” yazıcısı artık yok; lütfen bir yazıcı seçin."));
     QCOMPARE(accept, QStringLiteral("Tamam"));
@@ -390,7 +390,7 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
         });
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QCOMPARE(error, QStringLiteral("Rapor “%1” dosyasına yazılamadı: çıktı açılamadı.").arg(path));
     QVERIFY2(!status.contains(QStringLiteral("yazıldı")), qPrintable(status));
 }
