@@ -6,6 +6,7 @@
 #include "PdfInfo.h"
 #include "PreviewTesting.h"
 #include "PreviewWindow.h"
+#include "PrintServer.h"
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
@@ -39,40 +40,6 @@ namespace {
 using Values = TestDatabase::Values;
 
 constexpr int kRecordsPerPage = 60;  // details of the list report on one page
-
-// The test's print server: started before the application, so that Qt's printer support sees
-// only its queues; stopped when the program ends.
-struct PrintServer {
-    QTemporaryDir dir;
-    bool running = false;
-    QString whyNot;
-
-    QString socket() const { return dir.filePath(QStringLiteral("cups.sock")); }
-    // What the queue "tovek" printed last: a PDF file after the print system's page selection.
-    QString output() const { return dir.filePath(QStringLiteral("out/tovek.pdf")); }
-
-    QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) const {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program, args);
-        p.waitForFinished(20000);
-        if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return QString::fromLocal8Bit(p.readAll());
-    }
-    QString lp(const QString& program, QStringList args) const {
-        return run(program, QStringList{QStringLiteral("-h"), socket()} + args);
-    }
-    void start() {
-        int code = -1;
-        const QString out =
-            run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("start"), dir.path()}, &code);
-        running = code == 0;
-        whyNot = out.trimmed();
-    }
-    void stop() const {
-        run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("stop"), dir.path()});
-    }
-};
 
 PrintServer* server = nullptr;
 
@@ -165,15 +132,6 @@ QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
     return accept;
 }
 
-// Waits until the queue has no job left to do.
-bool queueDone() {
-    return QTest::qWaitFor(
-        [] {
-            return server->lp(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty();
-        },
-        20000);
-}
-
 // What a print through the set-up showed: whether it ended, the text of the set-up's accept
 // button, and the preview's status afterwards.
 struct Printed {
@@ -204,18 +162,7 @@ bool printedFromPreview(Report& report) {
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
     });
     PreviewWindow::openModal(report);
-    return done && queueDone();
-}
-
-// The page numbers the footers of the printed document show, in the order printed ("Sayfa N").
-QList<int> printedPages(const QString& pdf) {
-    const QString text = server->run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QList<int> pages;
-    for (const QString& page : text.split('\f', Qt::SkipEmptyParts)) {
-        const auto m = QRegularExpression(QStringLiteral("Sayfa (\\d+)")).match(page);
-        pages << (m.hasMatch() ? m.captured(1).toInt() : 0);
-    }
-    return pages;
+    return done && server->queueDone();
 }
 
 }  // namespace
@@ -275,8 +222,8 @@ void TestPrint::printsThePagesChosen() {
     const Printed print = printThroughSetUp(report, setUp);
     QVERIFY(print.done);
     QCOMPARE(print.accept, QStringLiteral("Tamam"));  // the set-up itself prints nothing
-    QVERIFY(queueDone());
-    QCOMPARE(printedPages(server->output()), printed);
+    QVERIFY(server->queueDone());
+    QCOMPARE(server->printedPages(server->output()), printed);
     QCOMPARE(print.status, QStringLiteral("%1 sayfa “tovek” yazıcısına gönderildi.").arg(sent));
 }
 
@@ -310,7 +257,7 @@ void TestPrint::aPageListLeftForThePrintSystemIsPrintedOnce() {
     printer.printEngine()->setProperty(systemOptions,
                                        QStringList{QStringLiteral("page-ranges"), list});
     QVERIFY(printedFromPreview(report));
-    QCOMPARE(printedPages(server->output()), printed);
+    QCOMPARE(server->printedPages(server->output()), printed);
 }
 
 void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
@@ -336,11 +283,7 @@ void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
 }
 
 void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
-    const QString gone = server->dir.filePath(QStringLiteral("out/gecici.pdf"));
-    server->lp(QStringLiteral("lpadmin"),
-               {QStringLiteral("-p"), QStringLiteral("gecici"), QStringLiteral("-E"),
-                QStringLiteral("-v"), QStringLiteral("file://") + gone, QStringLiteral("-P"),
-                QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")});
+    const QString gone = server->addQueue(QStringLiteral("gecici"), QStringLiteral("gecici.pdf"));
     PeopleList list(kRecordsPerPage + 10);
     ListReport& report = *list.report;
     QString accept, error, status;
@@ -367,8 +310,8 @@ void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
     QVERIFY(done);
     QCOMPARE(error, QStringLiteral("“gecici” yazıcısı artık yok; lütfen bir yazıcı seçin."));
     QCOMPARE(accept, QStringLiteral("Tamam"));
-    QVERIFY(queueDone());
-    QCOMPARE(printedPages(server->output()), (QList<int>{1, 2}));
+    QVERIFY(server->queueDone());
+    QCOMPARE(server->printedPages(server->output()), (QList<int>{1, 2}));
     QCOMPARE(status, QStringLiteral("2 sayfa “tovek” yazıcısına gönderildi."));
     QVERIFY(!QFile::exists(gone));
 }
@@ -406,7 +349,7 @@ void TestPrint::printsThePagesChosenToAFile() {
     const Printed print = printThroughSetUp(report, setUp);
     QVERIFY(print.done);
     QCOMPARE(print.accept, QStringLiteral("Tamam"));
-    QCOMPARE(printedPages(path), (QList<int>{2, 3}));
+    QCOMPARE(server->printedPages(path), (QList<int>{2, 3}));
     QVERIFY(PdfInfo::of(path).isA4());
     QCOMPARE(print.status, QStringLiteral("2 sayfa “%1” dosyasına yazıldı.").arg(path));
 }
@@ -419,7 +362,7 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageOrientation(QPageLayout::Landscape);
     QVERIFY(printedFromPreview(report));
-    QCOMPARE(printedPages(server->output()), QList<int>{1});
+    QCOMPARE(server->printedPages(server->output()), QList<int>{1});
     const PdfInfo info = PdfInfo::of(server->output());
     QVERIFY2(
         info.isA4(),
@@ -428,18 +371,7 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
 }
 
 int main(int argc, char** argv) {
-    PrintServer printServer;
-    printServer.start();
-    server = &printServer;
-    if (printServer.running) qputenv("CUPS_SERVER", printServer.socket().toLocal8Bit());
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestPrint test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    printServer.stop();
-    return result;
+    return runOnPrintServer<QApplication, TestPrint>(argc, argv, server);
 }
 
 #include "tst_print.moc"
