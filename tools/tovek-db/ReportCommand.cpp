@@ -71,24 +71,21 @@ QString print(Report& report, const PrintOrder& order) {
     return QStringLiteral("sent %1 to %2").arg(pagesText(printed.sent), queue);
 }
 
-// --printer takes the next word as its queue, unless that word is the report's name; alone it
-// means the default queue. The parser knows no option whose value may be left out, so the word
-// is joined to the option ("--printer=QUEUE", "--printer=" for the default) before parsing.
+// --printer takes the next word as its queue, unless that word is the only one that is no
+// option (the report's name); alone it means the default queue. The parser knows no option
+// whose value may be left out, so the word is joined to the option ("--printer=QUEUE",
+// "--printer=" for the default) before parsing. withValue names the options that take a value.
 QStringList joinPrinterQueue(QStringList arguments, const QStringList& withValue) {
-    const auto isPrinter = [](const QString& a) {
-        return a == QLatin1String("--printer") || a == QLatin1String("-printer");
-    };
     QList<qsizetype> words;  // where the positional arguments are
     qsizetype printerAt = -1;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--")) {
             for (++i; i < arguments.size(); ++i) words << i;
-        } else if (isPrinter(a)) {
+        } else if (a == QLatin1String("--printer")) {
             printerAt = i;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            const QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
-            if (withValue.contains(name)) ++i;
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            if (a.startsWith(QLatin1String("--")) && withValue.contains(a.mid(2))) ++i;
         } else {
             words << i;
         }

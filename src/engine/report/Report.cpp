@@ -53,7 +53,8 @@ Report::Printed Report::print(const QPageRanges& pages) {
             throw Error(refusal);
     keepPaper();
     printer.setFullPage(true);
-    PrintJob job(prepare(), printer, pages);
+    const QPageRanges chosen = printsystem::takePagesChosen(printer);
+    PrintJob job(prepare(), printer, pages.isEmpty() ? chosen : pages);
     job.run();
     if (const QString failure = printsystem::endJob(job, printer); !failure.isEmpty())
         throw Error(failure);

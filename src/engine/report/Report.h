@@ -41,11 +41,12 @@ public:
         int sent = 0;
         int composed = 0;
     };
-    // Composes the report straight to the printer's queue as it is set up, on the report's
-    // paper, and hands it to the print system: the pages in pages (from 1; all when empty),
-    // each once, in the copies the printer holds. Nothing is sent when no page is chosen.
-    // Throws Error with the reason, in Turkish, when the queue is not one of the system's,
-    // refuses jobs or the job fails, and what the data throw.
+    // Composes the report straight to the printer as it is set up (a queue, or a file), on the
+    // report's paper, and hands it over: the pages in pages (from 1), or when it is empty those
+    // the printer's set-up chose (all when it chose none), each once, in the copies the printer
+    // holds; the print system is told of no page list. Nothing is sent when none of the pages
+    // is in the report. Throws Error with the reason, in Turkish, when the queue is not one of
+    // the system's, refuses jobs or the job fails, and what the data throw.
     Printed print(const QPageRanges& pages = {});
 
 private:
