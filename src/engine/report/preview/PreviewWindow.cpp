@@ -49,7 +49,7 @@ QString messageOf(const std::exception& e) {
 using printsystem::toFile;
 
 // The open preview of each report.
-QHash<const Report*, PreviewWindow*>& openPreviews() {
+QHash<const Report*, PreviewWindow*>& previews() {
     static QHash<const Report*, PreviewWindow*> previews;
     return previews;
 }
@@ -85,7 +85,7 @@ void PreviewWindow::openModeless(Report& report) {
 }
 
 PreviewWindow* PreviewWindow::of(const Report& report) {
-    return openPreviews().value(&report);
+    return previews().value(&report);
 }
 
 PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
@@ -116,11 +116,11 @@ PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
     m_slice.setInterval(0);
     connect(&m_slice, &QTimer::timeout, this, &PreviewWindow::runSlice);
     updateControls();
-    openPreviews().insert(&m_report, this);
+    previews().insert(&m_report, this);
 }
 
 PreviewWindow::~PreviewWindow() {
-    if (of(m_report) == this) openPreviews().remove(&m_report);
+    if (of(m_report) == this) previews().remove(&m_report);
     m_slice.stop();
     m_printJob.reset();
     m_composer.reset();
