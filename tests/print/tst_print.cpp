@@ -181,6 +181,8 @@ private slots:
     void aFileThatCannotBeWrittenIsShownWithItsName();
     void printsThePagesChosenToAFile();
     void printsOnA4PortraitWhateverTheSetUpHeld();
+    void aPrintFromCodeSendsEachPageOnce_data();
+    void aPrintFromCodeSendsEachPageOnce();
 };
 
 void TestPrint::init() {
@@ -368,6 +370,41 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
         info.isA4(),
         qPrintable(
             QStringLiteral("%1 x %2 pt").arg(info.pageSize.width()).arg(info.pageSize.height())));
+}
+
+// Report::print, as the database tool prints: the pages asked for, or those of the printer's
+// set-up, which may hold a page list for the print system as well.
+void TestPrint::aPrintFromCodeSendsEachPageOnce_data() {
+    QTest::addColumn<QString>("setUp");  // the set-up's page range and list, or none
+    QTest::addColumn<QString>("asked");  // the pages asked for, or none
+    QTest::addColumn<QList<int>>("printed");
+    QTest::newRow("all") << QString() << QString() << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("asked") << QString() << "2,4-5" << QList<int>{2, 4, 5};
+    QTest::newRow("the set-up's") << "2-3" << QString() << QList<int>{2, 3};
+    QTest::newRow("asked over the set-up's") << "2-3"
+                                             << "4" << QList<int>{4};
+}
+
+void TestPrint::aPrintFromCodeSendsEachPageOnce() {
+    QFETCH(QString, setUp);
+    QFETCH(QString, asked);
+    QFETCH(QList<int>, printed);
+    PeopleList people(4 * kRecordsPerPage + 10);
+    ListReport& report = *people.report;
+    QPrinter& printer = report.printer();
+    printer.setPrinterName(QStringLiteral("tovek"));
+    if (!setUp.isEmpty()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setPageRanges(QPageRanges::fromString(setUp));
+        const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
+        printer.printEngine()->setProperty(systemOptions,
+                                           QStringList{QStringLiteral("page-ranges"), setUp});
+    }
+    const Report::Printed sent = report.print(QPageRanges::fromString(asked));
+    QCOMPARE(sent.sent, int(printed.size()));
+    QCOMPARE(sent.composed, 5);
+    QVERIFY(server->queueDone());
+    QCOMPARE(server->printedPages(server->output()), printed);
 }
 
 int main(int argc, char** argv) {
