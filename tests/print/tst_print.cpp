@@ -165,6 +165,19 @@ bool printedFromPreview(Report& report) {
     return done && server->queueDone();
 }
 
+// Sets the printer up for the queue "tovek" as a set-up may leave it: its own page range fromTo
+// ("2-4", or none) and a page list among the options for the print system.
+void setUpPages(QPrinter& printer, const QString& fromTo, const QString& list) {
+    printer.setPrinterName(QStringLiteral("tovek"));
+    if (!fromTo.isEmpty()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(fromTo.section('-', 0, 0).toInt(), fromTo.section('-', 1, 1).toInt());
+    }
+    const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
+    printer.printEngine()->setProperty(systemOptions,
+                                       QStringList{QStringLiteral("page-ranges"), list});
+}
+
 }  // namespace
 
 class TestPrint : public QObject {
@@ -249,15 +262,7 @@ void TestPrint::aPageListLeftForThePrintSystemIsPrintedOnce() {
     QFETCH(QList<int>, printed);
     PeopleList people(4 * kRecordsPerPage + 10);
     ListReport& report = *people.report;
-    QPrinter& printer = report.printer();
-    printer.setPrinterName(QStringLiteral("tovek"));
-    if (!fromTo.isEmpty()) {
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(fromTo.section('-', 0, 0).toInt(), fromTo.section('-', 1, 1).toInt());
-    }
-    const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
-    printer.printEngine()->setProperty(systemOptions,
-                                       QStringList{QStringLiteral("page-ranges"), list});
+    setUpPages(report.printer(), fromTo, list);
     QVERIFY(printedFromPreview(report));
     QCOMPARE(server->printedPages(server->output()), printed);
 }
@@ -391,15 +396,8 @@ void TestPrint::aPrintFromCodeSendsEachPageOnce() {
     QFETCH(QList<int>, printed);
     PeopleList people(4 * kRecordsPerPage + 10);
     ListReport& report = *people.report;
-    QPrinter& printer = report.printer();
-    printer.setPrinterName(QStringLiteral("tovek"));
-    if (!setUp.isEmpty()) {
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setPageRanges(QPageRanges::fromString(setUp));
-        const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
-        printer.printEngine()->setProperty(systemOptions,
-                                           QStringList{QStringLiteral("page-ranges"), setUp});
-    }
+    if (!setUp.isEmpty()) setUpPages(report.printer(), setUp, setUp);
+    report.printer().setPrinterName(QStringLiteral("tovek"));
     const Report::Printed sent = report.print(QPageRanges::fromString(asked));
     QCOMPARE(sent.sent, int(printed.size()));
     QCOMPARE(sent.composed, 5);
