@@ -2,6 +2,7 @@
 
 #include "DateFormat.h"
 #include "IniFile.h"
+#include "PreviewWindow.h"
 #include "Product.h"
 #include "ToolbarIcons.h"
 #include "Ui.h"
@@ -325,7 +326,7 @@ void TForm1::Sil1Click() {
 }
 
 void TForm1::Rapor1Click() {
-    Form5->QuickRep2->openPreviewModal();
+    PreviewWindow::openModal(*Form5->QuickRep2);
 }
 
 void TForm1::Yazdr1Click() {

@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include "CardReport.h"
+#include "PreviewWindow.h"
 
 TForm3* Form3 = nullptr;
 
@@ -15,9 +16,9 @@ void TForm3::bindRecordTable(Table& table) {
 }
 
 void TForm3::previewModal() {
-    if (QuickRep1) QuickRep1->openPreviewModal();
+    if (QuickRep1) PreviewWindow::openModal(*QuickRep1);
 }
 
 void TForm3::previewModeless() {
-    if (QuickRep1) QuickRep1->openPreviewModeless();
+    if (QuickRep1) PreviewWindow::openModeless(*QuickRep1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FontFamily.h"
+
 #include <QString>
 
 #include <functional>
@@ -59,10 +61,5 @@ QString inputBox(const QString& title, const QString& prompt);
 
 // Blocks the program for ms milliseconds; no input is handled meanwhile.
 void pause(int ms);
-
-// The installed family standing in for a Windows font family: Liberation Sans for "Arial",
-// "Tahoma" and "MS Sans Serif", any other family as it is named. The one place where the
-// windows' and the reports' fonts are mapped.
-QString fontFamily(const QString& windowsFamily);
 
 }  // namespace ui

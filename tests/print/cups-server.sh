@@ -4,15 +4,24 @@
 # file (DIR/out/tovek.pdf) keeps the text of the pages, and "tovekps", the generic PostScript
 # driver (DIR/out/tovekps.ps).
 #   cups-server.sh start DIR   starts it; exit 0 when it is up with both queues
-#   cups-server.sh stop DIR    stops it
+#   cups-server.sh stop DIR    stops it, and returns once it has ended
 # Run as root or as a user; the server never touches the system's own print set-up.
 set -u
 command="$1"
 dir="$2"
 socket="$dir/cups.sock"
 
+# Waits until the server has gone: it writes its queues' configuration into DIR as it ends, which
+# would keep DIR from being removed after it.
 stop() {
-    [ -f "$dir/cupsd.pid" ] && kill "$(cat "$dir/cupsd.pid")" 2>/dev/null
+    [ -f "$dir/cupsd.pid" ] || return 0
+    local pid
+    pid="$(cat "$dir/cupsd.pid")"
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
     rm -f "$dir/cupsd.pid"
 }
 

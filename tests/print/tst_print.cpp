@@ -6,6 +6,7 @@
 #include "PdfInfo.h"
 #include "PreviewTesting.h"
 #include "PreviewWindow.h"
+#include "PrintServer.h"
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
@@ -39,40 +40,6 @@ namespace {
 using Values = TestDatabase::Values;
 
 constexpr int kRecordsPerPage = 60;  // details of the list report on one page
-
-// The test's print server: started before the application, so that Qt's printer support sees
-// only its queues; stopped when the program ends.
-struct PrintServer {
-    QTemporaryDir dir;
-    bool running = false;
-    QString whyNot;
-
-    QString socket() const { return dir.filePath(QStringLiteral("cups.sock")); }
-    // What the queue "tovek" printed last: a PDF file after the print system's page selection.
-    QString output() const { return dir.filePath(QStringLiteral("out/tovek.pdf")); }
-
-    QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) const {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program, args);
-        p.waitForFinished(20000);
-        if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return QString::fromLocal8Bit(p.readAll());
-    }
-    QString lp(const QString& program, QStringList args) const {
-        return run(program, QStringList{QStringLiteral("-h"), socket()} + args);
-    }
-    void start() {
-        int code = -1;
-        const QString out =
-            run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("start"), dir.path()}, &code);
-        running = code == 0;
-        whyNot = out.trimmed();
-    }
-    void stop() const {
-        run(QStringLiteral(TOVEK_CUPS_SCRIPT), {QStringLiteral("stop"), dir.path()});
-    }
-};
 
 PrintServer* server = nullptr;
 
@@ -165,15 +132,6 @@ QString setUpPrinter(PreviewWindow& preview, const SetUp& setUp) {
     return accept;
 }
 
-// Waits until the queue has no job left to do.
-bool queueDone() {
-    return QTest::qWaitFor(
-        [] {
-            return server->lp(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty();
-        },
-        20000);
-}
-
 // What a print through the set-up showed: whether it ended, the text of the set-up's accept
 // button, and the preview's status afterwards.
 struct Printed {
@@ -191,7 +149,7 @@ Printed printThroughSetUp(Report& report, const SetUp& setUp) {
         printed.done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         printed.status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     return printed;
 }
 
@@ -203,19 +161,21 @@ bool printedFromPreview(Report& report) {
         action(preview, "print")->trigger();
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
     });
-    report.openPreviewModal();
-    return done && queueDone();
+    PreviewWindow::openModal(report);
+    return done && server->queueDone();
 }
 
-// The page numbers the footers of the printed document show, in the order printed ("Sayfa N").
-QList<int> printedPages(const QString& pdf) {
-    const QString text = server->run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QList<int> pages;
-    for (const QString& page : text.split('\f', Qt::SkipEmptyParts)) {
-        const auto m = QRegularExpression(QStringLiteral("Sayfa (\\d+)")).match(page);
-        pages << (m.hasMatch() ? m.captured(1).toInt() : 0);
+// Sets the printer up for the queue "tovek" as a set-up may leave it: its own page range fromTo
+// ("2-4", or none) and a page list among the options for the print system.
+void setUpPages(QPrinter& printer, const QString& fromTo, const QString& list) {
+    printer.setPrinterName(QStringLiteral("tovek"));
+    if (!fromTo.isEmpty()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(fromTo.section('-', 0, 0).toInt(), fromTo.section('-', 1, 1).toInt());
     }
-    return pages;
+    const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
+    printer.printEngine()->setProperty(systemOptions,
+                                       QStringList{QStringLiteral("page-ranges"), list});
 }
 
 }  // namespace
@@ -234,6 +194,8 @@ private slots:
     void aFileThatCannotBeWrittenIsShownWithItsName();
     void printsThePagesChosenToAFile();
     void printsOnA4PortraitWhateverTheSetUpHeld();
+    void aPrintFromCodeSendsEachPageOnce_data();
+    void aPrintFromCodeSendsEachPageOnce();
 };
 
 void TestPrint::init() {
@@ -275,8 +237,8 @@ void TestPrint::printsThePagesChosen() {
     const Printed print = printThroughSetUp(report, setUp);
     QVERIFY(print.done);
     QCOMPARE(print.accept, QStringLiteral("Tamam"));  // the set-up itself prints nothing
-    QVERIFY(queueDone());
-    QCOMPARE(printedPages(server->output()), printed);
+    QVERIFY(server->queueDone());
+    QCOMPARE(server->printedPages(server->output()), printed);
     QCOMPARE(print.status, QStringLiteral("%1 sayfa “tovek” yazıcısına gönderildi.").arg(sent));
 }
 
@@ -300,17 +262,9 @@ void TestPrint::aPageListLeftForThePrintSystemIsPrintedOnce() {
     QFETCH(QList<int>, printed);
     PeopleList people(4 * kRecordsPerPage + 10);
     ListReport& report = *people.report;
-    QPrinter& printer = report.printer();
-    printer.setPrinterName(QStringLiteral("tovek"));
-    if (!fromTo.isEmpty()) {
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(fromTo.section('-', 0, 0).toInt(), fromTo.section('-', 1, 1).toInt());
-    }
-    const auto systemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // Qt's own key
-    printer.printEngine()->setProperty(systemOptions,
-                                       QStringList{QStringLiteral("page-ranges"), list});
+    setUpPages(report.printer(), fromTo, list);
     QVERIFY(printedFromPreview(report));
-    QCOMPARE(printedPages(server->output()), printed);
+    QCOMPARE(server->printedPages(server->output()), printed);
 }
 
 void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
@@ -326,7 +280,7 @@ void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     server->lp(QStringLiteral("cupsaccept"), {QStringLiteral("tovek")});
     QVERIFY(done);
     QCOMPARE(error, QStringLiteral(
@@ -336,11 +290,7 @@ void TestPrint::aRefusedJobIsShownWithThePrinterAndTheReason() {
 }
 
 void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
-    const QString gone = server->dir.filePath(QStringLiteral("out/gecici.pdf"));
-    server->lp(QStringLiteral("lpadmin"),
-               {QStringLiteral("-p"), QStringLiteral("gecici"), QStringLiteral("-E"),
-                QStringLiteral("-v"), QStringLiteral("file://") + gone, QStringLiteral("-P"),
-                QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")});
+    const QString gone = server->addQueue(QStringLiteral("gecici"), QStringLiteral("gecici.pdf"));
     PeopleList list(kRecordsPerPage + 10);
     ListReport& report = *list.report;
     QString accept, error, status;
@@ -363,12 +313,12 @@ void TestPrint::aPrinterGoneSinceTheSetUpIsChosenAgain() {
         done = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(done);
     QCOMPARE(error, QStringLiteral("“gecici” yazıcısı artık yok; lütfen bir yazıcı seçin."));
     QCOMPARE(accept, QStringLiteral("Tamam"));
-    QVERIFY(queueDone());
-    QCOMPARE(printedPages(server->output()), (QList<int>{1, 2}));
+    QVERIFY(server->queueDone());
+    QCOMPARE(server->printedPages(server->output()), (QList<int>{1, 2}));
     QCOMPARE(status, QStringLiteral("2 sayfa “tovek” yazıcısına gönderildi."));
     QVERIFY(!QFile::exists(gone));
 }
@@ -390,7 +340,7 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
         });
         status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QCOMPARE(error, QStringLiteral("Rapor “%1” dosyasına yazılamadı: çıktı açılamadı.").arg(path));
     QVERIFY2(!status.contains(QStringLiteral("yazıldı")), qPrintable(status));
 }
@@ -406,7 +356,7 @@ void TestPrint::printsThePagesChosenToAFile() {
     const Printed print = printThroughSetUp(report, setUp);
     QVERIFY(print.done);
     QCOMPARE(print.accept, QStringLiteral("Tamam"));
-    QCOMPARE(printedPages(path), (QList<int>{2, 3}));
+    QCOMPARE(server->printedPages(path), (QList<int>{2, 3}));
     QVERIFY(PdfInfo::of(path).isA4());
     QCOMPARE(print.status, QStringLiteral("2 sayfa “%1” dosyasına yazıldı.").arg(path));
 }
@@ -419,7 +369,7 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageOrientation(QPageLayout::Landscape);
     QVERIFY(printedFromPreview(report));
-    QCOMPARE(printedPages(server->output()), QList<int>{1});
+    QCOMPARE(server->printedPages(server->output()), QList<int>{1});
     const PdfInfo info = PdfInfo::of(server->output());
     QVERIFY2(
         info.isA4(),
@@ -427,19 +377,36 @@ void TestPrint::printsOnA4PortraitWhateverTheSetUpHeld() {
             QStringLiteral("%1 x %2 pt").arg(info.pageSize.width()).arg(info.pageSize.height())));
 }
 
+// Report::print, as the database tool prints: the pages asked for, or those of the printer's
+// set-up, which may hold a page list for the print system as well.
+void TestPrint::aPrintFromCodeSendsEachPageOnce_data() {
+    QTest::addColumn<QString>("setUp");  // the set-up's page range and list, or none
+    QTest::addColumn<QString>("asked");  // the pages asked for, or none
+    QTest::addColumn<QList<int>>("printed");
+    QTest::newRow("all") << QString() << QString() << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("asked") << QString() << "2,4-5" << QList<int>{2, 4, 5};
+    QTest::newRow("the set-up's") << "2-3" << QString() << QList<int>{2, 3};
+    QTest::newRow("asked over the set-up's") << "2-3"
+                                             << "4" << QList<int>{4};
+}
+
+void TestPrint::aPrintFromCodeSendsEachPageOnce() {
+    QFETCH(QString, setUp);
+    QFETCH(QString, asked);
+    QFETCH(QList<int>, printed);
+    PeopleList people(4 * kRecordsPerPage + 10);
+    ListReport& report = *people.report;
+    if (!setUp.isEmpty()) setUpPages(report.printer(), setUp, setUp);
+    report.printer().setPrinterName(QStringLiteral("tovek"));
+    const Report::Printed sent = report.print(QPageRanges::fromString(asked));
+    QCOMPARE(sent.sent, int(printed.size()));
+    QCOMPARE(sent.composed, 5);
+    QVERIFY(server->queueDone());
+    QCOMPARE(server->printedPages(server->output()), printed);
+}
+
 int main(int argc, char** argv) {
-    PrintServer printServer;
-    printServer.start();
-    server = &printServer;
-    if (printServer.running) qputenv("CUPS_SERVER", printServer.socket().toLocal8Bit());
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestPrint test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    printServer.stop();
-    return result;
+    return runOnPrintServer<QApplication, TestPrint>(argc, argv, server);
 }
 
 #include "tst_print.moc"

@@ -97,7 +97,7 @@ void TestPreview::modalPreviewNavigatesAndClosesWithEscape() {
         action(preview, "firstPage")->trigger();
         labels << pageLabel(preview);
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(modal);
     QVERIFY(maximised);
     QCOMPARE(labels, (QStringList{"Sayfa 1 / 4", "Sayfa 2 / 4", "Sayfa 4 / 4", "Sayfa 3 / 4",
@@ -105,7 +105,7 @@ void TestPreview::modalPreviewNavigatesAndClosesWithEscape() {
     QVERIFY(!previousAtStart);
     QVERIFY(!nextAtEnd);
     QVERIFY(openPreviews().isEmpty());
-    QVERIFY(!report.busy());
+    QVERIFY(!PreviewWindow::of(report));
     QCOMPARE(table->currentRow(), 199);
     QVERIFY(!table->controlsDisabled());
 }
@@ -135,7 +135,7 @@ void TestPreview::pagesShowWhileComposing() {
         saveAfter = action(preview, "savePdf")->isEnabled();
         setUpAfter = action(preview, "printerSetup")->isEnabled();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(firstCount >= 1);
     QVERIFY(composingAtFirst);
     QCOMPARE(shownAtFirst, 0);
@@ -156,12 +156,12 @@ void TestPreview::closingWhileComposingStops() {
         shown = QTest::qWaitFor([&] { return preview.pageCount() > 0; }, 10000);
         wasComposing = preview.composing();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(shown);
     QVERIFY(wasComposing);
     QVERIFY(!table->controlsDisabled());
     QVERIFY(table->currentRow() < 29999);  // the walk stopped on its way
-    QVERIFY(!report.busy());
+    QVERIFY(!PreviewWindow::of(report));
 }
 
 void TestPreview::secondRequestWhileOpenDoesNothing_data() {
@@ -192,17 +192,17 @@ void TestPreview::secondRequestWhileOpenDoesNothing() {
     whenShown([&](PreviewWindow& preview) {
         waitUntilComposed(preview);
         table->moveToRow(3);
-        secondModal ? report->openPreviewModal() : report->openPreviewModeless();
+        secondModal ? PreviewWindow::openModal(*report) : PreviewWindow::openModeless(*report);
         returned = true;
         previews = int(openPreviews().size());
         rowAfterSecond = table->currentRow();
-        QCOMPARE(report->preview(), &preview);
+        QCOMPARE(PreviewWindow::of(*report), &preview);
     });
-    firstModal ? report->openPreviewModal() : report->openPreviewModeless();
+    firstModal ? PreviewWindow::openModal(*report) : PreviewWindow::openModeless(*report);
     QVERIFY(returned);
     QCOMPARE(previews, 1);
     QCOMPARE(rowAfterSecond, 3);  // nothing composed, nothing walked
-    QVERIFY(!report->busy());
+    QVERIFY(!PreviewWindow::of(*report));
 }
 
 void TestPreview::modelessPreviewLeavesOtherWindowsUsable() {
@@ -223,12 +223,12 @@ void TestPreview::modelessPreviewLeavesOtherWindowsUsable() {
         // The user moves to another record meanwhile; the preview stays as it was composed.
         table->moveToRow(2);
     });
-    report.openPreviewModeless();
+    PreviewWindow::openModeless(report);
     QCOMPARE(modal, nullptr);
     QVERIFY(maximised);
     QCOMPARE(pages, 1);
     QCOMPARE(table->currentRow(), 2);
-    QVERIFY(!report.busy());
+    QVERIFY(!PreviewWindow::of(report));
 }
 
 void TestPreview::twoRequestsInARowComposeAnew() {
@@ -248,7 +248,7 @@ void TestPreview::twoRequestsInARowComposeAnew() {
                     qAbs(p.box.left() - 5.26) < 0.001)
                     firstNumbers << p.text;
         });
-        report.openPreviewModal();
+        PreviewWindow::openModal(report);
         if (run == 0) addPeople(db, 62);  // more records for the second request
         table->refresh();
     }
@@ -285,7 +285,7 @@ void TestPreview::zoom() {
         area = preview.findChild<QWidget*>(QStringLiteral("pages"))->size();
         page = QSize(qRound(210 * scale), qRound(297 * scale));
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     if (factor > 0) {
         QCOMPARE(scale, natural * factor);
     } else {
@@ -313,7 +313,7 @@ void TestPreview::errorOfTheDataShowsInThePreview() {
         pages = preview.pageCount();
         printable = action(preview, "print")->isEnabled();
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QCOMPARE(error, QStringLiteral("the records cannot be read"));
     QCOMPARE(pages, 2);  // the rows read before the error
     QVERIFY(printable);
@@ -337,7 +337,7 @@ void TestPreview::printWithoutPrinterDoesNothing() {
         error = preview.errorText();
         modal = modal == &preview ? modal : nullptr;
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(!printing);
     QVERIFY(modal);  // no message box came up
     QCOMPARE(error, QString());
@@ -362,7 +362,7 @@ void TestPreview::printComposesAgainFromTheDataAsTheyAre() {
         printed = QTest::qWaitFor([&] { return !preview.printing(); }, 30000);
         shown = preview.pageCount() == shown ? shown : -1;
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(printed);
     QCOMPARE(shown, 2);
     const PdfInfo info = PdfInfo::of(path);
@@ -388,7 +388,7 @@ void TestPreview::printHonoursThePageRange() {
         preview.print();
         printed = QTest::qWaitFor([&] { return !preview.printing(); }, 30000);
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QVERIFY(printed);
     QCOMPARE(PdfInfo::of(path).pages, 2);
 }
@@ -406,7 +406,7 @@ void TestPreview::saveAsPdfWritesThePagesShown() {
         pages = preview.pageCount();
         preview.saveAsPdf(path);
     });
-    report.openPreviewModal();
+    PreviewWindow::openModal(report);
     QCOMPARE(pages, 3);
     const PdfInfo info = PdfInfo::of(path);
     QCOMPARE(info.pages, 3);

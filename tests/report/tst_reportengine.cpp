@@ -2,6 +2,7 @@
 // word wrap, the placing of boxes and lines, failures of the data, and PDF output.
 #include "ComposedDocument.h"
 #include "Error.h"
+#include "FontFamily.h"
 #include "FontMetricsMm.h"
 #include "MemorySource.h"
 #include "PageReading.h"
@@ -10,7 +11,6 @@
 #include "ReportExpression.h"
 #include "ReportLayout.h"
 #include "ReportPdf.h"
-#include "Ui.h"
 #include "WordWrap.h"
 
 #include <QFontInfo>

@@ -110,12 +110,17 @@ const std::array<Command, 12> kCommands = {{
      "and when it exists and differs from that state, unless --force is given, which replaces "
      "it. TIME is as history takes it.",
      runRestoreRecord},
-    {"report", "list|card [--filter EXPR] [--record KOD] --pdf FILE [--database DIR-OR-ALIAS]",
-     "Writes the list of wanted persons or a person's card as a PDF file",
+    {"report",
+     "list|card [--filter EXPR] [--record KOD] (--pdf FILE | --printer [QUEUE] [--pages LIST] "
+     "[--copies N]) [--database DIR-OR-ALIAS]",
+     "Writes the list of wanted persons or a person's card as a PDF file, or prints it",
      "Composes one of the program's reports, as its preview would print it, into the PDF file "
-     "FILE (A4): \"list\", the list of the records in stored order, only those that pass "
-     "the filter when one is given; \"card\", the information card of the record whose Kod is "
-     "KOD.",
+     "FILE (A4) or onto the print system's queue QUEUE (its default queue when no QUEUE "
+     "follows --printer): \"list\", the list of the records in stored order, only those that "
+     "pass the filter when one is given; \"card\", the information card of the record whose Kod "
+     "is KOD. A print holds the pages of LIST (\"2,4-6\"; all when it is not given), each once, "
+     "in N collated copies; when the queue is not there, refuses the job or the job fails, the "
+     "tool says why and exits with 1.",
      runReport},
 }};
 

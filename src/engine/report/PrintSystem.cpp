@@ -1,7 +1,10 @@
 #include "PrintSystem.h"
 
+#include "PrintJob.h"
+
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringList>
 #include <QUrl>
 
@@ -64,8 +67,8 @@ QString lastRefusal() {
 
 QString queueRefusal(const QString& queue) {
     // A queue's instance ("queue/instance") prints on the queue itself.
-    const QByteArray uri =
-        "ipp://localhost/printers/" + QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
+    const QByteArray uri = "ipp://localhost/printers/" +
+                           QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
@@ -79,6 +82,25 @@ QString queueRefusal(const QString& queue) {
             refusal = QStringLiteral("yazıcı şu an iş kabul etmiyor");
     }
     ippDelete(response);
+    return refusal;
+}
+
+bool toFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+bool printerThere(const QPrinter& printer) {
+    if (toFile(printer)) return !printer.outputFileName().isEmpty();
+    return QPrinterInfo::availablePrinterNames().contains(printer.printerName());
+}
+
+QString endJob(PrintJob& job, const QPrinter& printer) {
+    const bool toQueue = !toFile(printer);
+    // Asked before the job goes, so that the library's last status then tells of the job.
+    QString refusal = toQueue ? queueRefusal(printer.printerName()) : QString();
+    const bool written = job.finish();
+    if (refusal.isEmpty() && toQueue) refusal = lastRefusal();
+    if (refusal.isEmpty() && !written) refusal = QStringLiteral("sayfalar gönderilemedi");
     return refusal;
 }
 

@@ -3,11 +3,12 @@
 #include <QPageRanges>
 #include <QString>
 
+class PrintJob;
 class QPrinter;
 
 // What the print system is told of a print and what it answers, beyond what Qt's printer
-// support tells: the page list it would pick from the pages sent, whether a queue takes jobs,
-// and whether it took the one just handed over.
+// support tells: the page list it would pick from the pages sent, whether a queue is there and
+// takes jobs, and whether it took the one just handed over.
 namespace printsystem {
 
 // The pages the user chose, to be drawn, taken out of what the print system is told: the set-up
@@ -23,5 +24,15 @@ QString lastRefusal();
 // Why the queue will not take a job now, or nothing when it will. Leaves the print system's
 // library with a fresh last status, so that lastRefusal() then tells of the next job only.
 QString queueRefusal(const QString& queue);
+
+// Whether the printer writes a PDF file of its own rather than to a queue of the print system.
+bool toFile(const QPrinter& printer);
+
+// Whether the printer is there to print on: its file, or its queue among the system's.
+bool printerThere(const QPrinter& printer);
+
+// Ends the painting of job on printer, which hands the job to the print system or closes the
+// file; why that failed, in Turkish, or nothing when the job went.
+QString endJob(PrintJob& job, const QPrinter& printer);
 
 }  // namespace printsystem

@@ -1,15 +1,13 @@
 #include "Report.h"
 
-#include "PreviewWindow.h"
+#include "Error.h"
+#include "PrintJob.h"
+#include "PrintSystem.h"
 #include "ReportLayout.h"
 #include "ReportPdf.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QPageLayout>
-#include <QPointer>
 #include <QPrinter>
-#include <QScopeGuard>
 
 Report::Report(QObject* parent) : QObject(parent) {}
 
@@ -17,34 +15,6 @@ Report::~Report() = default;
 
 std::shared_ptr<const ReportLayout> Report::prepare() const {
     return std::make_shared<const ReportLayout>(m_definition);
-}
-
-void Report::openPreviewModal() {
-    if (m_preview) return;
-    // Owned here, but a child of the active window, which deletes it should it go first.
-    const QPointer<PreviewWindow> preview = new PreviewWindow(*this, QApplication::activeWindow());
-    m_preview = preview;
-    const auto done = qScopeGuard([&] {
-        m_preview = nullptr;
-        delete preview;
-    });
-    preview->setWindowModality(Qt::ApplicationModal);
-    preview->startComposing();
-    preview->exec();
-}
-
-void Report::openPreviewModeless() {
-    if (m_preview) return;
-    PreviewWindow preview(*this, nullptr);
-    m_preview = &preview;
-    const auto done = qScopeGuard([this] { m_preview = nullptr; });
-    preview.setWindowModality(Qt::NonModal);
-    preview.showMaximized();
-    preview.composeAll();
-    QEventLoop loop;
-    connect(&preview, &QDialog::finished, &loop, &QEventLoop::quit);
-    connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    if (preview.isVisible() && !QCoreApplication::closingDown()) loop.exec();
 }
 
 QPrinter& Report::printer() {
@@ -72,4 +42,21 @@ bool Report::keepPaper() {
 
 int Report::exportPdf(const QString& path) const {
     return reportpdf::compose(prepare(), path);
+}
+
+Report::Printed Report::print(const QPageRanges& pages) {
+    QPrinter& printer = this->printer();
+    if (!printsystem::printerThere(printer)) throw Error(QStringLiteral("yazıcı bulunamadı"));
+    if (!printsystem::toFile(printer))
+        if (const QString refusal = printsystem::queueRefusal(printer.printerName());
+            !refusal.isEmpty())
+            throw Error(refusal);
+    keepPaper();
+    printer.setFullPage(true);
+    const QPageRanges chosen = printsystem::takePagesChosen(printer);
+    PrintJob job(prepare(), printer, pages.isEmpty() ? chosen : pages);
+    job.run();
+    if (const QString failure = printsystem::endJob(job, printer); !failure.isEmpty())
+        throw Error(failure);
+    return {job.pagesDrawn(), job.pagesComposed()};
 }

@@ -3,17 +3,17 @@
 #include "ReportDefinition.h"
 
 #include <QObject>
+#include <QPageRanges>
 
 #include <memory>
 
-class PreviewWindow;
 class QPrinter;
 class ReportLayout;
 
-// A report of the program: its definition, and the two ways of previewing it. Each preview
-// composes the report anew from its data as they are at that moment; printing from the preview
-// composes it again. The printer set-up made in a preview is kept for the report's later
-// prints. Lives on the user-interface thread.
+// A report of the program: its definition, its printer and the ways of putting it out. Each
+// print or PDF composes the report anew from its data as they are at that moment. The printer
+// set-up made once (in a preview, say) is kept for the report's later prints. Lives on the
+// thread that made it, the user-interface thread in the program.
 class Report : public QObject {
     Q_OBJECT
 public:
@@ -27,18 +27,6 @@ public:
     // invalid expression.
     std::shared_ptr<const ReportLayout> prepare() const;
 
-    // Shows the preview maximised and modal, composing page by page while it shows, and
-    // returns when it is closed. Does nothing while this report is being previewed.
-    void openPreviewModal();
-    // Shows the preview maximised without disabling other windows, composes the whole report,
-    // then waits in a local event loop until the preview is closed or the program quits. Does
-    // nothing while this report is being previewed.
-    void openPreviewModeless();
-
-    // The open preview, or nullptr.
-    PreviewWindow* preview() const { return m_preview; }
-    bool busy() const { return m_preview != nullptr; }
-
     // The printer and its set-up, made at first use for the report's paper, full page.
     QPrinter& printer();
     // Sets the printer back to the report's paper, portrait, as the forms are laid out for it;
@@ -48,8 +36,20 @@ public:
     // Composes the report straight into a PDF file; returns the number of pages. Throws Error.
     int exportPdf(const QString& path) const;
 
+    // What a print handed to the print system: the pages sent, of the pages composed.
+    struct Printed {
+        int sent = 0;
+        int composed = 0;
+    };
+    // Composes the report straight to the printer as it is set up (a queue, or a file), on the
+    // report's paper, and hands it over: the pages in pages (from 1), or when it is empty those
+    // the printer's set-up chose (all when it chose none), each once, in the copies the printer
+    // holds; the print system is told of no page list. Nothing is sent when none of the pages
+    // is in the report. Throws Error with the reason, in Turkish, when the queue is not one of
+    // the system's, refuses jobs or the job fails, and what the data throw.
+    Printed print(const QPageRanges& pages = {});
+
 private:
     ReportDefinition m_definition;
-    PreviewWindow* m_preview = nullptr;
     std::unique_ptr<QPrinter> m_printer;
 };

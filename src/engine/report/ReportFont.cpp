@@ -1,6 +1,6 @@
 #include "ReportFont.h"
 
-#include "Ui.h"
+#include "FontFamily.h"
 
 QFont ReportFont::qfont() const {
     QFont font(ui::fontFamily(family));

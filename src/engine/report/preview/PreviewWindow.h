@@ -20,9 +20,20 @@ class ReportComposer;
 // Composing goes on in slices on the user-interface thread, between the window's events, so
 // that pages show as they are composed and the window answers meanwhile; closing the window
 // stops it. Printer set-up, print and save as PDF are enabled once composing has finished.
+// Lives on the user-interface thread.
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
+    // Shows the preview of report maximised and modal, composing page by page while it shows,
+    // and returns when it is closed. Does nothing while report is being previewed.
+    static void openModal(Report& report);
+    // Shows the preview of report maximised without disabling other windows, composes the whole
+    // report, then waits in a local event loop until the preview is closed or the program
+    // quits. Does nothing while report is being previewed.
+    static void openModeless(Report& report);
+    // The open preview of report, or nullptr.
+    static PreviewWindow* of(const Report& report);
+
     // report must outlive the window.
     explicit PreviewWindow(Report& report, QWidget* parent = nullptr);
     ~PreviewWindow() override;

@@ -12,17 +12,22 @@
 #include "Ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -41,8 +46,12 @@ QString messageOf(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-bool toFile(const QPrinter& printer) {
-    return printer.outputFormat() == QPrinter::PdfFormat;
+using printsystem::toFile;
+
+// The open preview of each report.
+QHash<const Report*, PreviewWindow*>& previews() {
+    static QHash<const Report*, PreviewWindow*> previews;
+    return previews;
 }
 
 // Whether a printer is there to print on: a printer of the system, or a file the set-up chose.
@@ -51,12 +60,33 @@ bool canPrint(const QPrinter& printer) {
     return !QPrinterInfo::availablePrinters().isEmpty() && printer.isValid();
 }
 
-// Whether the printer chosen in the set-up is still one of the system's.
-bool printerThere(const QPrinter& printer) {
-    return toFile(printer) || QPrinterInfo::availablePrinterNames().contains(printer.printerName());
+}  // namespace
+
+void PreviewWindow::openModal(Report& report) {
+    if (of(report)) return;
+    // Owned here, but a child of the active window, which deletes it should it go first.
+    const QPointer<PreviewWindow> preview = new PreviewWindow(report, QApplication::activeWindow());
+    const auto done = qScopeGuard([&] { delete preview; });
+    preview->setWindowModality(Qt::ApplicationModal);
+    preview->startComposing();
+    preview->exec();
 }
 
-}  // namespace
+void PreviewWindow::openModeless(Report& report) {
+    if (of(report)) return;
+    PreviewWindow preview(report, nullptr);
+    preview.setWindowModality(Qt::NonModal);
+    preview.showMaximized();
+    preview.composeAll();
+    QEventLoop loop;
+    connect(&preview, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    if (preview.isVisible() && !QCoreApplication::closingDown()) loop.exec();
+}
+
+PreviewWindow* PreviewWindow::of(const Report& report) {
+    return previews().value(&report);
+}
 
 PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
@@ -86,9 +116,11 @@ PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
     m_slice.setInterval(0);
     connect(&m_slice, &QTimer::timeout, this, &PreviewWindow::runSlice);
     updateControls();
+    previews().insert(&m_report, this);
 }
 
 PreviewWindow::~PreviewWindow() {
+    if (of(m_report) == this) previews().remove(&m_report);
     m_slice.stop();
     m_printJob.reset();
     m_composer.reset();
@@ -215,21 +247,18 @@ void PreviewWindow::finishComposing() {
 void PreviewWindow::finishPrinting() {
     const QPrinter& printer = m_report.printer();
     const int pages = m_printJob->pagesDrawn();
-    QString refusal = toFile(printer) ? QString() : printsystem::queueRefusal(printer.printerName());
-    const bool written = m_printJob->finish();
+    const QString failure = printsystem::endJob(*m_printJob, printer);
     m_printJob.reset();
-    if (refusal.isEmpty() && !toFile(printer)) refusal = printsystem::lastRefusal();
-    if (!written || !refusal.isEmpty()) {
-        failPrinting(refusal.isEmpty() ? QStringLiteral("sayfalar gönderilemedi") : refusal);
+    if (!failure.isEmpty()) {
+        failPrinting(failure);
         return;
     }
-    m_status->setText(toFile(printer)
-                          ? QStringLiteral("%1 sayfa “%2” dosyasına yazıldı.")
-                                .arg(pages)
-                                .arg(QDir::toNativeSeparators(printer.outputFileName()))
-                          : QStringLiteral("%1 sayfa “%2” yazıcısına gönderildi.")
-                                .arg(pages)
-                                .arg(printer.printerName()));
+    m_status->setText(toFile(printer) ? QStringLiteral("%1 sayfa “%2” dosyasına yazıldı.")
+                                            .arg(pages)
+                                            .arg(QDir::toNativeSeparators(printer.outputFileName()))
+                                      : QStringLiteral("%1 sayfa “%2” yazıcısına gönderildi.")
+                                            .arg(pages)
+                                            .arg(printer.printerName()));
     updateControls();
 }
 
@@ -362,11 +391,11 @@ void PreviewWindow::print() {
     QPrinter& printer = m_report.printer();
     if (!canPrint(printer)) return;
     m_report.keepPaper();
-    if (!printerThere(printer)) {
+    if (!printsystem::printerThere(printer)) {
         // Never another queue in its place: the user chooses again.
         ui::showError(QStringLiteral("“%1” yazıcısı artık yok; lütfen bir yazıcı seçin")
                           .arg(printer.printerName()));
-        if (!setUpPrinter() || !canPrint(printer) || !printerThere(printer)) return;
+        if (!setUpPrinter() || !canPrint(printer) || !printsystem::printerThere(printer)) return;
     }
     if (!toFile(printer)) {
         const QString refusal = printsystem::queueRefusal(printer.printerName());
@@ -377,8 +406,8 @@ void PreviewWindow::print() {
     }
     printer.setFullPage(true);
     try {
-        m_printJob =
-            std::make_unique<PrintJob>(m_report.prepare(), printer, printsystem::takePagesChosen(printer));
+        m_printJob = std::make_unique<PrintJob>(m_report.prepare(), printer,
+                                                printsystem::takePagesChosen(printer));
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;
