@@ -25,6 +25,9 @@
 namespace {
 
 constexpr int kKills = 100;
+// A kill that comes after the command has finished does not count; the tries are bounded by
+// number, not by time, so a busy machine makes the test slower, never failing.
+constexpr int kTries = 20 * kKills;
 
 struct Run {
     int exitCode = -1;
@@ -198,9 +201,7 @@ void TestMaintenance::initLeavesABrokenFileAlone() {
 void TestMaintenance::initKilledAtRandom() {
     std::mt19937 random(20261221);
     int kills = 0;
-    QElapsedTimer time;
-    time.start();
-    while (kills < kKills && time.elapsed() < 60 * 1000) {
+    for (int tries = 0; kills < kKills && tries < kTries; ++tries) {
         Home home;
         if (!killedAtRandom(home, {"init"}, 40, random)) continue;
         ++kills;
@@ -253,9 +254,7 @@ void TestMaintenance::backupKilledAtRandom() {
 
     std::mt19937 random(1221);
     int kills = 0, whole = 0;
-    QElapsedTimer time;
-    time.start();
-    for (int i = 0; kills < kKills && time.elapsed() < 90 * 1000; ++i) {
+    for (int i = 0; kills < kKills && i < kTries; ++i) {
         const QString target = home.path(QString("yedek/%1").arg(i));
         if (!killedAtRandom(home, {"backup", target}, maxMs, random)) continue;
         ++kills;
@@ -351,9 +350,7 @@ void TestMaintenance::restoreKilledAtRandom() {
 
     std::mt19937 random(2112);
     int kills = 0;
-    QElapsedTimer time;
-    time.start();
-    while (kills < kKills && time.elapsed() < 90 * 1000) {
+    for (int tries = 0; kills < kKills && tries < kTries; ++tries) {
         QVERIFY(r.changeRegister());
         const QStringList before = r.previousFolders();
         if (!killedAtRandom(home, {"restore", r.backup}, maxMs, random)) {
