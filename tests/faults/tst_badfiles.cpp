@@ -9,6 +9,7 @@
 #include "TableDefs.h"
 #include "TableFile.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -420,5 +421,5 @@ void TestBadFiles::configStillNamesTheAlias() {
     QFile::remove(file);
 }
 
-QTEST_GUILESS_MAIN(TestBadFiles)
+TOVEK_TEST_GUILESS_MAIN(TestBadFiles)
 #include "tst_badfiles.moc"

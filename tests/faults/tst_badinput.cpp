@@ -7,6 +7,7 @@
 // boxes are answered from the test.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include "Alias.h"
 #include "DBLookupComboBox.h"
@@ -776,5 +777,5 @@ void TestBadInput::searchWithRefusedPendingText() {
     QCOMPARE(p.storedCount(), 2);
 }
 
-QTEST_MAIN(TestBadInput)
+TOVEK_TEST_MAIN(TestBadInput)
 #include "tst_badinput.moc"
