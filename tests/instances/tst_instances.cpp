@@ -34,6 +34,9 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationDirPath() + "/instance_child");
         m_process.waitForStarted();
+        // Ready once it answers: its windows are up and it has read the table.
+        const QString r = (*this)("count");
+        if (!r.startsWith("ok ")) qWarning("start: %s", qPrintable(r));
     }
     ~Instance() {
         if (m_process.state() == QProcess::NotRunning) return;
