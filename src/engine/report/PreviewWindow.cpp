@@ -215,7 +215,8 @@ void PreviewWindow::finishComposing() {
 void PreviewWindow::finishPrinting() {
     const QPrinter& printer = m_report.printer();
     const int pages = m_printJob->pagesDrawn();
-    QString refusal = toFile(printer) ? QString() : printsystem::queueRefusal(printer.printerName());
+    QString refusal =
+        toFile(printer) ? QString() : printsystem::queueRefusal(printer.printerName());
     const bool written = m_printJob->finish();
     m_printJob.reset();
     if (refusal.isEmpty() && !toFile(printer)) refusal = printsystem::lastRefusal();
@@ -223,13 +224,12 @@ void PreviewWindow::finishPrinting() {
         failPrinting(refusal.isEmpty() ? QStringLiteral("sayfalar gönderilemedi") : refusal);
         return;
     }
-    m_status->setText(toFile(printer)
-                          ? QStringLiteral("%1 sayfa “%2” dosyasına yazıldı.")
-                                .arg(pages)
-                                .arg(QDir::toNativeSeparators(printer.outputFileName()))
-                          : QStringLiteral("%1 sayfa “%2” yazıcısına gönderildi.")
-                                .arg(pages)
-                                .arg(printer.printerName()));
+    m_status->setText(toFile(printer) ? QStringLiteral("%1 sayfa “%2” dosyasına yazıldı.")
+                                            .arg(pages)
+                                            .arg(QDir::toNativeSeparators(printer.outputFileName()))
+                                      : QStringLiteral("%1 sayfa “%2” yazıcısına gönderildi.")
+                                            .arg(pages)
+                                            .arg(printer.printerName()));
     updateControls();
 }
 
@@ -377,8 +377,8 @@ void PreviewWindow::print() {
     }
     printer.setFullPage(true);
     try {
-        m_printJob =
-            std::make_unique<PrintJob>(m_report.prepare(), printer, printsystem::takePagesChosen(printer));
+        m_printJob = std::make_unique<PrintJob>(m_report.prepare(), printer,
+                                                printsystem::takePagesChosen(printer));
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;

@@ -64,8 +64,8 @@ QString lastRefusal() {
 
 QString queueRefusal(const QString& queue) {
     // A queue's instance ("queue/instance") prints on the queue itself.
-    const QByteArray uri =
-        "ipp://localhost/printers/" + QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
+    const QByteArray uri = "ipp://localhost/printers/" +
+                           QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
