@@ -76,7 +76,7 @@ void TestXlsx::readsBackCellByCell() {
     const QString db = dir.filePath("db");
     QDir().mkpath(db);
     TestDatabase base;  // makes both table files, which the demo fills
-    for (const QString& t : {tables::kRecordTable, tables::kCrimeTable})
+    for (const char* t : {tables::kRecordTable, tables::kCrimeTable})
         QVERIFY(QFile::copy(QDir(base.directory()).filePath(t), QDir(db).filePath(t)));
     run(tool, {"demo", "--records", "1000", "--database", db}, &code);
     QCOMPARE(code, 0);
