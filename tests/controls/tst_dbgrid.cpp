@@ -3,12 +3,14 @@
 // the cell reaching the field on a move, on Enter and when the focus leaves the grid, names
 // cut to the field's size, refused numbers kept in the cell. Also that the read-only mode of
 // the main window's grid still changes nothing. Real widgets in a shown window; keys go to the
-// focused widget, as a user's do.
+// focused widget, as a user's do. The grid's model is checked by QAbstractItemModelTester
+// throughout.
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -52,6 +54,10 @@ struct Fixture {
         for (const QString& c : columns) shown.append({c, c, QFont(), 120});
         grid->setColumns(shown);
         grid->setDataSource(&source);
+        // Every signal of the grid's model, in every test, is checked against what the rows and
+        // columns say before and after it.
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         other = new QLineEdit(&window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(grid);
@@ -112,6 +118,7 @@ struct Fixture {
     DataSource source;
     QWidget window;
     DBGrid* grid = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
     QLineEdit* other = nullptr;
 };
 
