@@ -8,6 +8,7 @@
 
 #include "Alias.h"
 #include "Table.h"
+#include "ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,13 +114,10 @@ void TestInstances::init() {
 }
 
 void TestInstances::verifyDatabase(const QMap<qint64, int>& expected) {
-    QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + "/tovek-db",
-               {"check", "--database", m_database});
-    QVERIFY(tool.waitForFinished(60 * 1000));
-    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
-             tool.readAllStandardOutput().constData());
-    QVERIFY(tool.readAllStandardError().isEmpty());
+    const toolrun::Run check =
+        toolrun::run(QDir::homePath(), {"check", "--database", m_database}, {}, {}, 60000);
+    QVERIFY2(check.exitCode == 0, check.out.constData());
+    QVERIFY(check.err.isEmpty());
 
     Table t(tables::recordFields());
     t.setObjectName("Table1");
