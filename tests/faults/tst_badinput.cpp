@@ -8,6 +8,7 @@
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TestProgram.h"
 
 #include "Alias.h"
 #include "DBLookupComboBox.h"
@@ -45,28 +46,19 @@ const QString kMaskMessage =
 enum class Entry { Typed, Pasted, Committed };
 
 // A database of its own with the given records and crimes, the alias on it, and the windows.
-class Program {
+class Program : public TestProgram {
 public:
     explicit Program(const QList<Values>& records = {}, const QStringList& crimes = {}) {
-        if (!records.isEmpty()) m_db.addRecords(records);
-        if (!crimes.isEmpty()) m_db.addCrimes(crimes);
-        alias::define(QLatin1String(tables::kAlias), m_db.directory());
-        program::createWindows();
-    }
-    ~Program() {
-        if (Form5) Form5->Table1->cancel();  // a test may leave a record that cannot be saved
-        program::destroyWindows();
+        if (!records.isEmpty()) db().addRecords(records);
+        if (!crimes.isEmpty()) db().addCrimes(crimes);
+        start();
     }
     // The first record's value of a field as stored, read through a fresh table.
     QVariant stored(const QString& field) const {
-        std::unique_ptr<Table> table = m_db.openRecordTable();
+        std::unique_ptr<Table> table = db().openRecordTable();
         table->first();
         return table->fieldByName(field)->value();
     }
-    int storedCount() const { return m_db.openRecordTable()->recordCount(); }
-
-private:
-    TestDatabase m_db;
 };
 
 Table* records() {
