@@ -5,6 +5,7 @@
 // the main window's grid still changes nothing. Real widgets in a shown window; keys go to the
 // focused widget, as a user's do. The grid's model is checked by QAbstractItemModelTester
 // throughout.
+#include "BoundWindow.h"
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "DialogAnswerer.h"
@@ -42,12 +43,12 @@ const char* stateName(State s) {
 }
 
 // A shown window with a grid on a crime table and one more control to move the focus to.
-struct Fixture {
-    explicit Fixture(const QStringList& crimes, const QStringList& columns = {"Suc"}) {
+struct Fixture : BoundWindow {
+    explicit Fixture(const QStringList& crimes, const QStringList& columns = {"Suc"})
+        : BoundWindow(QBoxLayout::TopToBottom) {
         if (!crimes.isEmpty()) db.addCrimes(crimes);
-        table = db.openCrimeTable();
-        source.setDataSet(table.get());
-        grid = new DBGrid(&window);
+        bind(db.openCrimeTable());
+        grid = add(new DBGrid);
         grid->setEditable(true);
         grid->setConfirmDelete(false);
         QList<GridColumn> shown;
@@ -58,13 +59,8 @@ struct Fixture {
         // columns say before and after it.
         modelTester = std::make_unique<QAbstractItemModelTester>(
             grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        other = new QLineEdit(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(other);
         window.resize(300, 300);
-        window.show();
-        window.activateWindow();
+        show();
         grid->setFocus();
     }
 
@@ -113,13 +109,8 @@ struct Fixture {
         }
     }
 
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    DataSource source;
-    QWidget window;
     DBGrid* grid = nullptr;
     std::unique_ptr<QAbstractItemModelTester> modelTester;
-    QLineEdit* other = nullptr;
 };
 
 }  // namespace
