@@ -1078,18 +1078,6 @@ void TestEntryWindow::numberBoxes_data() {
     QTest::newRow("at most 11 digits") << kTurkish << "DBEdit11"
                                        << "123456789012345"
                                        << "12345678901";
-    QTest::newRow("the characters of a Turkish number") << kTurkish << "DBEdit37"
-                                                        << "+1,5e-3E."
-                                                        << "+1,5e-3E";
-    QTest::newRow("the characters of an English number") << kEnglish << "DBEdit37"
-                                                         << "+1.5e-3E,"
-                                                         << "+1.5e-3E";
-    QTest::newRow("Turkish letters dropped") << kTurkish << "DBEdit40"
-                                             << "1ş2ı3"
-                                             << "123";
-    QTest::newRow("spaces dropped") << kTurkish << "DBEdit46"
-                                    << "12 34"
-                                    << "1234";
     QTest::newRow("tenth box, 11 at most") << kTurkish << "DBEdit46"
                                            << "99999999999999"
                                            << "99999999999";

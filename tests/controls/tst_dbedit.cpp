@@ -507,6 +507,16 @@ void TestDBEdit::numberBoxTakesOnlyNumberCharacters_data() {
                                              << "1";
     QTest::newRow("nothing kept") << kEnglish << "abc"
                                   << "";
+    QTest::newRow("dotless and dotted i dropped") << kTurkish << "1ş2ı3İ"
+                                                  << "123";
+    QTest::newRow("Cyrillic letters dropped") << kTurkish << "4ş5Ж6"
+                                              << "456";
+    QTest::newRow("emoji dropped") << kTurkish << QString("7") + QString("\U0001F600") + "8"
+                                   << "78";
+    QTest::newRow("the characters of a Turkish number") << kTurkish << "+1,5e-3E."
+                                                        << "+1,5e-3E";
+    QTest::newRow("the characters of an English number") << kEnglish << "+1.5e-3E,"
+                                                         << "+1.5e-3E";
 }
 
 void TestDBEdit::numberBoxTakesOnlyNumberCharacters() {

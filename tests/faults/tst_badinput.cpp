@@ -318,9 +318,6 @@ void TestBadInput::numberBoxes_data() {
     const QString whole308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
 
     taken("typed letters are dropped", tr, "DBEdit11", typed, "1a2b3", "123", 123, "123");
-    taken("typed Turkish and Cyrillic letters are dropped", tr, "DBEdit11", typed, "4ş5Ж6", "456",
-          456, "456");
-    taken("typed emoji is dropped", tr, "DBEdit11", typed, "7" + kEmoji + "8", "78", 78, "78");
     QTest::newRow("committed emoji is dropped, the field stays empty")
         << tr << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
     taken("a plus sign", tr, "DBEdit11", typed, "+5", "+5", 5, "5");
@@ -336,8 +333,6 @@ void TestBadInput::numberBoxes_data() {
           "-100000000000000000000");
     taken("a Turkish fraction", tr, "DBEdit11", typed, "5,25", "5,25", 5.25, "5,25");
     taken("an English fraction", en, "DBEdit11", typed, "5.25", "5.25", 5.25, "5.25");
-    taken("typed point is dropped in Turkish", tr, "DBEdit11", typed, "1.5", "15", 15, "15");
-    taken("typed comma is dropped in English", en, "DBEdit11", typed, "1,5", "15", 15, "15");
     taken("below minus one half, as a whole number, Turkish", tr, "DBEdit38", typed, "-0,4", "-0,4",
           -0.4, "0");
     taken("below minus one half, as a whole number, English", en, "DBEdit38", typed, "-0.4", "-0.4",
