@@ -209,7 +209,7 @@ bool printedFromPreview(Report& report) {
 
 // The page numbers the footers of the printed document show, in the order printed ("Sayfa N").
 QList<int> printedPages(const QString& pdf) {
-    const QString text = server->run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = PdfInfo::textOf(pdf);
     QList<int> pages;
     for (const QString& page : text.split('\f', Qt::SkipEmptyParts)) {
         const auto m = QRegularExpression(QStringLiteral("Sayfa (\\d+)")).match(page);
