@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks, then prints each figure beside the sqlite3 shell doing the same
-# work on the same table file, with the ratio. The register of a million records is made once in
-# build/bench-data (TOVEK_BENCH_DIR), which takes about a minute.
+# Builds and runs every benchmark (bench/README.md says what each measures): the table engine's,
+# each figure printed beside the sqlite3 shell doing the same work on the same table file, with
+# the ratio; then the windows' and the reports', the reports' beside their targets. The register
+# of a million records is made once in build/bench-data (TOVEK_BENCH_DIR), which takes about a
+# minute.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+if [ ! -x "$BUILD/bin/bench_table" ]; then
+    echo "The benchmarks were not built: Google Benchmark (libbenchmark-dev) is missing" >&2
+    exit 1
+fi
 
 DATA="${TOVEK_BENCH_DIR:-$BUILD/bench-data}"
 export TOVEK_BENCH_DIR="$DATA"
@@ -51,3 +57,10 @@ for b in data["benchmarks"]:
     print(f"{name:28} {ms:10.3f} {s if s is not None else '-':>11} {ratio}")
 PY
 echo "(the sqlite3 shell figures include starting the shell, about 1 ms)"
+
+echo
+echo "The windows, on the same register"
+"$BUILD/bin/bench_app"
+echo
+echo "The reports, on the same register"
+"$BUILD/bin/bench_report"

@@ -12,7 +12,8 @@ namespace {
 const char* const kHelp =
     "Usage: Tovek2002\n"
     "\n"
-    "Tovek2002 keeps the register of wanted persons (\"Aranan \xC5\x9E" "ah\xC4\xB1slar\"): a grid of the\n"
+    "Tovek2002 keeps the register of wanted persons (\"Aranan \xC5\x9E"
+    "ah\xC4\xB1slar\"): a grid of the\n"
     "records with letter tabs and an active search, an entry window that adds and edits one\n"
     "record, the list of crime names, and two printed reports, the list and a person's\n"
     "information card. Its interface is Turkish.\n"

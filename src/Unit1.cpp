@@ -35,6 +35,14 @@ namespace {
 const QString kSection = QStringLiteral("Form");
 const QString kAuthor = QStringLiteral("Tovek2002 Geliştirme Ekibi");
 
+// The goodbye pause: ms, or what TOVEK_PAUSE_MS says, so that tests of the exit need not sit
+// out the two seconds each time.
+int pauseMs(int ms) {
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue("TOVEK_PAUSE_MS", &ok);
+    return ok && set >= 0 ? set : ms;
+}
+
 QFont windowsFont(const char* family, int pixels, bool bold = false) {
     QFont f(ui::fontFamily(QLatin1String(family)));
     f.setPixelSize(pixels);
@@ -400,8 +408,13 @@ QString TForm1::settingsFilePath() {
     QString name = program.fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     name = (dot >= 0 ? name.left(dot) : name) + QLatin1String(".INI");
-    const QFileInfo folder(program.absolutePath());
-    if (folder.isWritable()) return program.absolutePath() + QLatin1Char('/') + name;
+    // TOVEK_PROGRAM_DIR stands for the program's folder: tests keep their settings files there,
+    // out of the build folder and apart from each other.
+    const QString programDir = qEnvironmentVariableIsSet("TOVEK_PROGRAM_DIR")
+                                   ? qEnvironmentVariable("TOVEK_PROGRAM_DIR")
+                                   : program.absolutePath();
+    const QFileInfo folder(programDir);
+    if (folder.isWritable()) return programDir + QLatin1Char('/') + name;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QLatin1String("/tovek2002/") + name;
 }
@@ -466,7 +479,7 @@ bool TForm1::confirmExit(int pauseMs) {
         return false;
     }
     showStatus(QStringLiteral("Tovek2002 kullandığınız için teşekkür ederiz. İyi günler!"));
-    ui::pause(pauseMs);
+    ui::pause(::pauseMs(pauseMs));
     writeSettings();
     Form5->Table1->close();  // a record still being added or edited is dropped
     Form6->Table1->close();

@@ -6,6 +6,7 @@
 // test; keys go to the focused widget.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestProgram.h"
 
 #include "Alias.h"
 #include "Application.h"
@@ -40,32 +41,25 @@ constexpr B kButtons[] = {B::First,  B::Prior, B::Next, B::Last,  B::Insert,
                           B::Delete, B::Edit,  B::Post, B::Cancel};
 
 // A database of its own with the given crimes, the alias pointing at it, and the window set.
-class Program {
+class Program : public TestProgram {
 public:
     explicit Program(const QStringList& crimes = {}, bool withCrimeTable = true,
                      const QList<TestDatabase::Values>& records = {}) {
-        if (!crimes.isEmpty()) m_db.addCrimes(crimes);
-        if (!records.isEmpty()) m_db.addRecords(records);
-        if (!withCrimeTable) QFile::remove(m_db.crimeFile());
-        alias::define(QLatin1String(tables::kAlias), m_db.directory());
+        if (!crimes.isEmpty()) db().addCrimes(crimes);
+        if (!records.isEmpty()) db().addRecords(records);
+        if (!withCrimeTable) QFile::remove(db().crimeFile());
     }
-    ~Program() { program::destroyWindows(); }
-    void start() { program::createWindows(); }
-    const TestDatabase& db() const { return m_db; }
 
     // The crime names and codes in the table file, in stored order; "-" for no code.
     QStringList stored() const {
         QStringList rows;
-        std::unique_ptr<Table> t = m_db.openCrimeTable();
+        std::unique_ptr<Table> t = db().openCrimeTable();
         for (t->first(); !t->eof(); t->next()) {
             Field* kod = t->fieldByName("Kod");
             rows << t->fieldByName("Suc")->text() + "/" + (kod->isNull() ? "-" : kod->text());
         }
         return rows;
     }
-
-private:
-    TestDatabase m_db;
 };
 
 // Opens the crime window from the menu and, once it is the active modal window, runs body in

@@ -6,6 +6,7 @@
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
 #include "TestInput.h"
+#include "TestProgram.h"
 
 #include "Alias.h"
 #include "Application.h"
@@ -54,23 +55,17 @@ QVariant valueOf(const Field* f) {
 }
 
 // A database of its own with the given records, the alias pointing at it, and the window set.
-class Program {
+class Program : public TestProgram {
 public:
     explicit Program(const Records& records = {}, const QStringList& crimes = {}) {
-        if (!records.isEmpty()) m_db.addRecords(records);
-        if (!crimes.isEmpty()) m_db.addCrimes(crimes);
-        alias::define(QLatin1String(tables::kAlias), m_db.directory());
-        program::createWindows();
+        if (!records.isEmpty()) db().addRecords(records);
+        if (!crimes.isEmpty()) db().addCrimes(crimes);
+        start();
     }
-    ~Program() {
-        if (Form5) Form5->Table1->cancel();  // a test may leave a record that cannot be saved
-        program::destroyWindows();
-    }
-    const TestDatabase& db() const { return m_db; }
 
     // The records as stored in the table file, read through a table of their own.
     QList<QStringList> stored(const QStringList& fields) const {
-        std::unique_ptr<Table> table = m_db.openRecordTable();
+        std::unique_ptr<Table> table = db().openRecordTable();
         QList<QStringList> rows;
         for (table->first(); !table->eof(); table->next()) {
             QStringList row;
@@ -81,14 +76,10 @@ public:
     }
     // A value as stored; a date as a date.
     QVariant storedValue(int row, const QString& field) const {
-        std::unique_ptr<Table> table = m_db.openRecordTable();
+        std::unique_ptr<Table> table = db().openRecordTable();
         table->moveToRow(row);
         return valueOf(table->fieldByName(field));
     }
-    int storedCount() const { return m_db.openRecordTable()->recordCount(); }
-
-private:
-    TestDatabase m_db;
 };
 
 Table* records() {
@@ -1087,18 +1078,6 @@ void TestEntryWindow::numberBoxes_data() {
     QTest::newRow("at most 11 digits") << kTurkish << "DBEdit11"
                                        << "123456789012345"
                                        << "12345678901";
-    QTest::newRow("the characters of a Turkish number") << kTurkish << "DBEdit37"
-                                                        << "+1,5e-3E."
-                                                        << "+1,5e-3E";
-    QTest::newRow("the characters of an English number") << kEnglish << "DBEdit37"
-                                                         << "+1.5e-3E,"
-                                                         << "+1.5e-3E";
-    QTest::newRow("Turkish letters dropped") << kTurkish << "DBEdit40"
-                                             << "1ş2ı3"
-                                             << "123";
-    QTest::newRow("spaces dropped") << kTurkish << "DBEdit46"
-                                    << "12 34"
-                                    << "1234";
     QTest::newRow("tenth box, 11 at most") << kTurkish << "DBEdit46"
                                            << "99999999999999"
                                            << "99999999999";

@@ -3,6 +3,7 @@
 // offscreen platform; the real dialogs are answered from the test.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestProgram.h"
 
 #include "Alias.h"
 #include "Application.h"
@@ -39,19 +40,12 @@
 namespace {
 
 // A database of its own with the given surnames, the alias pointing at it, and the window set.
-class Program {
+class Program : public TestProgram {
 public:
     explicit Program(const QStringList& surnames = {}, bool withCrimeTable = true) {
-        if (!surnames.isEmpty()) m_db.addSurnames(surnames);
-        if (!withCrimeTable) QFile::remove(m_db.crimeFile());
-        alias::define(QLatin1String(tables::kAlias), m_db.directory());
+        if (!surnames.isEmpty()) db().addSurnames(surnames);
+        if (!withCrimeTable) QFile::remove(db().crimeFile());
     }
-    ~Program() { program::destroyWindows(); }
-    void start() { program::createWindows(); }
-    const TestDatabase& db() const { return m_db; }
-
-private:
-    TestDatabase m_db;
 };
 
 Table* records() {

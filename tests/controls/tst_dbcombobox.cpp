@@ -1,6 +1,7 @@
 // The data-aware combo box with an edit part: the item of the field's text, picking writes at
 // once, typed text of any kind is stored when the box is left, and the change signal tells a
 // picked item from typing.
+#include "BoundWindow.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
 #include "DataSource.h"
@@ -30,42 +31,25 @@ const QStringList kColours = {"Sarı", "Mavi", "Turuncu", "Beyaz"};
 
 // A shown window with the colour box bound to Renk of a record table, and a plain box that
 // takes the focus when the test leaves the colour box.
-struct Fixture {
+struct Fixture : BoundWindow {
     explicit Fixture(const QStringList& colours) {
         QList<Values> records;
         for (const QString& c : colours)
             records.append({{"Soyadi", "Kaya"}, {"Renk", c.isEmpty() ? QVariant() : c}});
         if (!records.isEmpty()) db.addRecords(records);
-        table = db.openRecordTable();
-        source.setDataSet(table.get());
-        auto* layout = new QHBoxLayout(&window);
-        box = new DBComboBox;
+        bind(db.openRecordTable());
+        box = add(new DBComboBox);
         box->addItems(kColours);
         box->setDataSource(&source);
         box->setDataField("Renk");
-        other = new QLineEdit;
-        layout->addWidget(box);
-        layout->addWidget(other);
-        window.show();
-        window.activateWindow();
+        show();
     }
 
-    bool focus() {
-        if (!QTest::qWaitForWindowActive(&window)) return false;
-        box->setFocus(Qt::TabFocusReason);
-        return box->dbEdit()->hasFocus();
-    }
-
-    void leave() { other->setFocus(Qt::TabFocusReason); }
+    bool focus() { return BoundWindow::focus(box, box->dbEdit()); }
 
     QString renk() const { return table->fieldByName("Renk")->text(); }
 
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    DataSource source;
-    QWidget window;
     DBComboBox* box = nullptr;
-    QLineEdit* other = nullptr;
 };
 
 }  // namespace

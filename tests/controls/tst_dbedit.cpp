@@ -1,6 +1,7 @@
 // The data-aware edit box on real table files: what it shows, how typing starts editing, when
 // the text reaches the field, Escape, number and length rules in the Turkish and an English
 // locale, the date mask, and refusals that keep the typed text and the focus.
+#include "BoundWindow.h"
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "DateFormat.h"
@@ -50,42 +51,24 @@ const QString kMaskShown = kMaskMessage + QLatin1Char('.');
 
 // A shown window with the box under test bound to a record table, and a plain box that takes
 // the focus when the test leaves the bound one.
-struct Fixture {
+struct Fixture : BoundWindow {
     explicit Fixture(const QList<Values>& records, const QString& field, int length = -1) {
         if (!records.isEmpty()) db.addRecords(records);
-        table = db.openRecordTable();
-        source.setDataSet(table.get());
-        auto* layout = new QHBoxLayout(&window);
-        edit = new DBEdit;
+        bind(db.openRecordTable());
+        edit = add(new DBEdit);
         edit->setObjectName(QStringLiteral("edit"));
         if (length >= 0) edit->setMaxLength(length);
         edit->setDataSource(&source);
         edit->setDataField(field);
-        other = new QLineEdit;
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        window.show();
-        window.activateWindow();
+        show();
     }
 
     // The window active and the bound box focused.
-    bool focus() {
-        if (!QTest::qWaitForWindowActive(&window)) return false;
-        edit->setFocus(Qt::TabFocusReason);
-        return edit->hasFocus();
-    }
-
-    // Moves the focus to the plain box, as Tab would.
-    void leave() { other->setFocus(Qt::TabFocusReason); }
+    bool focus() { return BoundWindow::focus(edit); }
 
     Field* field(const char* name) const { return table->fieldByName(QLatin1String(name)); }
 
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    DataSource source;
-    QWidget window;
     DBEdit* edit = nullptr;
-    QLineEdit* other = nullptr;
 };
 
 }  // namespace
@@ -524,6 +507,16 @@ void TestDBEdit::numberBoxTakesOnlyNumberCharacters_data() {
                                              << "1";
     QTest::newRow("nothing kept") << kEnglish << "abc"
                                   << "";
+    QTest::newRow("dotless and dotted i dropped") << kTurkish << "1ş2ı3İ"
+                                                  << "123";
+    QTest::newRow("Cyrillic letters dropped") << kTurkish << "4ş5Ж6"
+                                              << "456";
+    QTest::newRow("emoji dropped") << kTurkish << QString("7") + QString("\U0001F600") + "8"
+                                   << "78";
+    QTest::newRow("the characters of a Turkish number") << kTurkish << "+1,5e-3E."
+                                                        << "+1,5e-3E";
+    QTest::newRow("the characters of an English number") << kEnglish << "+1.5e-3E,"
+                                                         << "+1.5e-3E";
 }
 
 void TestDBEdit::numberBoxTakesOnlyNumberCharacters() {

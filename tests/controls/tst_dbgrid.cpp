@@ -3,12 +3,15 @@
 // the cell reaching the field on a move, on Enter and when the focus leaves the grid, names
 // cut to the field's size, refused numbers kept in the cell. Also that the read-only mode of
 // the main window's grid still changes nothing. Real widgets in a shown window; keys go to the
-// focused widget, as a user's do.
+// focused widget, as a user's do. The grid's model is checked by QAbstractItemModelTester
+// throughout.
+#include "BoundWindow.h"
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -40,25 +43,24 @@ const char* stateName(State s) {
 }
 
 // A shown window with a grid on a crime table and one more control to move the focus to.
-struct Fixture {
-    explicit Fixture(const QStringList& crimes, const QStringList& columns = {"Suc"}) {
+struct Fixture : BoundWindow {
+    explicit Fixture(const QStringList& crimes, const QStringList& columns = {"Suc"})
+        : BoundWindow(QBoxLayout::TopToBottom) {
         if (!crimes.isEmpty()) db.addCrimes(crimes);
-        table = db.openCrimeTable();
-        source.setDataSet(table.get());
-        grid = new DBGrid(&window);
+        bind(db.openCrimeTable());
+        grid = add(new DBGrid);
         grid->setEditable(true);
         grid->setConfirmDelete(false);
         QList<GridColumn> shown;
         for (const QString& c : columns) shown.append({c, c, QFont(), 120});
         grid->setColumns(shown);
         grid->setDataSource(&source);
-        other = new QLineEdit(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(other);
+        // Every signal of the grid's model, in every test, is checked against what the rows and
+        // columns say before and after it.
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.resize(300, 300);
-        window.show();
-        window.activateWindow();
+        show();
         grid->setFocus();
     }
 
@@ -107,12 +109,8 @@ struct Fixture {
         }
     }
 
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    DataSource source;
-    QWidget window;
     DBGrid* grid = nullptr;
-    QLineEdit* other = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The crime pick list on real table files: the list in the crime table's order, the exact
 // match it shows, choosing by list, keys and typed letters (Turkish case folding), and the
 // list following the crime table.
+#include "BoundWindow.h"
 #include "DBLookupComboBox.h"
 #include "DataSource.h"
 #include "DialogAnswerer.h"
@@ -30,47 +31,37 @@ int rowOf(const QString& name) {
 
 // The pick list bound to Sucu of a record table, listing Suc of a crime table, in a shown
 // window with a plain box beside it.
-struct Fixture {
+// The bound window's table is the record table; the list comes from the crime table.
+struct Fixture : BoundWindow {
     Fixture(const QStringList& crimes, const QStringList& offences) {
         if (!crimes.isEmpty()) db.addCrimes(crimes);
         QList<Values> records;
         for (const QString& o : offences)
             records.append({{"Soyadi", "Kaya"}, {"Sucu", o.isEmpty() ? QVariant() : o}});
         if (!records.isEmpty()) db.addRecords(records);
-        records_ = db.openRecordTable();
+        bind(db.openRecordTable());
+        records_ = table.get();
         crimes_ = db.openCrimeTable();
-        recordSource.setDataSet(records_.get());
         crimeSource.setDataSet(crimes_.get());
-        auto* layout = new QHBoxLayout(&window);
-        box = new DBLookupComboBox;
-        box->setDataSource(&recordSource);
+        box = add(new DBLookupComboBox);
+        box->setDataSource(&source);
         box->setDataField("Sucu");
         box->setListSource(&crimeSource);
         box->setKeyField("Suc");
         box->setListField("Suc");
-        other = new QLineEdit;
-        layout->addWidget(box);
-        layout->addWidget(other);
-        window.show();
-        window.activateWindow();
+        show();
     }
+    ~Fixture() { delete box; }  // before the crime table and its source go
 
-    bool focus() {
-        if (!QTest::qWaitForWindowActive(&window)) return false;
-        box->setFocus(Qt::TabFocusReason);
-        return box->hasFocus();
-    }
+    bool focus() { return BoundWindow::focus(box); }
 
     QString sucu() const { return records_->fieldByName("Sucu")->text(); }
 
-    TestDatabase db;
-    std::unique_ptr<Table> records_;
+    Table* records_ = nullptr;
     std::unique_ptr<Table> crimes_;
-    DataSource recordSource;
+    DataSource& recordSource = source;
     DataSource crimeSource;
-    QWidget window;
     DBLookupComboBox* box = nullptr;
-    QLineEdit* other = nullptr;
 };
 
 QStringList itemsOf(const QComboBox& box) {

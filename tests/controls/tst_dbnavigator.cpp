@@ -1,6 +1,7 @@
 // The navigator bar over a crime table: which buttons are enabled in each state of the table,
 // what each button does, the delete question answered from the test, and the hand-over of
 // typed text before the actions that settle the record.
+#include "BoundWindow.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "DataSource.h"
@@ -28,21 +29,16 @@ constexpr B kButtons[] = {B::First,  B::Prior, B::Next, B::Last,  B::Insert,
                           B::Delete, B::Edit,  B::Post, B::Cancel};
 
 // A shown window with the bar and an edit box bound to a crime table.
-struct Fixture {
-    explicit Fixture(const QStringList& crimes) {
+struct Fixture : BoundWindow {
+    explicit Fixture(const QStringList& crimes) : BoundWindow(QBoxLayout::TopToBottom) {
         if (!crimes.isEmpty()) db.addCrimes(crimes);
-        table = db.openCrimeTable();
-        source.setDataSet(table.get());
-        auto* layout = new QVBoxLayout(&window);
-        bar = new DBNavigator;
+        bind(db.openCrimeTable());
+        bar = add(new DBNavigator);
         bar->setDataSource(&source);
-        edit = new DBEdit;
+        edit = add(new DBEdit);
         edit->setDataSource(&source);
         edit->setDataField("Suc");
-        layout->addWidget(bar);
-        layout->addWidget(edit);
-        window.show();
-        window.activateWindow();
+        show();
     }
 
     QToolButton* button(B which) const { return bar->button(which); }
@@ -56,10 +52,6 @@ struct Fixture {
 
     QString suc() const { return table->fieldByName("Suc")->text(); }
 
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    DataSource source;
-    QWidget window;
     DBNavigator* bar = nullptr;
     DBEdit* edit = nullptr;
 };

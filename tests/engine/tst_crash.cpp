@@ -5,6 +5,7 @@
 // at all.
 #include "CrashRecord.h"
 #include "TestDatabase.h"
+#include "ToolRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,18 +78,9 @@ struct Expected {
 
 // Runs the database tool's check on directory, in a home of its own.
 QString toolCheck(const QString& directory, const QString& home) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_DATA_HOME", home + "/data");
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationDirPath() + "/tovek-db",
-            {"check", "--database", directory});
-    if (!p.waitForFinished(60 * 1000)) return "tovek-db check did not finish";
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
-        !p.readAllStandardError().isEmpty())
-        return "tovek-db check failed: " + QString::fromUtf8(p.readAllStandardOutput());
+    const toolrun::Run run = toolrun::run(home, {"check", "--database", directory}, {}, {}, 60000);
+    if (run.exitCode != 0 || !run.err.isEmpty())
+        return "tovek-db check failed: " + QString::fromUtf8(run.out + run.err);
     return {};
 }
 

@@ -114,7 +114,7 @@ void TestTableFile::aliases() {
     // A configuration edited by hand in UTF-8 names a folder with Turkish letters.
     const QString turkish = db.directory() + "/Şahıs Kayıtları";
     QVERIFY(QDir().mkpath(turkish));
-    for (const QString& table : {tables::kRecordTable, tables::kCrimeTable})
+    for (const char* table : {tables::kRecordTable, tables::kCrimeTable})
         QVERIFY(QFile::copy(QDir(db.directory()).filePath(table), QDir(turkish).filePath(table)));
     {
         QFile config(alias::configFilePath());

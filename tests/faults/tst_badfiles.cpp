@@ -9,6 +9,8 @@
 #include "TableDefs.h"
 #include "TableFile.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
+#include "ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,20 +83,8 @@ struct Run {
 
 // Runs the real tovek-db in this test's home.
 Run tool(const QStringList& arguments) {
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QLatin1String("/tovek-db"), arguments);
-    p.closeWriteChannel();
-    Run run;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        run.err = QStringLiteral("tovek-db did not finish");
-        return run;
-    }
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
+    const toolrun::Run run = toolrun::run(QDir::homePath(), arguments, {}, {}, 120000);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 // A CSV file of one record for table, outside the database directory.
@@ -420,5 +410,5 @@ void TestBadFiles::configStillNamesTheAlias() {
     QFile::remove(file);
 }
 
-QTEST_GUILESS_MAIN(TestBadFiles)
+TOVEK_TEST_GUILESS_MAIN(TestBadFiles)
 #include "tst_badfiles.moc"

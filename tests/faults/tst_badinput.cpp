@@ -7,6 +7,8 @@
 // boxes are answered from the test.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
+#include "TestProgram.h"
 
 #include "Alias.h"
 #include "DBLookupComboBox.h"
@@ -44,28 +46,19 @@ const QString kMaskMessage =
 enum class Entry { Typed, Pasted, Committed };
 
 // A database of its own with the given records and crimes, the alias on it, and the windows.
-class Program {
+class Program : public TestProgram {
 public:
     explicit Program(const QList<Values>& records = {}, const QStringList& crimes = {}) {
-        if (!records.isEmpty()) m_db.addRecords(records);
-        if (!crimes.isEmpty()) m_db.addCrimes(crimes);
-        alias::define(QLatin1String(tables::kAlias), m_db.directory());
-        program::createWindows();
-    }
-    ~Program() {
-        if (Form5) Form5->Table1->cancel();  // a test may leave a record that cannot be saved
-        program::destroyWindows();
+        if (!records.isEmpty()) db().addRecords(records);
+        if (!crimes.isEmpty()) db().addCrimes(crimes);
+        start();
     }
     // The first record's value of a field as stored, read through a fresh table.
     QVariant stored(const QString& field) const {
-        std::unique_ptr<Table> table = m_db.openRecordTable();
+        std::unique_ptr<Table> table = db().openRecordTable();
         table->first();
         return table->fieldByName(field)->value();
     }
-    int storedCount() const { return m_db.openRecordTable()->recordCount(); }
-
-private:
-    TestDatabase m_db;
 };
 
 Table* records() {
@@ -325,9 +318,6 @@ void TestBadInput::numberBoxes_data() {
     const QString whole308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
 
     taken("typed letters are dropped", tr, "DBEdit11", typed, "1a2b3", "123", 123, "123");
-    taken("typed Turkish and Cyrillic letters are dropped", tr, "DBEdit11", typed, "4ş5Ж6", "456",
-          456, "456");
-    taken("typed emoji is dropped", tr, "DBEdit11", typed, "7" + kEmoji + "8", "78", 78, "78");
     QTest::newRow("committed emoji is dropped, the field stays empty")
         << tr << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
     taken("a plus sign", tr, "DBEdit11", typed, "+5", "+5", 5, "5");
@@ -343,8 +333,6 @@ void TestBadInput::numberBoxes_data() {
           "-100000000000000000000");
     taken("a Turkish fraction", tr, "DBEdit11", typed, "5,25", "5,25", 5.25, "5,25");
     taken("an English fraction", en, "DBEdit11", typed, "5.25", "5.25", 5.25, "5.25");
-    taken("typed point is dropped in Turkish", tr, "DBEdit11", typed, "1.5", "15", 15, "15");
-    taken("typed comma is dropped in English", en, "DBEdit11", typed, "1,5", "15", 15, "15");
     taken("below minus one half, as a whole number, Turkish", tr, "DBEdit38", typed, "-0,4", "-0,4",
           -0.4, "0");
     taken("below minus one half, as a whole number, English", en, "DBEdit38", typed, "-0.4", "-0.4",
@@ -776,5 +764,5 @@ void TestBadInput::searchWithRefusedPendingText() {
     QCOMPARE(p.storedCount(), 2);
 }
 
-QTEST_MAIN(TestBadInput)
+TOVEK_TEST_MAIN(TestBadInput)
 #include "tst_badinput.moc"

@@ -1,5 +1,5 @@
 // Bad files met by the real program windows: a record or crime table that cannot be opened, an
-// engine configuration that names no register, a settings file of any content, and a settings
+// engine configuration that names no register, the settings file read and written, and a settings
 // file that cannot be written at exit. The real message boxes are answered as the user does.
 #include "Alias.h"
 #include "Application.h"
@@ -309,34 +309,6 @@ void TestBadStartup::settingsRead_data() {
     QTest::addColumn<QRect>("bounds");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QByteArrayList>("kept");  // lines found again, in this order, after the exit
-    QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        if (const char c = char((i * 131 + 7) % 256); c != '\r' && c != '\n') garbage += c;
-    const QRect defaults(100, 10, 649, 410);
-    const QByteArray megabytes(900 << 10, 'u');  // nearly the size limit of the file
-    QTest::newRow("garbage") << garbage + "\r\n"
-                             << defaults << "Tovek2002"
-                             << QByteArrayList{garbage, "[Form]", kAuthorLine};
-    QTest::newRow("a line of most of a megabyte")
-        << "[Diger]\r\nUzun=" + megabytes + "\r\n[Form]\r\nWidth=700\r\n"
-        << QRect(100, 10, 700, 410) << "Tovek2002"
-        << QByteArrayList{"[Diger]", "Uzun=" + megabytes, "[Form]", "Width=700"};
-    QTest::newRow("a line of most of a megabyte without end")
-        << "[Form]\r\nCaption=Ba\xFEl\xFDk\r\nNot=" + megabytes << defaults << "Başlık"
-        << QByteArrayList{"[Form]", "Caption=Ba\xFEl\xFDk", "Not=" + megabytes, kAuthorLine};
-    QTest::newRow("no section [Form]")
-        << QByteArray("[Diger]\r\nTop=5\r\nCaption=Yanl\xFD\xFE\r\n") << defaults << "Tovek2002"
-        << QByteArrayList{"[Diger]", "Top=5", "Caption=Yanl\xFD\xFE", "[Form]", kAuthorLine};
-    QTest::newRow("bytes outside code page 1254")
-        << QByteArray("[Form]\r\nNot=\x81\x8D\x8E\x8F\x90\x9D\x9E\r\nLeft=50\r\n")
-        << QRect(50, 10, 649, 410) << "Tovek2002"
-        << QByteArrayList{"[Form]", "Not=\x81\x8D\x8E\x8F\x90\x9D\x9E", "Left=50"};
-    QTest::newRow("a NUL byte ends a value")
-        << QByteArray(
-               "[Form]\r\nCaption=Ab\0cd\r\nWidth=\0"
-               "700\r\nHeight=300\r\n",
-               47)
-        << QRect(100, 10, 649, 300) << "Ab" << QByteArrayList{"[Form]", "Caption=Ab", "Height=300"};
     QTest::newRow("other sections and keys")
         << QByteArray(
                "; not\r\n[Once]\r\nA=1\r\n\r\n[Form]\r\nEk=kal\xFDr\r\nTop=20\r\n; yorum\r\n"
@@ -346,8 +318,8 @@ void TestBadStartup::settingsRead_data() {
                           "Top=20", "; yorum", kAuthorLine, "[Sonra]", "B=2"};
 }
 
-// Reading never fails: what the file does not hold well gives the defaults; at exit every line
-// the program does not set comes back.
+// The settings file through the program: read at start, written at exit with every line the
+// program does not set kept. The file's edge cases are tried at the file (tst_inifile).
 void TestBadStartup::settingsRead() {
     QFETCH(QByteArray, file);
     QFETCH(QRect, bounds);

@@ -8,6 +8,7 @@
 
 #include "Alias.h"
 #include "Table.h"
+#include "ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,9 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationDirPath() + "/instance_child");
         m_process.waitForStarted();
+        // Ready once it answers: its windows are up and it has read the table.
+        const QString r = (*this)("count");
+        if (!r.startsWith("ok ")) qWarning("start: %s", qPrintable(r));
     }
     ~Instance() {
         if (m_process.state() == QProcess::NotRunning) return;
@@ -110,13 +114,10 @@ void TestInstances::init() {
 }
 
 void TestInstances::verifyDatabase(const QMap<qint64, int>& expected) {
-    QProcess tool;
-    tool.start(QCoreApplication::applicationDirPath() + "/tovek-db",
-               {"check", "--database", m_database});
-    QVERIFY(tool.waitForFinished(60 * 1000));
-    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
-             tool.readAllStandardOutput().constData());
-    QVERIFY(tool.readAllStandardError().isEmpty());
+    const toolrun::Run check =
+        toolrun::run(QDir::homePath(), {"check", "--database", m_database}, {}, {}, 60000);
+    QVERIFY2(check.exitCode == 0, check.out.constData());
+    QVERIFY(check.err.isEmpty());
 
     Table t(tables::recordFields());
     t.setObjectName("Table1");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,8 @@ private slots:
     void garbageFile();
     void unwritable_data();
     void unwritable();
+    void mainWindowSettings_data();
+    void mainWindowSettings();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Tovek2002.INI")); }
@@ -705,6 +708,75 @@ void TestIniFile::unwritable() {
         // No temporary file was left behind.
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Tovek2002.INI"});
+    }
+}
+
+void TestIniFile::mainWindowSettings_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArrayList>("kept");  // lines found again, in this order, after the write
+    const QByteArray author = "Yazan=Tovek2002 Geli\xFEtirme Ekibi";
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        if (const char c = char((i * 131 + 7) % 256); c != '\r' && c != '\n') garbage += c;
+    const QRect defaults(100, 10, 649, 410);
+    const QByteArray megabytes(900 << 10, 'u');  // nearly the size limit of the file
+    QTest::newRow("garbage") << garbage + "\r\n"
+                             << defaults << "Tovek2002"
+                             << QByteArrayList{garbage, "[Form]", author};
+    QTest::newRow("a line of most of a megabyte")
+        << "[Diger]\r\nUzun=" + megabytes + "\r\n[Form]\r\nWidth=700\r\n"
+        << QRect(100, 10, 700, 410) << "Tovek2002"
+        << QByteArrayList{"[Diger]", "Uzun=" + megabytes, "[Form]", "Width=700"};
+    QTest::newRow("a line of most of a megabyte without end")
+        << "[Form]\r\nCaption=Ba\xFEl\xFDk\r\nNot=" + megabytes << defaults << "Başlık"
+        << QByteArrayList{"[Form]", "Caption=Ba\xFEl\xFDk", "Not=" + megabytes, author};
+    QTest::newRow("no section [Form]")
+        << QByteArray("[Diger]\r\nTop=5\r\nCaption=Yanl\xFD\xFE\r\n") << defaults << "Tovek2002"
+        << QByteArrayList{"[Diger]", "Top=5", "Caption=Yanl\xFD\xFE", "[Form]", author};
+    QTest::newRow("bytes outside code page 1254")
+        << QByteArray("[Form]\r\nNot=\x81\x8D\x8E\x8F\x90\x9D\x9E\r\nLeft=50\r\n")
+        << QRect(50, 10, 649, 410) << "Tovek2002"
+        << QByteArrayList{"[Form]", "Not=\x81\x8D\x8E\x8F\x90\x9D\x9E", "Left=50"};
+    QTest::newRow("a NUL byte ends a value")
+        << QByteArray(
+               "[Form]\r\nCaption=Ab\0cd\r\nWidth=\0"
+               "700\r\nHeight=300\r\n",
+               47)
+        << QRect(100, 10, 649, 300) << "Ab" << QByteArrayList{"[Form]", "Caption=Ab", "Height=300"};
+}
+
+// The main window's settings file as the program reads it at start and writes it at exit (the
+// program's own run is tried in tst_badstartup): what the file does not hold well gives the
+// defaults, and every line the program does not set comes back.
+void TestIniFile::mainWindowSettings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, title);
+    QFETCH(QByteArrayList, kept);
+    writeBytes(iniPath(), file);
+    IniFile ini(iniPath());
+    const QRect read(ini.readInteger("Form", "Left", 100), ini.readInteger("Form", "Top", 10),
+                     ini.readInteger("Form", "Width", 649), ini.readInteger("Form", "Height", 410));
+    QCOMPARE(read, bounds);
+    const QString caption = ini.readString("Form", "Caption", "Tovek2002");
+    QCOMPARE(caption, title);
+    const int active = ini.readInteger("Form", "Active", 0);
+    ini.writeString("Form", "Yazan", QStringLiteral("Tovek2002 Geliştirme Ekibi"));
+    ini.writeInteger("Form", "Top", read.top());
+    ini.writeInteger("Form", "Left", read.left());
+    ini.writeInteger("Form", "Width", read.width());
+    ini.writeInteger("Form", "Height", read.height());
+    ini.writeString("Form", "Caption", caption);
+    ini.writeInteger("Form", "Active", active);
+    ini.writeString("Form", "InitMax", "0");
+    const QByteArrayList lines = readBytes(iniPath()).split('\n');
+    qsizetype at = 0;
+    for (const QByteArray& line : kept) {
+        while (at < lines.size() && lines[at] != line + '\r') ++at;
+        QVERIFY2(at < lines.size(),
+                 qPrintable("missing or out of order: " + QString::fromLatin1(line.left(60))));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "SqliteStore.h"
 #include "TableDefs.h"
 #include "TableFile.h"
+#include "TestMain.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -442,5 +443,5 @@ void TestMaintenance::aliasFromTheSystemsConfiguration() {
     QCOMPARE(run.out.count('\n'), 1);
 }
 
-QTEST_GUILESS_MAIN(TestMaintenance)
+TOVEK_TEST_GUILESS_MAIN(TestMaintenance)
 #include "tst_maintenance.moc"

@@ -7,6 +7,7 @@
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
+#include "TestMain.h"
 #include "ToolRun.h"
 
 #include <QCoreApplication>
@@ -1405,5 +1406,5 @@ void TestTovekDb::check() {
         EXPECT_SUCCESS(tool({"check", "--database", db}));
 }
 
-QTEST_GUILESS_MAIN(TestTovekDb)
+TOVEK_TEST_GUILESS_MAIN(TestTovekDb)
 #include "tst_tovekdb.moc"

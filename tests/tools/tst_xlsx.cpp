@@ -3,6 +3,7 @@
 // shown dd.mm.yyyy, the header is bold and stays in view, and a filter exports only what passes.
 #include "TableDefs.h"
 #include "TestDatabase.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,20 +72,20 @@ void TestXlsx::readsBackCellByCell() {
         QProcess::execute("/usr/bin/python3", {"-c", "import openpyxl"}) != 0)
         QSKIP("python3-openpyxl is not installed");
     QTemporaryDir dir;
-    const QString tool = QCoreApplication::applicationDirPath() + "/tovek-db";
     int code = 0;
     const QString db = dir.filePath("db");
     QDir().mkpath(db);
     TestDatabase base;  // makes both table files, which the demo fills
-    for (const QString& t : {tables::kRecordTable, tables::kCrimeTable})
+    for (const char* t : {tables::kRecordTable, tables::kCrimeTable})
         QVERIFY(QFile::copy(QDir(base.directory()).filePath(t), QDir(db).filePath(t)));
-    run(tool, {"demo", "--records", "1000", "--database", db}, &code);
-    QCOMPARE(code, 0);
+    QCOMPARE(
+        toolrun::run(QDir::homePath(), {"demo", "--records", "1000", "--database", db}).exitCode,
+        0);
     const QString file = dir.filePath("kayit.xlsx");
     QStringList arguments{"export-xlsx", table, file, "--database", db};
     if (!filter.isEmpty()) arguments << "--filter" << filter;
-    const QString out = run(tool, arguments, &code);
-    QVERIFY2(code == 0, qPrintable(out));
+    const toolrun::Run exported = toolrun::run(QDir::homePath(), arguments);
+    QVERIFY2(exported.exitCode == 0, exported.err.constData());
 
     const QString read = run("/usr/bin/python3", {QFINDTESTDATA("read_xlsx.py"), file}, &code);
     QVERIFY2(code == 0, qPrintable(read));

@@ -29,6 +29,14 @@
 namespace tablefile {
 namespace {
 
+// How long a statement waits for another program's lock before it fails as locked: 5 s.
+// TOVEK_LOCK_WAIT_MS sets another wait, so that tests of locked files need not sit it out.
+int lockWaitMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TOVEK_LOCK_WAIT_MS", &ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
 QString quoted(const QString& identifier) {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
@@ -203,7 +211,7 @@ public:
             throw error(QStringLiteral("Cannot open the table file '%1': %2").arg(m_path, why));
         }
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, lockWaitMs());
         const bool readOnly = sqlite3_db_readonly(m_db, "main") == 1;
         if (readsOnly && readOnlyNotice() &&
             (readOnly || ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)) {
@@ -315,7 +323,7 @@ private:
                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
             if (rc != SQLITE_OK) closeAndThrow(rc);
             sqlite3_extended_result_codes(m_db, 1);
-            sqlite3_busy_timeout(m_db, 5000);
+            sqlite3_busy_timeout(m_db, lockWaitMs());
             if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
                              nullptr) == SQLITE_OK)
                 return;

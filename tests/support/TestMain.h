@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTest>
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#endif
+
+// The main() of a test program some of whose functions CTest runs as tests of their own, side by
+// side with the rest (tovek_add_test's ALONE): the functions TOVEK_TEST_SKIP names (separated by
+// spaces) are left out of a run that names none itself.
+namespace testmain {
+
+// The arguments for QTest::qExec: argv's, then, when TOVEK_TEST_SKIP is set and argv names no
+// function, every test function of test that it does not name.
+QStringList arguments(const QObject& test, int argc, char** argv);
+
+}  // namespace testmain
+
+// As QTEST_GUILESS_MAIN and QTEST_MAIN (for a program with widgets).
+#define TOVEK_TEST_GUILESS_MAIN(TestObject)                                \
+    int main(int argc, char** argv) {                                      \
+        QCoreApplication app(argc, argv);                                  \
+        TestObject test;                                                   \
+        return QTest::qExec(&test, testmain::arguments(test, argc, argv)); \
+    }
+
+#define TOVEK_TEST_MAIN(TestObject)                                        \
+    int main(int argc, char** argv) {                                      \
+        QApplication app(argc, argv);                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                           \
+        TestObject test;                                                   \
+        return QTest::qExec(&test, testmain::arguments(test, argc, argv)); \
+    }
