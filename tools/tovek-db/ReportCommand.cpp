@@ -5,16 +5,18 @@
 #include "Database.h"
 #include "ListReport.h"
 #include "Output.h"
+#include "Progress.h"
 #include "TableDefs.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
 namespace {
 
-int writeList(const QString& databaseName, const QString* filter, const QString& path) {
+int writeList(const QString& databaseName, const QString* filter, const QString& path, bool quiet) {
     const std::unique_ptr<Table> table =
         database::makeTable(databaseName, QLatin1String(tables::kRecordTable));
     if (filter) {
@@ -23,7 +25,11 @@ int writeList(const QString& databaseName, const QString* filter, const QString&
     }
     table->open();
     ListReport report(*table);
-    return report.exportPdf(path);
+    Progress progress(quiet);
+    const qint64 total = table->recordCount();
+    progress.begin(QStringLiteral("composing"), total);
+    return report.exportPdf(path,
+                            [&](int done) { progress.advance(std::min<qint64>(done, total)); });
 }
 
 int writeCard(const QString& databaseName, qint64 kod, const QString& path) {
@@ -52,10 +58,12 @@ int runReport(const QStringList& arguments) {
                                        QStringLiteral("The PDF file to write (replaced)."),
                                        QStringLiteral("FILE"));
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(filterOption);
     parser.addOption(recordOption);
     parser.addOption(pdfOption);
     parser.addOption(database);
+    parser.addOption(quiet);
     if (!parseArguments(parser, *findCommand(QStringLiteral("report")), arguments, 1, 1)) return 0;
     database::readOnlyWhereUnwritable();
 
@@ -77,8 +85,9 @@ int runReport(const QStringList& arguments) {
     const QString filter = parser.value(filterOption);
     const bool filtered = parser.isSet(filterOption);
 
-    const int pages = list ? writeList(databaseName, filtered ? &filter : nullptr, path)
-                           : writeCard(databaseName, kod, path);
+    const int pages =
+        list ? writeList(databaseName, filtered ? &filter : nullptr, path, parser.isSet(quiet))
+             : writeCard(databaseName, kod, path);
     output::line(QStringLiteral("wrote %1 %2 to %3")
                      .arg(pages)
                      .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"), path));

@@ -70,6 +70,6 @@ bool Report::keepPaper() {
     return true;
 }
 
-int Report::exportPdf(const QString& path) const {
-    return reportpdf::compose(prepare(), path);
+int Report::exportPdf(const QString& path, const std::function<void(int records)>& progress) const {
+    return reportpdf::compose(prepare(), path, progress);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class PreviewWindow;
@@ -46,7 +47,8 @@ public:
     bool keepPaper();
 
     // Composes the report straight into a PDF file; returns the number of pages. Throws Error.
-    int exportPdf(const QString& path) const;
+    // progress, when given, hears about how many records are composed as it goes.
+    int exportPdf(const QString& path, const std::function<void(int records)>& progress = {}) const;
 
 private:
     ReportDefinition m_definition;
