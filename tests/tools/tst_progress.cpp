@@ -1,10 +1,10 @@
 // tovek-db's long commands on a terminal: a bar with the count, the rate and the time left on
 // the standard error, redrawn at most five times a second and taken away at the end, leaving the
 // final line on the standard output; no bar when the standard error is not a terminal or with
-// --quiet. Ctrl+C typed on the terminal (and SIGTERM) in the middle of an import or a backup
-// changes nothing: the register's records and soundness are as before, nothing staged is left,
-// the exit code is 130 (143). The real tovek-db runs on a pseudo-terminal of the test's own, in a
-// home of its own.
+// --quiet. Ctrl+C typed on the terminal (and SIGTERM) in the middle of an import, a backup, a
+// restore, an export or a report changes nothing: the register's records and soundness are as
+// before, nothing staged is left, the exit code is 130 (143). The real tovek-db runs on a
+// pseudo-terminal of the test's own, in a home of its own.
 #include "TableDefs.h"
 #include "TableFile.h"
 #include "ToolRun.h"
@@ -198,6 +198,8 @@ private slots:
     void interruptedImportChangesNothing();
     void interruptedBackupLeavesNothing_data();
     void interruptedBackupLeavesNothing();
+    void interruptedWritesNoFile_data();
+    void interruptedWritesNoFile();
 };
 
 void TestProgress::commands_data() {
@@ -346,6 +348,48 @@ void TestProgress::interruptedBackupLeavesNothing() {
     QCOMPARE(entriesOf(home.path("yedek")), QStringList({"SucData.db", "TakipData.DB"}));
     QCOMPARE(countOf(home.path("yedek")), 20000);
     QCOMPARE(integrityOf(home.path("yedek")), QByteArray("ok"));
+}
+
+void TestProgress::interruptedWritesNoFile_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("stage");
+    QTest::newRow("export-csv") << "register"
+                                << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
+                                << QByteArray("\rexporting [");
+    QTest::newRow("export-xlsx") << "register"
+                                 << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
+                                 << QByteArray("\rexporting [");
+    QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
+                            << QByteArray("\rcomposing [");
+    QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
+                             << QByteArray("\rcopying [");
+}
+
+// Ctrl+C in the middle of a command that writes a file or restores a backup: no file of it, whole
+// or staged, is left in the home or beside the register, and the register is as it was.
+void TestProgress::interruptedWritesNoFile() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stage);
+    Home home;
+    setUp(home, setup);
+    QCOMPARE(home.tool({"demo", "--records", "7"}).exitCode, 0);
+    QStringList inHome = entriesOf(home.path()) << "stdout.txt";  // and what the run writes
+    inHome.sort();
+    const QStringList besideTheRegister = entriesOf(home.data());
+
+    const TerminalRun run = onTerminal(home, arguments, stage);
+    QCOMPARE(run.exitCode, 130);
+    QVERIFY2(run.terminal.endsWith("tovek-db: interrupted (SIGINT); nothing was changed\r\n"),
+             qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
+    QCOMPARE(run.out, QByteArray());
+    QStringList nowInHome = entriesOf(home.path());
+    nowInHome.sort();
+    QCOMPARE(nowInHome, inHome);
+    QCOMPARE(entriesOf(home.data()), besideTheRegister);
+    QCOMPARE(countOf(home.data()), 20007);
+    QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestProgress)
