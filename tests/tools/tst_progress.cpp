@@ -153,7 +153,7 @@ void setUp(const Home& home, const QString& what) {
     if (what == "empty") return;
     QCOMPARE(home.tool({"demo", "--records", "20000"}).exitCode, 0);
     if (what == "register") return;
-    grow(QDir(home.data()).filePath(tables::kRecordTable), 400);
+    grow(QDir(home.data()).filePath(tables::kRecordTable), 600);
     if (what == "big") return;
     QCOMPARE(home.tool({"backup", home.path("yedek")}).exitCode, 0);
 }

@@ -231,7 +231,9 @@ int runExportCsv(const QStringList& arguments) {
 
     const bool replace = parser.isSet(lossy);
     Replaced replaced;
-    Progress progress(parser.isSet(quiet));
+    // Records written to the terminal would run into the bar.
+    const bool toTerminal = positional.size() < 2 && output::outputIsTerminal();
+    Progress progress(parser.isSet(quiet) || toTerminal);
     if (positional.size() < 2) {
         // The standard output cannot be taken back: check the values before writing any.
         if (!replace) exportRecords(*table, enc, false, replaced, {}, progress);

@@ -87,6 +87,8 @@ void Progress::begin(const QString& stage, qint64 total, Unit unit) {
     m_unit = unit;
     m_started.start();
     m_lastDraw = 0;
+    m_sinceMs = -1;
+    m_sinceDone = 0;
 }
 
 void Progress::advance(qint64 done) {
@@ -119,8 +121,9 @@ void Progress::draw() {
     QString tail;
     if (!m_note.isEmpty()) {
         tail = m_note;
-    } else if (elapsed > 0 && m_done > 0) {
-        const double perSecond = double(m_done) * 1000.0 / double(elapsed);
+    } else if (m_sinceMs >= 0 && elapsed > m_sinceMs && m_done > m_sinceDone) {
+        const double perSecond =
+            double(m_done - m_sinceDone) * 1000.0 / double(elapsed - m_sinceMs);
         tail = m_unit == Unit::Records
                    ? QStringLiteral("%1/s").arg(qint64(perSecond))
                    : QStringLiteral("%1 MB/s").arg(amount(qint64(perSecond), m_unit));
@@ -128,11 +131,21 @@ void Progress::draw() {
             tail += QStringLiteral("  %1 left")
                         .arg(duration(qint64(double(m_total - m_done) / perSecond + 0.5)));
     }
-    QString text = QStringLiteral("%1  %2").arg(counts, tail);
+    if (m_sinceMs < 0) {
+        // The first records often take longest (a table is read in), so the rate is measured
+        // from the first drawing on, which shows none.
+        m_sinceMs = elapsed;
+        m_sinceDone = m_done;
+    }
+    const QString text = QStringLiteral("%1  %2").arg(counts, tail);
     const int width = terminalWidth() - 1;
-    // The bar keeps the width of its first drawing for the stage; the text beside it varies.
+    // The bar has one width for the stage, leaving room for the text beside it as it grows.
     if (m_barWidth < 0) {
-        const int room = width - int(m_stage.size()) - int(text.size()) - 6;
+        const QString widest = QStringLiteral("%1 / %1 %2  %3  00:00 left")
+                                   .arg(amount(m_total, m_unit), unitName(m_unit),
+                                        m_unit == Unit::Records ? QStringLiteral("999999/s")
+                                                                : QStringLiteral("9999.9 MB/s"));
+        const int room = width - int(m_stage.size() + widest.size()) - 4;
         m_barWidth = room >= kMinBarWidth ? std::min(room, kMaxBarWidth) : 0;
     }
     QString line = m_stage;

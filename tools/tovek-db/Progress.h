@@ -59,7 +59,10 @@ private:
     Unit m_unit = Unit::Records;
     QElapsedTimer m_started;
     qint64 m_lastDraw = 0;
-    int m_barWidth = -1;  // not chosen yet
+    int m_barWidth = -1;    // not chosen yet
+    qint64 m_sinceMs = -1;  // the rate is measured from this time and count of the stage on,
+                            // those of its first drawing
+    qint64 m_sinceDone = 0;
 };
 
 // A command stopped by a signal; main() exits with code().
