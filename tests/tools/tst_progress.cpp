@@ -200,6 +200,7 @@ private slots:
     void interruptedBackupLeavesNothing();
     void interruptedWritesNoFile_data();
     void interruptedWritesNoFile();
+    void backupWhileAnotherProgramSaves();
 };
 
 void TestProgress::commands_data() {
@@ -390,6 +391,32 @@ void TestProgress::interruptedWritesNoFile() {
     QCOMPARE(entriesOf(home.data()), besideTheRegister);
     QCOMPARE(countOf(home.data()), 20007);
     QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
+}
+
+// The copy goes in steps, for the bar; a save by another program between two steps starts it
+// over. Another program saving record after record all the while keeps the backup neither from
+// ending nor from being whole.
+void TestProgress::backupWhileAnotherProgramSaves() {
+    Home home;
+    setUp(home, "big");
+    // A loop of saves piped into the sqlite3 shell, until both are stopped.
+    QProcess saves, saver;
+    saves.setStandardOutputProcess(&saver);
+    saves.start("bash", {"-c",
+                         "while :; do echo \"INSERT INTO TakipData(Soyadi) "
+                         "VALUES('Kaydeden');\"; done"});
+    saver.start("sqlite3",
+                {"-cmd", ".timeout 10000", QDir(home.data()).filePath(tables::kRecordTable)});
+    QVERIFY(saves.waitForStarted() && saver.waitForStarted());
+    QTest::qWait(500);
+    const toolrun::Run run = toolrun::run(home.path(), {"backup", "yedek"}, {}, {}, 60 * 1000);
+    saves.kill();
+    saver.kill();
+    saves.waitForFinished();
+    saver.waitForFinished();
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(integrityOf(home.path("yedek")), QByteArray("ok"));
+    QVERIFY(countOf(home.path("yedek")) > 20000);
 }
 
 QTEST_GUILESS_MAIN(TestProgress)

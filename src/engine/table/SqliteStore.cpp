@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -776,9 +777,10 @@ void backup(const QString& path, const QString& targetPath,
     Connection target(targetPath, true, QString());
     sqlite3_backup* b = sqlite3_backup_init(target.db(), "main", source.db(), "main");
     if (!b) throw target.failure(sqlite3_errcode(target.db()));
-    // In one step unless progress is shown: a write by another program between steps starts
-    // the copy over.
-    const int pagesPerStep = progress ? 1024 : -1;
+    // In one step unless progress is shown. A write by another program between steps starts
+    // the copy over; the copy then goes on in one step, which such a write cannot interrupt.
+    int pagesPerStep = progress ? 1024 : -1;
+    int copied = 0;
     int rc;
     do {
         rc = sqlite3_backup_step(b, pagesPerStep);
@@ -786,7 +788,9 @@ void backup(const QString& path, const QString& targetPath,
         if (progress && rc == SQLITE_OK) {
             try {
                 const int total = sqlite3_backup_pagecount(b);
-                progress(total - sqlite3_backup_remaining(b), total);
+                const int done = total - sqlite3_backup_remaining(b);
+                if (done < std::exchange(copied, done)) pagesPerStep = -1;
+                progress(done, total);
             } catch (...) {
                 sqlite3_backup_finish(b);
                 throw;
