@@ -18,7 +18,7 @@ const std::array<Command, 12> kCommands = {{
      "the alias is defined already, its directory is used; "
      "giving --dir for another directory is refused unless --redefine is given too.",
      runInit},
-    {"demo", "--records N [--seed S] [--database DIR-OR-ALIAS]",
+    {"demo", "--records N [--seed S] [--database DIR-OR-ALIAS] [--quiet]",
      "Appends generated demonstration records to the record table",
      "Appends N generated records to TakipData.DB in one transaction: all of them or none. The "
      "same seed always gives the same records.",
@@ -34,7 +34,8 @@ const std::array<Command, 12> kCommands = {{
      "the Turkish way.",
      runQuery},
     {"import-csv",
-     "TABLE FILE [--encoding utf-8|cp1254] [--truncate] [--force] [--database DIR-OR-ALIAS]",
+     "TABLE FILE [--encoding utf-8|cp1254] [--truncate] [--force] [--database DIR-OR-ALIAS] "
+     "[--quiet]",
      "Appends the records of a CSV file to a table",
      "Appends the records of a CSV file to TABLE (TakipData.DB or SucData.db). The file has "
      "comma-separated values, double-quoted where needed, and a first line naming fields of the "
@@ -46,7 +47,8 @@ const std::array<Command, 12> kCommands = {{
      "file given as cp1254 that is valid UTF-8 with letters beyond ASCII is refused as looking "
      "like UTF-8, unless --force is given, which reads it as cp1254 all the same.",
      runImportCsv},
-    {"export-csv", "TABLE [FILE] [--encoding utf-8|cp1254] [--lossy] [--database DIR-OR-ALIAS]",
+    {"export-csv",
+     "TABLE [FILE] [--encoding utf-8|cp1254] [--lossy] [--database DIR-OR-ALIAS] [--quiet]",
      "Writes every record of a table as CSV",
      "Writes every record of TABLE, in stored order, as CSV in the form import-csv reads: a "
      "header naming all fields, numbers with \".\", dates as YYYY-MM-DD, lines ending in CR LF. "
@@ -56,7 +58,7 @@ const std::array<Command, 12> kCommands = {{
      "record's Kod and field and nothing is exported, unless --lossy is given, which writes the "
      "nearest value that imports and counts the values replaced.",
      runExportCsv},
-    {"export-xlsx", "TABLE FILE [--filter EXPR] [--database DIR-OR-ALIAS]",
+    {"export-xlsx", "TABLE FILE [--filter EXPR] [--database DIR-OR-ALIAS] [--quiet]",
      "Writes the records of a table as a spreadsheet",
      "Writes the records of TABLE, in stored order and only those that pass the filter when one "
      "is given, into FILE as an .xlsx spreadsheet: text fields as text cells, so that a number "
@@ -64,13 +66,14 @@ const std::array<Command, 12> kCommands = {{
      "field names as a bold header row that stays in view. FILE is replaced only when the export "
      "succeeds.",
      runExportXlsx},
-    {"backup", "DIR [--database DIR-OR-ALIAS]", "Copies both table files into a directory",
+    {"backup", "DIR [--database DIR-OR-ALIAS] [--quiet]",
+     "Copies both table files into a directory",
      "Copies TakipData.DB and SucData.db into DIR, a new or an empty folder. The copies are "
      "consistent even while the program is writing, and made in a folder beside DIR that takes "
      "its place at the end: DIR holds the whole backup of both tables or, when the backup fails "
      "or is stopped, nothing. Existing files are never overwritten.",
      runBackup},
-    {"restore", "DIR [--database DIR-OR-ALIAS]",
+    {"restore", "DIR [--database DIR-OR-ALIAS] [--quiet]",
      "Puts the tables of a backup in the register's place",
      "Checks the backup in DIR and puts its TakipData.DB and SucData.db in the register's place. "
      "The register as it was is kept in a folder previous-DATE-TIME beside the tables, with any "
@@ -112,7 +115,7 @@ const std::array<Command, 12> kCommands = {{
      runRestoreRecord},
     {"report",
      "list|card [--filter EXPR] [--record KOD] (--pdf FILE | --printer [QUEUE] [--pages LIST] "
-     "[--copies N]) [--database DIR-OR-ALIAS]",
+     "[--copies N]) [--database DIR-OR-ALIAS] [--quiet]",
      "Writes the list of wanted persons or a person's card as a PDF file, or prints it",
      "Composes one of the program's reports, as its preview would print it, into the PDF file "
      "FILE (A4) or onto the print system's queue QUEUE (its default queue when no QUEUE "
@@ -158,6 +161,11 @@ QString generalHelp() {
                 "\n"
                 "The commands that only read (query, export-csv, backup, check, report) open a\n"
                 "register whose folder or table files cannot be written read-only, and say so.\n"
+                "\n"
+                "The long commands (demo, import-csv, export-csv, export-xlsx, backup, restore,\n"
+                "report) show their progress on the standard error when it is a terminal, unless\n"
+                "--quiet is given. Ctrl+C (or SIGTERM) stops them, leaving the register and the\n"
+                "files they write as they were; once saving, they finish first.\n"
                 "\n"
                 "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
                 .arg(QLatin1String(tables::kAlias));
@@ -209,6 +217,12 @@ QCommandLineOption databaseOption() {
             "The database: an alias or, when the name holds '/', a directory (default: %1).")
             .arg(QLatin1String(tables::kAlias)),
         QStringLiteral("DIR-OR-ALIAS"), QLatin1String(tables::kAlias));
+}
+
+QCommandLineOption quietOption() {
+    return QCommandLineOption(
+        QStringLiteral("quiet"),
+        QStringLiteral("Shows no progress on the terminal; only the final lines are printed."));
 }
 
 qint64 numberOption(const QCommandLineParser& parser, const QString& option, qint64 minimum) {

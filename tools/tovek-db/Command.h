@@ -47,6 +47,9 @@ QCommandLineOption filterOption();
 // The option --database DIR-OR-ALIAS that every command reading tables takes.
 QCommandLineOption databaseOption();
 
+// The option --quiet of the commands that show their progress on a terminal.
+QCommandLineOption quietOption();
+
 // A whole number option value of at least minimum; throws UsageError naming the option.
 qint64 numberOption(const QCommandLineParser& parser, const QString& option, qint64 minimum);
 

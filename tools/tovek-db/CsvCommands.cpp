@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "FieldValue.h"
 #include "Output.h"
+#include "Progress.h"
 #include "TableFile.h"
 #include "TextEncoding.h"
 
@@ -53,11 +54,11 @@ QString recordName(qint64 number, const Table& table) {
 }
 
 // Writes the records of an open table as CSV to sink (nothing is written when sink is empty,
-// which only checks the values); returns how many there are. Each value is written so that
-// import-csv gives it back; one that has no such text is replaced by the nearest that imports
-// and counted in replaced, or, without lossy, refused before anything is written.
+// which only checks the values), showing progress; returns how many there are. Each value is
+// written so that import-csv gives it back; one that has no such text is replaced by the nearest
+// that imports and counted in replaced, or, without lossy, refused before anything is written.
 qint64 exportRecords(Table& table, Encoding encoding, bool lossy, Replaced& replaced,
-                     const std::function<void(const QByteArray&)>& sink) {
+                     const std::function<void(const QByteArray&)>& sink, Progress& progress) {
     constexpr qsizetype kChunk = 1 << 16;
     QByteArray buffer;
     const auto put = [&](const QString& text, bool last) {
@@ -75,9 +76,11 @@ qint64 exportRecords(Table& table, Encoding encoding, bool lossy, Replaced& repl
     replaced = Replaced{QString(), std::vector<qint64>(table.fields().size(), 0), 0};
     csvexport::StoredBytes storedBytes(table.fileName());
     qint64 count = 0;
+    progress.begin(sink ? QStringLiteral("exporting") : QStringLiteral("checking"),
+                   table.recordCount());
     table.disableControls();
     for (table.first(); !table.eof(); table.next()) {
-        ++count;
+        progress.advance(count++);
         values.clear();
         for (std::size_t i = 0; i < table.fields().size(); ++i) {
             const Field& f = *table.fields()[i];
@@ -144,10 +147,12 @@ int runImportCsv(const QStringList& arguments) {
         QStringLiteral("force"),
         QStringLiteral("With --encoding cp1254, reads the file so even when it looks like UTF-8."));
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(encoding);
     parser.addOption(truncate);
     parser.addOption(force);
     parser.addOption(database);
+    parser.addOption(quiet);
     parser.addPositionalArgument(QStringLiteral("TABLE"),
                                  QStringLiteral("The table: TakipData.DB or SucData.db."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file to read."));
@@ -171,9 +176,19 @@ int runImportCsv(const QStringList& arguments) {
     CsvImport import(fileName, std::move(data), fields, enc,
                      {parser.isSet(truncate), parser.isSet(force)});
     import.readHeader();
-    import.forEachRow({});  // every value is checked before anything is written
+    // Every value is checked before anything is written.
+    Progress progress(parser.isSet(quiet));
+    progress.begin(QStringLiteral("checking"), 0);
+    qint64 done = 0;
+    const qint64 total = import.forEachRow([&](int, const Row&) { progress.advance(++done); });
+    progress.begin(QStringLiteral("importing"), total);
+    done = 0;
     tablefile::Writer writer(path, fields);
-    const qint64 count = import.forEachRow([&](int, const Row& row) { writer.append(row); });
+    const qint64 count = import.forEachRow([&](int, const Row& row) {
+        writer.append(row);
+        progress.advance(++done);
+    });
+    progress.note(QStringLiteral("saving"));
     writer.commit();
     output::line(QStringLiteral("imported %1 records into %2").arg(count).arg(path));
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -193,9 +208,11 @@ int runExportCsv(const QStringList& arguments) {
         QStringLiteral("Writes a value that the program cannot store (written by another tool) "
                        "as the nearest one that imports, and counts them, instead of refusing."));
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(encoding);
     parser.addOption(lossy);
     parser.addOption(database);
+    parser.addOption(quiet);
     parser.addPositionalArgument(QStringLiteral("TABLE"),
                                  QStringLiteral("The table: TakipData.DB or SucData.db."));
     parser.addPositionalArgument(
@@ -214,11 +231,15 @@ int runExportCsv(const QStringList& arguments) {
 
     const bool replace = parser.isSet(lossy);
     Replaced replaced;
+    // Records written to the terminal would run into the bar.
+    const bool toTerminal = positional.size() < 2 && output::outputIsTerminal();
+    Progress progress(parser.isSet(quiet) || toTerminal);
     if (positional.size() < 2) {
         // The standard output cannot be taken back: check the values before writing any.
-        if (!replace) exportRecords(*table, enc, false, replaced, {});
-        exportRecords(*table, enc, replace, replaced,
-                      [](const QByteArray& bytes) { output::write(bytes); });
+        if (!replace) exportRecords(*table, enc, false, replaced, {}, progress);
+        exportRecords(
+            *table, enc, replace, replaced, [](const QByteArray& bytes) { output::write(bytes); },
+            progress);
         if (replaced.total > 0)
             output::error(QStringLiteral("note: ") + replacedSummary(*table, replaced));
         return 0;
@@ -227,12 +248,15 @@ int runExportCsv(const QStringList& arguments) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly()))
         throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-    const qint64 count =
-        exportRecords(*table, enc, replace, replaced, [&](const QByteArray& bytes) {
+    const qint64 count = exportRecords(
+        *table, enc, replace, replaced,
+        [&](const QByteArray& bytes) {
             if (file.write(bytes) != bytes.size())
                 throw Error(
                     QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-        });
+        },
+        progress);
+    progress.note(QStringLiteral("saving"));
     if (!file.commit())
         throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
     output::line(QStringLiteral("exported %1 records from %2 to %3")

@@ -4,6 +4,7 @@
 #include "EDatabaseError.h"
 #include "History.h"
 #include "Output.h"
+#include "Progress.h"
 #include "Staging.h"
 #include "TableFile.h"
 
@@ -33,7 +34,9 @@ void warnIfOthersCanRead(const QString& directory) {
 int runBackup(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(database);
+    parser.addOption(quiet);
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("The directory that receives the copies."));
     if (!parseArguments(parser, *findCommand(QStringLiteral("backup")), arguments, 1, 1)) return 0;
@@ -62,6 +65,7 @@ int runBackup(const QStringList& arguments) {
     const QString parent = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(parent))
         throw Error(QStringLiteral("cannot create the directory %1").arg(parent));
+    Progress progress(parser.isSet(quiet));
     for (const QString& left : staging::leftovers(target, QStringLiteral("backup")))
         QDir(left).removeRecursively();
     const QString staged = staging::temporarySibling(target, QStringLiteral("backup"));
@@ -70,10 +74,16 @@ int runBackup(const QStringList& arguments) {
         !QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw Error(QStringLiteral("cannot create the directory %1").arg(staged));
     try {
+        qint64 bytes = 0;
+        for (const QString& name : names) bytes += QFileInfo(QDir(source).filePath(name)).size();
+        progress.begin(QStringLiteral("copying"), bytes, Progress::Unit::Bytes);
         for (const QString& name : names) {
-            tablefile::backup(QDir(source).filePath(name), QDir(staged).filePath(name));
+            const QString from = QDir(source).filePath(name);
+            tablefile::backup(from, QDir(staged).filePath(name),
+                              progress.copying(QFileInfo(from).size()));
             staging::sync(QDir(staged).filePath(name));
         }
+        progress.note(QStringLiteral("saving"));
         staging::sync(staged);
         staging::moveIntoPlace(staged, target);
     } catch (...) {

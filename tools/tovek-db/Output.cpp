@@ -48,4 +48,8 @@ bool errorIsTerminal() {
     return isatty(fileno(stderr)) == 1;
 }
 
+bool outputIsTerminal() {
+    return isatty(fileno(stdout)) == 1;
+}
+
 }  // namespace output

@@ -19,5 +19,7 @@ void error(const QString& message);
 
 // Whether the standard error is a terminal, where progress is shown.
 bool errorIsTerminal();
+// Whether the standard output is a terminal.
+bool outputIsTerminal();
 
 }  // namespace output

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "ListReport.h"
 #include "Output.h"
+#include "Progress.h"
 #include "TableDefs.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -124,8 +126,9 @@ int runReport(const QStringList& arguments) {
                                           QStringLiteral("With --printer: N collated copies."),
                                           QStringLiteral("N"));
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     for (const QCommandLineOption& option : {filterOption, recordOption, pdfOption, printerOption,
-                                             pagesOption, copiesOption, database})
+                                             pagesOption, copiesOption, database, quiet})
         parser.addOption(option);
     const QStringList withValue{QStringLiteral("filter"), QStringLiteral("record"),
                                 QStringLiteral("pdf"),    QStringLiteral("pages"),
@@ -184,7 +187,12 @@ int runReport(const QStringList& arguments) {
         output::line(print(*report, order));
     } else {
         const QString path = parser.value(pdfOption);
-        const int pages = report->exportPdf(path);
+        // Only the list is long enough to show its progress; a card is one record.
+        Progress progress(parser.isSet(quiet) || !list);
+        const qint64 total = table->recordCount();
+        progress.begin(QStringLiteral("composing"), total);
+        const int pages = report->exportPdf(
+            path, [&](int done) { progress.advance(std::min<qint64>(done, total)); });
         output::line(QStringLiteral("wrote %1 to %2").arg(pagesText(pages), path));
     }
     return 0;

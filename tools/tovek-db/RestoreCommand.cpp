@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "EDatabaseError.h"
 #include "Output.h"
+#include "Progress.h"
 #include "Staging.h"
 #include "TableFile.h"
 
@@ -53,7 +54,9 @@ void moveFile(const QString& from, const QString& to) {
 int runRestore(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(database);
+    parser.addOption(quiet);
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("The folder of the backup to restore."));
     if (!parseArguments(parser, *findCommand(QStringLiteral("restore")), arguments, 1, 1)) return 0;
@@ -78,17 +81,26 @@ int runRestore(const QStringList& arguments) {
 
     // The copies, beside their places; what a killed restore left goes first.
     QStringList staged;
+    Progress progress(parser.isSet(quiet));
     try {
+        QStringList copies;
+        qint64 bytes = 0;
+        for (const QString& table : database::tableNames()) {
+            copies << database::tablePath(backup, table);
+            bytes += QFileInfo(copies.back()).size();
+        }
+        progress.begin(QStringLiteral("copying"), bytes, Progress::Unit::Bytes);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString place = QDir(directory).filePath(names[i]);
             for (const QString& left : staging::leftovers(place, QStringLiteral("restore")))
                 staging::removeTableFile(left);
             staged << staging::temporarySibling(place, QStringLiteral("restore"));
             staging::removeTableFile(staged.back());
-            tablefile::backup(database::tablePath(backup, database::tableNames()[i]),
-                              staged.back());
+            tablefile::backup(copies[i], staged.back(),
+                              progress.copying(QFileInfo(copies[i]).size()));
             staging::sync(staged.back());
         }
+        progress.note(QStringLiteral("putting the tables in place"));
     } catch (...) {
         for (const QString& s : staged) staging::removeTableFile(s);
         throw;

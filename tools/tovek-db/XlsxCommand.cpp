@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "FieldValue.h"
 #include "Output.h"
+#include "Progress.h"
 #include "Staging.h"
 
 #include <QDir>
@@ -69,8 +70,10 @@ int runExportXlsx(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption filter = filterOption();
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(filter);
     parser.addOption(database);
+    parser.addOption(quiet);
     parser.addPositionalArgument(QStringLiteral("TABLE"),
                                  QStringLiteral("TakipData.DB or SucData.db."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The .xlsx file."));
@@ -95,6 +98,7 @@ int runExportXlsx(const QStringList& arguments) {
     // Written under a temporary name beside the file, which it replaces only when whole.
     const QString temporary = staging::temporarySibling(target, QStringLiteral("export"));
     qint64 count = 0;
+    Progress progress(parser.isSet(quiet));
     try {
         Workbook book(temporary);
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Kayitlar");
@@ -114,9 +118,10 @@ int runExportXlsx(const QStringList& arguments) {
         }
         worksheet_freeze_panes(sheet, 1, 0);
 
+        progress.begin(QStringLiteral("exporting"), table->recordCount());
         table->disableControls();
         for (table->first(); !table->eof(); table->next()) {
-            ++count;
+            progress.advance(count++);
             const lxw_row_t row = lxw_row_t(count);
             for (std::size_t c = 0; c < fields.size(); ++c) {
                 const Field& f = *fields[c];
@@ -144,6 +149,7 @@ int runExportXlsx(const QStringList& arguments) {
         for (std::size_t c = 0; c < fields.size(); ++c)
             worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                                  std::min(widths[c], kMaxColumnWidth) + 2, nullptr);
+        progress.note(QStringLiteral("saving"));
         book.close();
         staging::sync(temporary);
         if (!QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner))

@@ -3,9 +3,11 @@
 #include "Command.h"
 #include "Output.h"
 #include "Product.h"
+#include "Progress.h"
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <exception>
 #include <memory>
 
@@ -17,6 +19,7 @@ const char* const kManualEnd =
     "  0  the command did its work\n"
     "  1  it failed; one line on the standard error says why\n"
     "  2  the command line was wrong\n"
+    "  130, 143  it was interrupted (SIGINT, Ctrl+C; SIGTERM) and changed nothing\n"
     "\n"
     "Files:\n"
     "  $XDG_CONFIG_HOME/tovek2002/engine.ini\n"
@@ -90,6 +93,10 @@ int main(int argc, char** argv) {
     try {
         code = dispatch(QCoreApplication::arguments().mid(1));
         output::finish();
+    } catch (const Interrupted& e) {
+        output::error(QStringLiteral("interrupted (%1); nothing was changed")
+                          .arg(QLatin1String(e.signal() == SIGINT ? "SIGINT" : "SIGTERM")));
+        return e.code();
     } catch (const UsageError& e) {
         output::error(e.message());
         return kUsageExit;

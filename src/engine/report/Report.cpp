@@ -40,8 +40,8 @@ bool Report::keepPaper() {
     return true;
 }
 
-int Report::exportPdf(const QString& path) const {
-    return reportpdf::compose(prepare(), path);
+int Report::exportPdf(const QString& path, const std::function<void(int records)>& progress) const {
+    return reportpdf::compose(prepare(), path, progress);
 }
 
 Report::Printed Report::print(const QPageRanges& pages) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPageRanges>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -34,7 +35,8 @@ public:
     bool keepPaper();
 
     // Composes the report straight into a PDF file; returns the number of pages. Throws Error.
-    int exportPdf(const QString& path) const;
+    // progress, when given, hears about how many records are composed as it goes.
+    int exportPdf(const QString& path, const std::function<void(int records)>& progress = {}) const;
 
     // What a print handed to the print system: the pages sent, of the pages composed.
     struct Printed {

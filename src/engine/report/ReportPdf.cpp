@@ -57,7 +57,9 @@ void write(const ComposedDocument& document, const QString& path) {
     commit(file);
 }
 
-int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& path) {
+int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& path,
+            const std::function<void(int records)>& progress) {
+    constexpr int kRecordsPerStep = 256;
     QSaveFile file(path);
     open(file);
     int pages = 0;
@@ -65,7 +67,11 @@ int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& pa
         QPdfWriter writer(&file);
         setUp(writer, *layout);
         PrintJob job(layout, writer);
-        job.run();
+        if (progress) {
+            for (int done = 0; job.step(kRecordsPerStep);) progress(done += kRecordsPerStep);
+        } else {
+            job.run();
+        }
         if (!job.finish()) throw cannotWrite(path, QStringLiteral("painting failed"));
         pages = job.pagesDrawn();
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ComposedDocument;
@@ -19,7 +20,9 @@ void setUp(QPdfWriter& writer, const ReportLayout& layout);
 void write(const ComposedDocument& document, const QString& path);
 
 // Composes layout straight into path, keeping no pages; returns the number of pages. Walks
-// the layout's dataset.
-int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& path);
+// the layout's dataset, calling progress, when given, with about how many records are composed
+// every few hundred records; what it throws ends the composing and leaves no file.
+int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& path,
+            const std::function<void(int records)>& progress = {});
 
 }  // namespace reportpdf

@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -802,15 +803,31 @@ int repairKeys(const QString& path, const FieldDefs& fields) {
     return made;
 }
 
-void backup(const QString& path, const QString& targetPath) {
+void backup(const QString& path, const QString& targetPath,
+            const std::function<void(int done, int total)>& progress) {
     Connection source(path, false, QString(), true);
     Connection target(targetPath, true, QString());
     sqlite3_backup* b = sqlite3_backup_init(target.db(), "main", source.db(), "main");
     if (!b) throw target.failure(sqlite3_errcode(target.db()));
+    // In one step unless progress is shown. A write by another program between steps starts
+    // the copy over; the copy then goes on in one step, which such a write cannot interrupt.
+    int pagesPerStep = progress ? 1024 : -1;
+    int copied = 0;
     int rc;
     do {
-        rc = sqlite3_backup_step(b, -1);
+        rc = sqlite3_backup_step(b, pagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+        if (progress && rc == SQLITE_OK) {
+            try {
+                const int total = sqlite3_backup_pagecount(b);
+                const int done = total - sqlite3_backup_remaining(b);
+                if (done < std::exchange(copied, done)) pagesPerStep = -1;
+                progress(done, total);
+            } catch (...) {
+                sqlite3_backup_finish(b);
+                throw;
+            }
+        }
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {

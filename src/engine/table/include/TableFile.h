@@ -45,8 +45,10 @@ QStringList check(const QString& path, const FieldDefs& fields);
 int repairKeys(const QString& path, const FieldDefs& fields);
 
 // Copies a table file consistently, also while another program writes to it. Throws when the
-// target exists.
-void backup(const QString& path, const QString& targetPath);
+// target exists. progress, when given, is called as the copy goes with the pages copied and the
+// pages of the file; what it throws ends the copy and leaves the target to the caller.
+void backup(const QString& path, const QString& targetPath,
+            const std::function<void(int done, int total)>& progress = {});
 
 // Holds a table file for this process alone, so that it can be moved or replaced: its journal is
 // folded into the file (no -wal or -shm stays beside it) and no other program can open it until

@@ -1,0 +1,451 @@
+// tovek-db's long commands on a terminal: a bar with the count, the rate and the time left on
+// the standard error, redrawn at most five times a second and taken away at the end, leaving the
+// final line on the standard output; no bar when the standard error is not a terminal or with
+// --quiet. Ctrl+C typed on the terminal (and SIGTERM) in the middle of an import, a backup, a
+// restore, an export or a report changes nothing: the register's records and soundness are as
+// before, nothing staged is left, the exit code is 130 (143). The real tovek-db runs on a
+// pseudo-terminal of the test's own, in a home of its own.
+#include "Table.h"
+#include "TableDefs.h"
+#include "TableFile.h"
+#include "TestMain.h"
+#include "ToolRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A home of the test's own: its configuration in HOME/config, its data in HOME/data.
+class Home {
+public:
+    QString path(const QString& name = QString()) const {
+        return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+    }
+    QString data() const { return path("data/tovek2002"); }
+
+    toolrun::Run tool(const QStringList& arguments) const {
+        return toolrun::run(m_dir.path(), arguments);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// What the tool showed on its terminal (its standard error), what it wrote to its standard
+// output (a file), its exit code (-1 when a signal ended it) and how long it ran.
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray terminal;
+    QByteArray out;
+    qint64 ms = 0;
+};
+
+// Runs the tool with its standard error on a pseudo-terminal 100 columns wide. Once the terminal
+// shows interruptAt, the tool is interrupted: Ctrl+C typed on the terminal for SIGINT, the
+// signal sent to it otherwise.
+TerminalRun onTerminal(const Home& home, const QStringList& arguments,
+                       const QByteArray& interruptAt = {}, int signal = SIGINT) {
+    // Everything the child needs is made before the fork.
+    const std::string program =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + "/tovek-db").toStdString();
+    std::vector<std::string> args{program};
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path("config"));
+    environment.insert("XDG_DATA_HOME", home.path("data"));
+    environment.insert("TERM", "xterm");
+    std::vector<std::string> env;
+    for (const QString& e : environment.toStringList()) env.push_back(e.toStdString());
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const std::string outPath = QFile::encodeName(home.path("stdout.txt")).toStdString();
+    const std::string directory = QFile::encodeName(home.path()).toStdString();
+
+    TerminalRun run;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 100;
+    int terminal = -1;
+    QElapsedTimer time;
+    time.start();
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) return run;
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(directory.c_str()) != 0)
+            _exit(126);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    bool interrupted = false;
+    for (;;) {
+        pollfd p{terminal, POLLIN, 0};
+        if (::poll(&p, 1, 100) < 0 && errno != EINTR) break;
+        if (time.elapsed() > 5 * 60 * 1000) ::kill(pid, SIGKILL);
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO: the tool closed the terminal
+        run.terminal.append(buffer, n);
+        if (!interrupted && !interruptAt.isEmpty() && run.terminal.contains(interruptAt)) {
+            interrupted = true;
+            if (signal != SIGINT || ::write(terminal, "\x03", 1) != 1) ::kill(pid, signal);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.ms = time.elapsed();
+    ::close(terminal);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = toolrun::readFile(home.path("stdout.txt"));
+    return run;
+}
+
+// One drawing of the bar: the stage, the bar, the count, the rate and the time left.
+const QRegularExpression kBar(
+    R"(\r(\w+) \[[#.]{10,}\] (\d+(?:\.\d)?) / (\d+(?:\.\d)?) (records|MB)  (\d+(?:\.\d)?)(?: MB)?/s  (\d+:\d\d) left\x1b\[K)");
+
+// Makes the register grow by about megabytes of free pages, which a copy copies too: a register
+// that shrank keeps its size.
+void grow(const QString& file, int megabytes) {
+    QProcess p;
+    p.start("sqlite3", {file, QString("CREATE TABLE Ballast(b); INSERT INTO Ballast SELECT "
+                                      "zeroblob(1048576) FROM generate_series(1, %1); DROP TABLE "
+                                      "Ballast; PRAGMA wal_checkpoint(TRUNCATE);")
+                                  .arg(megabytes)});
+    QVERIFY(p.waitForFinished(120 * 1000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+// A CSV file of n records with a surname and a name each.
+void writeCsv(const QString& path, int n) {
+    QByteArray bytes = "Soyadi,Adi\r\n";
+    for (int i = 0; i < n; ++i) bytes += "Soyad" + QByteArray::number(i) + ",Ad\r\n";
+    toolrun::writeFile(path, bytes);
+}
+
+// Makes a home for a command: "register" makes one of 20000 records; "big" makes it grow to
+// some hundreds of megabytes besides, which take a second to copy; "backup" backs a big one up
+// into HOME/yedek; "csv" writes HOME/kayit.csv with 60000 records into an empty register, "long
+// csv" with 300000, which take a while to check.
+void make(const Home& home, const QString& what) {
+    QCOMPARE(home.tool({"init"}).exitCode, 0);
+    if (what == "csv") return writeCsv(home.path("kayit.csv"), 60000);
+    if (what == "long csv") return writeCsv(home.path("kayit.csv"), 300000);
+    if (what == "empty") return;
+    QCOMPARE(home.tool({"demo", "--records", "20000"}).exitCode, 0);
+    if (what == "register") return;
+    grow(QDir(home.data()).filePath(tables::kRecordTable), 600);
+    if (what == "big") return;
+    QCOMPARE(home.tool({"backup", home.path("yedek")}).exitCode, 0);
+}
+
+// Sets a home up for a command as make() does. Each kind is made once, in a home kept until the
+// test ends, and copied from there: copying the big register takes a fraction of making it.
+void setUp(const Home& home, const QString& what) {
+    static std::map<QString, std::unique_ptr<Home>> made;
+    std::unique_ptr<Home>& from = made[what];
+    if (!from) {
+        from = std::make_unique<Home>();
+        make(*from, what);
+    }
+    QCOMPARE(home.tool({"init"}).exitCode, 0);
+    // The register's files and the backup (no absolute path inside), and the CSV file; the
+    // grown register is mostly free pages of zeros, copied as holes.
+    QProcess cp;
+    cp.start("sh", {"-c",
+                    "cp -a --sparse=always \"$1\"/. \"$2\"/ && "
+                    "for f in kayit.csv yedek; do [ ! -e \"$3/$f\" ] || "
+                    "cp -a --sparse=always \"$3/$f\" \"$4/\"; done",
+                    "sh", from->data(), home.data(), from->path(), home.path()});
+    QVERIFY(cp.waitForFinished(120 * 1000));
+    QCOMPARE(cp.exitCode(), 0);
+}
+
+// Whether out, trimmed, is the final line: pattern with HOME standing for the home's path.
+bool isFinalLine(const QByteArray& out, QString pattern, const Home& home) {
+    pattern.replace("HOME", QRegularExpression::escape(home.path()));
+    return QRegularExpression(pattern).match(QString::fromUtf8(out).trimmed()).hasMatch();
+}
+
+int countOf(const QString& directory) {
+    Table table(tables::recordFields());
+    table.setDatabaseName(directory);
+    table.setTableName(QLatin1String(tables::kRecordTable));
+    table.open();
+    return table.recordCount();
+}
+
+// What SQLite's own check says of the record table.
+QByteArray integrityOf(const QString& directory) {
+    QProcess p;
+    p.start("sqlite3", {QDir(directory).filePath(tables::kRecordTable), "PRAGMA integrity_check"});
+    p.waitForFinished();
+    return p.readAllStandardOutput().trimmed();
+}
+
+QStringList entriesOf(const QString& directory) {
+    return QDir(directory).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+class TestProgress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commands_data();
+    void barOnATerminal_data() { commands_data(); }
+    void barOnATerminal();
+    void onlyTheFinalLineElsewhere_data() { commands_data(); }
+    void onlyTheFinalLineElsewhere();
+    void interruptedImportChangesNothing_data();
+    void interruptedImportChangesNothing();
+    void interruptedBackupLeavesNothing_data();
+    void interruptedBackupLeavesNothing();
+    void interruptedWritesNoFile_data();
+    void interruptedWritesNoFile();
+    void backupWhileAnotherProgramSaves();
+};
+
+void TestProgress::commands_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("finalLine");  // a pattern; HOME stands for the home
+
+    QTest::newRow("demo") << "empty" << QStringList{"demo", "--records", "60000"}
+                          << "^appended 60000 records to HOME/data/tovek2002/TakipData.DB$";
+    QTest::newRow("import-csv") << "csv" << QStringList{"import-csv", "TakipData.DB", "kayit.csv"}
+                                << "^imported 60000 records into "
+                                   "HOME/data/tovek2002/TakipData.DB$";
+    QTest::newRow("export-csv")
+        << "register" << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
+        << "^exported 20000 records from HOME/data/tovek2002/TakipData.DB to kayit.csv$";
+    QTest::newRow("export-xlsx") << "register"
+                                 << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
+                                 << "^exported 20000 records of TakipData.DB to HOME/kayit.xlsx$";
+    QTest::newRow("backup") << "big" << QStringList{"backup", "yedek"}
+                            << "^copied HOME/data/tovek2002/TakipData.DB to "
+                               "HOME/yedek/TakipData.DB\ncopied .*SucData.db$";
+    QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
+                             << "^kept the register as it was in .*\nrestored .*\nrestored .*$";
+    QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
+                            << "^wrote \\d+ pages to liste.pdf$";
+}
+
+// The bar is drawn a few times, at most five a second, and taken away; the standard output
+// holds the final line alone.
+void TestProgress::barOnATerminal() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, finalLine);
+    Home home;
+    setUp(home, setup);
+    const TerminalRun run = onTerminal(home, arguments);
+    QCOMPARE(run.exitCode, 0);
+
+    const QString terminal = QString::fromUtf8(run.terminal);
+    qsizetype bars = 0;
+    for (auto m = kBar.globalMatch(terminal); m.hasNext(); ++bars) {
+        const QRegularExpressionMatch bar = m.next();
+        QVERIFY2(bar.captured(2).toDouble() <= bar.captured(3).toDouble(),
+                 qPrintable(bar.captured(0)));
+        QVERIFY(bar.captured(5).toDouble() > 0);
+    }
+    QVERIFY2(bars >= 1, qPrintable(terminal.toHtmlEscaped()));
+    // Every drawing begins with a carriage return, and so does the taking away.
+    const qsizetype drawings = terminal.count('\r');
+    QVERIFY2(drawings <= run.ms / 200 + 8,
+             qPrintable(QString("%1 drawings in %2 ms").arg(drawings).arg(run.ms)));
+    QVERIFY2(terminal.endsWith("\r\x1b[K"), qPrintable(terminal.right(80).toHtmlEscaped()));
+
+    QVERIFY2(isFinalLine(run.out, finalLine, home), run.out.constData());
+}
+
+// Not on a terminal, and on a terminal with --quiet, the standard error stays empty and the
+// standard output holds the final line alone.
+void TestProgress::onlyTheFinalLineElsewhere() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, finalLine);
+
+    Home piped;
+    setUp(piped, setup);
+    const toolrun::Run run = piped.tool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(isFinalLine(run.out, finalLine, piped), run.out.constData());
+
+    Home quiet;
+    setUp(quiet, setup);
+    const TerminalRun onTerminalQuietly = onTerminal(quiet, arguments + QStringList{"--quiet"});
+    QCOMPARE(onTerminalQuietly.exitCode, 0);
+    QCOMPARE(onTerminalQuietly.terminal, QByteArray());
+    QVERIFY2(isFinalLine(onTerminalQuietly.out, finalLine, quiet),
+             onTerminalQuietly.out.constData());
+}
+
+void TestProgress::interruptedImportChangesNothing_data() {
+    QTest::addColumn<QByteArray>("stage");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("Ctrl+C while checking")
+        << QByteArray("\rchecking ") << SIGINT << 130
+        << QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\r\n");
+    QTest::newRow("Ctrl+C while importing")
+        << QByteArray("\rimporting [") << SIGINT << 130
+        << QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\r\n");
+    QTest::newRow("SIGTERM while importing")
+        << QByteArray("\rimporting [") << SIGTERM << 143
+        << QByteArray("tovek-db: interrupted (SIGTERM); nothing was changed\r\n");
+}
+
+// The register holds the records it held before, is sound, and nothing of the import is left
+// beside it; the next import imports the whole file.
+void TestProgress::interruptedImportChangesNothing() {
+    QFETCH(QByteArray, stage);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    Home home;
+    setUp(home, "long csv");
+    QCOMPARE(home.tool({"demo", "--records", "5"}).exitCode, 0);
+    const QStringList before = entriesOf(home.data());
+
+    const TerminalRun run =
+        onTerminal(home, {"import-csv", "TakipData.DB", "kayit.csv"}, stage, signal);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.terminal.endsWith("\r\x1b[K" + message) ||
+                 run.terminal.endsWith("\r\x1b[K^C" + message),
+             qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(countOf(home.data()), 5);
+    QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
+    QCOMPARE(entriesOf(home.data()), before);
+
+    QCOMPARE(home.tool({"import-csv", "TakipData.DB", "kayit.csv"}).exitCode, 0);
+    QCOMPARE(countOf(home.data()), 300005);
+    QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
+    QCOMPARE(entriesOf(home.data()), before);
+}
+
+void TestProgress::interruptedBackupLeavesNothing_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl+C") << SIGINT << 130;
+    QTest::newRow("SIGTERM") << SIGTERM << 143;
+}
+
+// Neither the backup's folder nor its staging folder beside it is left; the next backup is whole.
+void TestProgress::interruptedBackupLeavesNothing() {
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    Home home;
+    setUp(home, "big");
+    const TerminalRun run = onTerminal(home, {"backup", "yedek"}, "\rcopying [", signal);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.terminal.contains("tovek-db: interrupted ("),
+             qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(entriesOf(home.path()).filter("yedek"), QStringList());
+
+    QCOMPARE(home.tool({"backup", "yedek"}).exitCode, 0);
+    QCOMPARE(entriesOf(home.path("yedek")), QStringList({"SucData.db", "TakipData.DB"}));
+    QCOMPARE(countOf(home.path("yedek")), 20000);
+    QCOMPARE(integrityOf(home.path("yedek")), QByteArray("ok"));
+}
+
+void TestProgress::interruptedWritesNoFile_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("stage");
+    QTest::newRow("export-csv") << "register"
+                                << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
+                                << QByteArray("\rexporting [");
+    QTest::newRow("export-xlsx") << "register"
+                                 << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
+                                 << QByteArray("\rexporting [");
+    QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
+                            << QByteArray("\rcomposing [");
+    QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
+                             << QByteArray("\rcopying [");
+}
+
+// Ctrl+C in the middle of a command that writes a file or restores a backup: no file of it, whole
+// or staged, is left in the home or beside the register, and the register is as it was.
+void TestProgress::interruptedWritesNoFile() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stage);
+    Home home;
+    setUp(home, setup);
+    QCOMPARE(home.tool({"demo", "--records", "7"}).exitCode, 0);
+    QStringList inHome = entriesOf(home.path()) << "stdout.txt";  // and what the run writes
+    inHome.sort();
+    const QStringList besideTheRegister = entriesOf(home.data());
+
+    const TerminalRun run = onTerminal(home, arguments, stage);
+    QCOMPARE(run.exitCode, 130);
+    QVERIFY2(run.terminal.endsWith("tovek-db: interrupted (SIGINT); nothing was changed\r\n"),
+             qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
+    QCOMPARE(run.out, QByteArray());
+    QStringList nowInHome = entriesOf(home.path());
+    nowInHome.sort();
+    QCOMPARE(nowInHome, inHome);
+    QCOMPARE(entriesOf(home.data()), besideTheRegister);
+    QCOMPARE(countOf(home.data()), 20007);
+    QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
+}
+
+// The copy goes in steps, for the bar; a save by another program between two steps starts it
+// over. Another program saving record after record all the while keeps the backup neither from
+// ending nor from being whole.
+void TestProgress::backupWhileAnotherProgramSaves() {
+    Home home;
+    setUp(home, "big");
+    // A loop of saves piped into the sqlite3 shell, until both are stopped.
+    QProcess saves, saver;
+    saves.setStandardOutputProcess(&saver);
+    saves.start("bash", {"-c",
+                         "while :; do echo \"INSERT INTO TakipData(Soyadi) "
+                         "VALUES('Kaydeden');\"; done"});
+    saver.start("sqlite3",
+                {"-cmd", ".timeout 10000", QDir(home.data()).filePath(tables::kRecordTable)});
+    QVERIFY(saves.waitForStarted() && saver.waitForStarted());
+    QTest::qWait(500);
+    const toolrun::Run run = toolrun::run(home.path(), {"backup", "yedek"}, {}, {}, 60 * 1000);
+    saves.kill();
+    saver.kill();
+    saves.waitForFinished();
+    saver.waitForFinished();
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(integrityOf(home.path("yedek")), QByteArray("ok"));
+    QVERIFY(countOf(home.path("yedek")) > 20000);
+}
+
+TOVEK_TEST_GUILESS_MAIN(TestProgress)
+#include "tst_progress.moc"
