@@ -228,6 +228,7 @@ private slots:
     void interruptedBackupLeavesNothing();
     void interruptedWritesNoFile_data();
     void interruptedWritesNoFile();
+    void interruptedExportToTheOutputSaysSo();
     void backupWhileAnotherProgramSaves();
 };
 
@@ -419,6 +420,24 @@ void TestProgress::interruptedWritesNoFile() {
     QCOMPARE(entriesOf(home.data()), besideTheRegister);
     QCOMPARE(countOf(home.data()), 20007);
     QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
+}
+
+// An export to the standard output cannot take back what it wrote: interrupted once the bar shows
+// some of it done, it says that the output is incomplete when it has written some, and only then.
+void TestProgress::interruptedExportToTheOutputSaysSo() {
+    Home home;
+    setUp(home, "register");
+    const TerminalRun run =
+        onTerminal(home, {"export-csv", "TakipData.DB", "--lossy"}, "\rexporting [#");
+    QCOMPARE(run.exitCode, 130);
+    const QByteArray said = run.out.isEmpty()
+                                ? "tovek-db: interrupted (SIGINT); nothing was changed\r\n"
+                                : "tovek-db: interrupted (SIGINT); nothing was changed, but the "
+                                  "output is incomplete\r\n";
+    QVERIFY2(run.terminal.endsWith(said),
+             qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
+    QVERIFY(run.out.count('\n') < 20001);  // the header and fewer than all records
+    QCOMPARE(countOf(home.data()), 20000);
 }
 
 // The copy goes in steps, for the bar; a save by another program between two steps starts it

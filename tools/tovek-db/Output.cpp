@@ -17,10 +17,18 @@ FILE* out() {
     return stream;
 }
 
+bool g_written = false;
+
 }  // namespace
 
 void write(const QByteArray& bytes) {
-    if (!bytes.isEmpty()) std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out());
+    if (bytes.isEmpty()) return;
+    g_written = true;
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out());
+}
+
+bool written() {
+    return g_written;
 }
 
 void line(const QString& text) {

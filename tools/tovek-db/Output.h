@@ -9,6 +9,8 @@ namespace output {
 
 void write(const QByteArray& bytes);
 void line(const QString& text);
+// Whether anything has been written to the standard output.
+bool written();
 
 // Flushes the standard output; throws Error when it could not be written (a full disk).
 void finish();

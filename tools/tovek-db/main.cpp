@@ -94,8 +94,13 @@ int main(int argc, char** argv) {
         code = dispatch(QCoreApplication::arguments().mid(1));
         output::finish();
     } catch (const Interrupted& e) {
-        output::error(QStringLiteral("interrupted (%1); nothing was changed")
-                          .arg(QLatin1String(e.signal() == SIGINT ? "SIGINT" : "SIGTERM")));
+        // What went to the standard output (an export's records) cannot be taken back.
+        output::error(QStringLiteral("interrupted (%1); %2")
+                          .arg(QLatin1String(e.signal() == SIGINT ? "SIGINT" : "SIGTERM"),
+                               output::written()
+                                   ? QStringLiteral("nothing was changed, but the output is "
+                                                    "incomplete")
+                                   : QStringLiteral("nothing was changed")));
         return e.code();
     } catch (const UsageError& e) {
         output::error(e.message());
