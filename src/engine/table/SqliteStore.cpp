@@ -520,6 +520,14 @@ public:
         return store;
     }
 
+    // SQLite counts over the smallest index, far less than the table.
+    qint64 count() override {
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)));
+        m_conn.step(s.get());
+        return sqlite3_column_int64(s.get(), 0);
+    }
+
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {

@@ -83,6 +83,16 @@ public:
     // Removes the record; a record already gone is no error.
     virtual void deleteRow(qint64 id) = 0;
 
+    // The number of records. A store that can count without reading every record says so here.
+    virtual qint64 count() {
+        qint64 n = 0;
+        scan(0, {}, Order::Any, [&n](const RecordCursor&) {
+            ++n;
+            return true;
+        });
+        return n;
+    }
+
     // Every row id, in stored order.
     std::vector<qint64> rowIds() {
         std::vector<qint64> ids;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr int kReadAhead = 64;        // records read from the file at once
 constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
 constexpr int kWalkBlock = 1024;      // records a long walk reads at once
+constexpr int kFirstIds = 1024;       // row ids read at an open before the first page shows
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -80,18 +82,91 @@ private:
     std::thread m_worker;
 };
 
+// Reads every row id of a snapshot, in stored order, on a thread of its own: at a million
+// records that is a pass over the whole table file, which the first page need not wait for.
+class TableReader::IdLoader {
+public:
+    explicit IdLoader(std::unique_ptr<Store> snapshot) : m_store(std::move(snapshot)) {
+        m_worker = std::thread([this] {
+            try {
+                m_store->scan(0, {}, Store::Order::Stored, [this](const RecordCursor& r) {
+                    m_ids.push_back(r.id());
+                    return !m_stop.load(std::memory_order_relaxed);
+                });
+            } catch (const EDatabaseError&) {
+                m_failure = std::current_exception();
+            }
+            m_store.reset();
+        });
+    }
+    ~IdLoader() {
+        m_stop = true;
+        if (m_worker.joinable()) m_worker.join();
+    }
+    // Waits for the ids; a failed read throws its error.
+    std::vector<qint64> take() {
+        m_worker.join();
+        if (m_failure) std::rethrow_exception(m_failure);
+        return std::move(m_ids);
+    }
+
+private:
+    std::unique_ptr<Store> m_store;
+    std::vector<qint64> m_ids;
+    std::exception_ptr m_failure;
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
+
 TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
                          const Filter* filter, bool ignoreCase)
     : m_defs(fields), m_store(std::move(store)) {
-    m_all = m_store->rowIds();
     m_copies.resize(m_defs.size());
-    m_view = viewThrough(filter, ignoreCase);
+    startIds(filter, ignoreCase);
     startKeyLoader(ignoreCase);
 }
 
 TableReader::~TableReader() = default;
 
+// The count and the first ids come from a snapshot, and the rest from the same snapshot on the
+// loader's thread, so that they agree: the view's rows never move when the rest arrives.
+void TableReader::startIds(const Filter* filter, bool ignoreCase) {
+    std::unique_ptr<Store> snapshot = m_store->snapshot();
+    const qint64 count = snapshot->count();
+    std::vector<qint64> first;
+    snapshot->scan(0, {}, Store::Order::Stored, [&first](const RecordCursor& r) {
+        first.push_back(r.id());
+        return first.size() < std::size_t(kFirstIds);
+    });
+    std::vector<qint64> view = filter ? viewThrough(filter, ignoreCase) : first;
+    m_ids.reset();
+    if (qint64(first.size()) < count) m_ids = std::make_unique<IdLoader>(std::move(snapshot));
+    m_allCount = count;
+    m_all = std::move(first);
+    m_view = std::move(view);
+    m_viewIsFirstIds = !filter && m_ids != nullptr;
+}
+
+void TableReader::needIds() const {
+    if (!m_ids) return;
+    std::vector<qint64> rest = m_ids->take();
+    m_ids.reset();
+    m_all = std::move(rest);
+    if (m_viewIsFirstIds) m_view = m_all;
+    m_viewIsFirstIds = false;
+}
+
+int TableReader::count() const {
+    return m_viewIsFirstIds ? int(m_allCount) : int(m_view.size());
+}
+
+qint64 TableReader::id(int index) const {
+    if (std::size_t(index) >= m_view.size()) needIds();
+    return m_view[std::size_t(index)];
+}
+
 int TableReader::indexAtOrAfter(qint64 id) const {
+    if (m_viewIsFirstIds && (m_view.empty() || id > m_view.back())) needIds();
     return int(std::lower_bound(m_view.begin(), m_view.end(), id) - m_view.begin());
 }
 
@@ -123,18 +198,22 @@ void TableReader::noteWritten(qint64 id, const Row* row) {
 }
 
 void TableReader::reload(const Filter* filter, bool ignoreCase) {
-    m_all = m_store->rowIds();
     m_cache.clear();
+    m_walk = WalkBlock();
     m_copies.clear();
     m_copies.resize(m_defs.size());
     startKeyLoader(ignoreCase);
-    setFilter(filter, ignoreCase);
+    startIds(filter, ignoreCase);
 }
 
 void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
+    // A filter builds its view from the keys or the file, without the list of every id.
+    if (!filter) needIds();
+    std::vector<qint64> view = viewThrough(filter, ignoreCase);
     m_cache.clear();
     m_walk = WalkBlock();
-    m_view = viewThrough(filter, ignoreCase);
+    m_view = std::move(view);
+    m_viewIsFirstIds = false;
 }
 
 std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCase) const {
@@ -187,12 +266,12 @@ std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCa
 // ---- reading rows
 
 const Row* TableReader::row(int index) const {
-    const qint64 id = m_view[std::size_t(index)];
+    const qint64 id = this->id(index);
     auto it = m_cache.constFind(id);
     if (it != m_cache.constEnd()) return &it.value();
     if (m_cache.size() > kCacheLimit) m_cache.clear();
     // Read ahead in the direction of a walk: the records that follow are likely next.
-    const int end = std::min<int>(index + kReadAhead, count());
+    const int end = std::min<int>(index + kReadAhead, int(m_view.size()));
     std::vector<qint64> ids;
     ids.reserve(std::size_t(end - index));
     for (int i = index; i < end; ++i)
@@ -222,6 +301,7 @@ const ColumnCopy* TableReader::columnCopy(int field) const {
 // The block holding the record is read with every field the walk has asked for so far; a
 // field not yet among them reads the block again with it.
 QVariant TableReader::walkValue(int index, int field) const {
+    needIds();  // a walk goes over the whole view
     WalkBlock& w = m_walk;
     if (w.column.size() != m_defs.size()) w.column.assign(m_defs.size(), -1);
     const bool inBlock = index >= w.first && index < w.first + w.count;
@@ -271,7 +351,7 @@ void TableReader::remember(qint64 id, const Row& row) {
 // ---- writes
 
 void TableReader::update(int index, const Row& original, const Row& changed) {
-    const qint64 id = m_view[std::size_t(index)];
+    const qint64 id = this->id(index);
     try {
         m_store->updateRow(id, original, changed);
     } catch (const EDatabaseError&) {
@@ -286,6 +366,7 @@ void TableReader::update(int index, const Row& original, const Row& changed) {
 }
 
 void TableReader::insert(int index, Row& row) {
+    needIds();
     const qint64 id = m_store->insertRow(row);
     remember(id, row);
     noteWritten(id, &row);
@@ -298,6 +379,7 @@ void TableReader::insert(int index, Row& row) {
 }
 
 void TableReader::remove(int index) {
+    needIds();
     const qint64 id = m_view[std::size_t(index)];
     m_store->deleteRow(id);
     noteWritten(id, nullptr);

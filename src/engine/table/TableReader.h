@@ -19,8 +19,10 @@ struct Filter;
 // Used from the table's thread only; the key loader's thread reads a snapshot of its own.
 class TableReader {
 public:
-    // Reads every row id of store and builds the view through filter (nullptr: every record).
-    // With ignoreCase the folded keys of the search fields start loading. Throws EDatabaseError.
+    // Builds the view through filter (nullptr: every record) from store. Only the count and
+    // the first row ids are read now; the other ids arrive on a thread of their own, and a call
+    // that needs one of them waits for them. With ignoreCase the folded keys of the search
+    // fields start loading. Throws EDatabaseError.
     TableReader(std::unique_ptr<Store> store, const FieldDefs& fields, const Filter* filter,
                 bool ignoreCase);
     ~TableReader();
@@ -30,8 +32,8 @@ public:
     Store& store() const { return *m_store; }
 
     // Records in the view, and the row id at a view index (0 <= index < count()).
-    int count() const { return int(m_view.size()); }
-    qint64 id(int index) const { return m_view[std::size_t(index)]; }
+    int count() const;
+    qint64 id(int index) const;
     // The view index of the first record at or after id; count() when there is none.
     int indexAtOrAfter(qint64 id) const;
 
@@ -60,7 +62,11 @@ public:
 
 private:
     class KeyLoader;
+    class IdLoader;
 
+    void startIds(const Filter* filter, bool ignoreCase);
+    // Waits for the rest of the row ids, if they are still arriving, and takes them in.
+    void needIds() const;
     void startKeyLoader(bool ignoreCase);
     std::vector<qint64> viewThrough(const Filter* filter, bool ignoreCase) const;
     void remember(qint64 id, const Row& row);
@@ -68,9 +74,14 @@ private:
 
     FieldDefs m_defs;
     std::unique_ptr<Store> m_store;
-    std::vector<qint64> m_all;           // every record, in stored order
-    std::vector<qint64> m_view;          // the records that pass the filter
-    mutable QHash<qint64, Row> m_cache;  // records read lately
+    // Every record, in stored order, and the records that pass the filter. While the loader
+    // below reads the ids, m_all holds the first of them, and so does an unfiltered view.
+    mutable std::vector<qint64> m_all;
+    mutable std::vector<qint64> m_view;
+    mutable std::unique_ptr<IdLoader> m_ids;  // while the ids arrive
+    mutable bool m_viewIsFirstIds = false;    // the view is every record, of which m_all is a part
+    qint64 m_allCount = 0;                    // the records, counted when the ids began
+    mutable QHash<qint64, Row> m_cache;       // records read lately
     // Compact copies of search fields, made at the first long walk that reads them.
     mutable std::vector<std::unique_ptr<ColumnCopy>> m_copies;
     // A long walk reads the other fields a block of records at a time, and only the fields it
