@@ -1,6 +1,7 @@
-// A table used while the row ids of its open still arrive: the open reads the count and the
-// first ids, and a worker the rest. Driven over a store whose worker reads are held back until
-// the test lets them go, so that every call below runs before the ids are in.
+// A table used while the row ids of its open and the folded keys of its search fields still
+// arrive: the open reads the count and the first ids, and workers the rest and the keys. Driven
+// over a store whose worker reads are held back until the test lets them go, so that the calls
+// run before the ids and keys are in.
 #include "MemoryStore.h"
 #include "Table.h"
 
@@ -19,6 +20,7 @@ const FieldDefs& fields() {
     static const FieldDefs defs = {
         {QStringLiteral("Kod"), FieldKind::AutoInc, 0, {}, {}, 0, false},
         {QStringLiteral("Ad"), FieldKind::String, 12, {}, {}, 0, true},
+        {QStringLiteral("Il"), FieldKind::String, 12, {}, {}, 0, true},
     };
     return defs;
 }
@@ -64,6 +66,7 @@ public:
     }
     void scanFoldedKeys(int field,
                         const std::function<void(std::string_view, qint64)>& sink) override {
+        if (std::this_thread::get_id() != m_maker) m_gate->pass();
         m_inner->scanFoldedKeys(field, sink);
     }
     std::unique_ptr<Store> snapshot() override {
@@ -85,13 +88,18 @@ QString name(int n) {
     return QStringLiteral("Ad%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
+QString city(int n) {
+    return n % 2 ? QStringLiteral("İzmir") : QStringLiteral("Ankara");
+}
+
 // kRecords records named Ad0000, Ad0001, ...; every tenth is deleted, so the row ids have
 // gaps and a row's id is not its number.
 std::shared_ptr<MemoryRecords> records() {
     auto r = std::make_shared<MemoryRecords>();
     for (int n = 0; n < kRecords; ++n) {
         ++r->lastId;
-        if (n % 10 != 9) r->rows[r->lastId] = Row{QVariant(r->lastId), QVariant(name(n))};
+        if (n % 10 != 9)
+            r->rows[r->lastId] = Row{QVariant(r->lastId), QVariant(name(n)), QVariant(city(n))};
     }
     return r;
 }
@@ -102,6 +110,7 @@ QString nameAtRow(int row) {
 }
 
 constexpr int kStored = kRecords / 10 * 9;
+constexpr int kIzmir = kRecords / 10 * 4;  // the odd numbers but the deleted
 
 // Lets the gate go from another thread after a while, so that a call that waits for the
 // worker can finish.
@@ -132,6 +141,7 @@ private slots:
     void writesWhileTheIdsArrive();
     void refreshWhileTheIdsArrive();
     void closeWhileTheIdsArrive();
+    void filtersWhileTheKeysArrive();
 };
 
 void TestIdsArriving::positionsBeforeTheIds() {
@@ -237,7 +247,7 @@ void TestIdsArriving::refreshWhileTheIdsArrive() {
     // Another program adds a record: a refresh counts it, and the cursor stays on its record.
     // (The held worker of the open has to be let go for the refresh to stop it; a worker that
     // reads stops at its next record.)
-    stored->rows[++stored->lastId] = Row{QVariant(stored->lastId), QVariant("Son")};
+    stored->rows[++stored->lastId] = Row{QVariant(stored->lastId), QVariant("Son"), QVariant()};
     {
         LetGoLater later(gate);
         table.refresh();
@@ -259,6 +269,40 @@ void TestIdsArriving::closeWhileTheIdsArrive() {
     }
     QVERIFY(!table.active());
     QCOMPARE(table.recordCount(), 0);
+}
+
+void TestIdsArriving::filtersWhileTheKeysArrive() {
+    auto gate = std::make_shared<Gate>();
+    Table table(fields());
+    table.setCaseInsensitiveFilter(true);
+    openHeld(table, records(), gate);
+    // Before the keys are in, the filters use the store's lookups.
+    table.setFilter(QStringLiteral("[Il]='izmir'"));
+    table.setFiltered(true);
+    QCOMPARE(table.recordCount(), kIzmir);
+    table.setFilter(QStringLiteral("[Ad]='ad00*'"));
+    QCOMPARE(table.recordCount(), 90);
+    // A record edited meanwhile: every field's keys, read at the same time, see the change.
+    table.first();
+    QCOMPARE(table.fieldByName("Ad")->asString(), name(0));
+    table.edit();
+    table.fieldByName("Ad")->setText(QStringLiteral("Bdeğişti"));
+    table.fieldByName("Il")->setText(QStringLiteral("İZMİR"));
+    table.post();
+    QVERIFY(!gate->heldTooLong);
+    gate->letGo();
+    table.waitForKeys();
+
+    table.setFilter(QStringLiteral("[Ad]='ad00*'"));
+    QCOMPARE(table.recordCount(), 89);
+    QCOMPARE(table.fieldByName("Ad")->asString(), name(1));
+    table.setFilter(QStringLiteral("[Ad]='BDEĞ*'"));
+    QCOMPARE(table.recordCount(), 1);
+    table.setFilter(QStringLiteral("[Il]='izmir'"));
+    QCOMPARE(table.recordCount(), kIzmir + 1);
+    QCOMPARE(table.fieldByName("Ad")->asString(), QStringLiteral("Bdeğişti"));
+    table.setFilter(QStringLiteral("[Il]='ANKARA'"));
+    QCOMPARE(table.recordCount(), kStored - kIzmir - 1);
 }
 
 QTEST_GUILESS_MAIN(TestIdsArriving)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -41,27 +42,20 @@ std::vector<int> allFields(std::size_t count) {
 
 }  // namespace
 
-// Reads the folded keys of every search field on a thread of its own, from a snapshot that
-// sees the records as they were when it started.
+// Reads the folded keys of every search field into memory on a few threads of their own, each
+// field through a connection of its own. The open makes one store for the workers, from which
+// each opens its connections, so that the open does not wait for them; what this table writes
+// meanwhile is laid over the keys (m_written).
 class TableReader::KeyLoader {
 public:
-    KeyLoader(std::unique_ptr<Store> snapshot, const FieldDefs& fields)
-        : m_slots(fields.size()), m_store(std::move(snapshot)) {
-        std::vector<int> wanted;
+    KeyLoader(Store& store, const FieldDefs& fields)
+        : m_slots(fields.size()), m_seed(store.snapshot()) {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].searchKey && m_store->hasFoldedKey(int(i))) wanted.push_back(int(i));
-        m_worker = std::thread([this, wanted] {
-            try {
-                for (int field : wanted) {
-                    if (m_stop) return;
-                    auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*m_store, field));
-                    m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
-                }
-            } catch (const std::exception&) {
-                // The filters go on using the store's own lookups.
-            }
-            m_store.reset();
-        });
+            if (fields[i].searchKey && store.hasFoldedKey(int(i))) m_fields.push_back(int(i));
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency() / 2);
+        m_threads = std::min<std::size_t>(m_fields.size(), cores);
+        if (m_threads == 0) m_seed.reset();
+        for (std::size_t t = 0; t < m_threads; ++t) m_workers.emplace_back([this] { run(); });
     }
     ~KeyLoader() {
         m_stop = true;
@@ -72,14 +66,41 @@ public:
         return m_slots[std::size_t(field)].load(std::memory_order_acquire);
     }
     void wait() {
-        if (m_worker.joinable()) m_worker.join();
+        for (std::thread& worker : m_workers)
+            if (worker.joinable()) worker.join();
     }
 
 private:
+    void run() {
+        for (std::size_t next; !m_stop && (next = m_next++) < m_fields.size();) {
+            const int field = m_fields[next];
+            try {
+                std::unique_ptr<Store> own;
+                {
+                    const std::lock_guard lock(m_seedMutex);  // a store serves one thread at once
+                    own = m_seed->snapshot();
+                }
+                auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*own, field));
+                m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
+            } catch (const std::exception&) {
+                // That field's filters go on using the store's own lookups.
+            }
+        }
+        // The seed's read would keep the file's log from being written back: it goes with the
+        // last worker.
+        const std::lock_guard lock(m_seedMutex);
+        if (++m_finished == m_threads) m_seed.reset();
+    }
+
     std::vector<std::atomic<FoldedKeys*>> m_slots;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Store> m_seed;
+    std::mutex m_seedMutex;
+    std::vector<int> m_fields;  // the fields with keys to read
+    std::atomic<std::size_t> m_next{0};
+    std::size_t m_threads = 0;
+    std::size_t m_finished = 0;  // workers done, under m_seedMutex
     std::atomic<bool> m_stop{false};
-    std::thread m_worker;
+    std::vector<std::thread> m_workers;
 };
 
 // Reads every row id of a snapshot, in stored order, on a thread of its own: at a million
@@ -179,7 +200,7 @@ void TableReader::startKeyLoader(bool ignoreCase) {
         anyKey |= m_defs[i].searchKey && m_store->hasFoldedKey(int(i));
     if (!anyKey) return;
     try {
-        m_keys = std::make_unique<KeyLoader>(m_store->snapshot(), m_defs);
+        m_keys = std::make_unique<KeyLoader>(*m_store, m_defs);
     } catch (const EDatabaseError&) {
         // Without the keys in memory the filters use the store's lookups.
     }
