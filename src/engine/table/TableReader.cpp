@@ -237,28 +237,61 @@ void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
     m_viewIsFirstIds = false;
 }
 
+std::vector<qint64> TableReader::idsByKey(const Filter& f) const {
+    const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
+    if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+    std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
+    if (!m_written.empty()) {
+        // What this table wrote since the keys were read counts as it is now.
+        std::erase_if(ids, [this](qint64 id) { return m_written.count(id) != 0; });
+        std::string scratch;
+        for (const auto& [id, row] : m_written) {
+            if (!row || (*row)[f.field].isNull()) continue;
+            const QByteArray text =
+                fieldvalue::displayText(m_defs[f.field], (*row)[f.field]).toUtf8();
+            if (f.matchesUtf8(text.constData(), std::size_t(text.size()), true, scratch))
+                ids.push_back(id);
+        }
+    }
+    sortRowIds(ids);
+    return ids;
+}
+
+std::optional<std::vector<int>> TableReader::rowsWithFoldedPrefix(
+    int field, const QStringList& prefixes) const {
+    if (!m_store->hasFoldedKey(field)) return std::nullopt;
+    std::vector<qint64> ids;
+    for (const QString& prefix : prefixes) {
+        Filter f;
+        f.field = field;
+        f.constant = f.foldedConstant = prefix;
+        f.prefix = true;
+        f.constantUtf8 = f.foldedUtf8 = prefix.toStdString();
+        const std::vector<qint64> found = idsByKey(f);
+        ids.insert(ids.end(), found.begin(), found.end());
+    }
+    sortRowIds(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (m_viewIsFirstIds && !ids.empty() && (m_view.empty() || ids.back() > m_view.back()))
+        needIds();
+    std::vector<int> rows;
+    if (std::is_sorted(m_view.begin(), m_view.end())) {
+        for (qint64 id : ids) {
+            const auto it = std::lower_bound(m_view.begin(), m_view.end(), id);
+            if (it != m_view.end() && *it == id) rows.push_back(int(it - m_view.begin()));
+        }
+    } else {  // a record inserted mid-view
+        for (std::size_t i = 0; i < m_view.size(); ++i)
+            if (std::binary_search(ids.begin(), ids.end(), m_view[i])) rows.push_back(int(i));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCase) const {
     if (!filter) return m_all;
     const Filter& f = *filter;
-    if (ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) {
-        const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
-        if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
-        std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
-        if (!m_written.empty()) {
-            // What this table wrote since the keys were read counts as it is now.
-            std::erase_if(ids, [this](qint64 id) { return m_written.count(id) != 0; });
-            std::string scratch;
-            for (const auto& [id, row] : m_written) {
-                if (!row || (*row)[f.field].isNull()) continue;
-                const QByteArray text =
-                    fieldvalue::displayText(m_defs[f.field], (*row)[f.field]).toUtf8();
-                if (f.matchesUtf8(text.constData(), std::size_t(text.size()), true, scratch))
-                    ids.push_back(id);
-            }
-        }
-        sortRowIds(ids);
-        return ids;
-    }
+    if (ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) return idsByKey(f);
     const FieldDef& def = m_defs[f.field];
     std::vector<qint64> view;
     const int field[] = {f.field};

@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -36,6 +37,11 @@ public:
     qint64 id(int index) const;
     // The view index of the first record at or after id; count() when there is none.
     int indexAtOrAfter(qint64 id) const;
+
+    // The view's rows, ascending, whose field's folded text begins with one of the folded
+    // prefixes (none empty), from the field's folded keys; std::nullopt when it has none.
+    std::optional<std::vector<int>> rowsWithFoldedPrefix(int field,
+                                                         const QStringList& prefixes) const;
 
     // Builds the view anew through filter. On failure the view stays as it was.
     void setFilter(const Filter* filter, bool ignoreCase);
@@ -69,6 +75,8 @@ private:
     void needIds() const;
     void startKeyLoader(bool ignoreCase);
     std::vector<qint64> viewThrough(const Filter* filter, bool ignoreCase) const;
+    // The ids whose folded key passes f, a filter on a field with a folded key, in stored order.
+    std::vector<qint64> idsByKey(const Filter& f) const;
     void remember(qint64 id, const Row& row);
     void noteWritten(qint64 id, const Row* row);
 

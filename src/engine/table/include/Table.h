@@ -5,9 +5,11 @@
 #include "Row.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ColumnCopy;
@@ -120,6 +122,13 @@ public:
     const std::vector<std::unique_ptr<Field>>& fields() const { return m_fields; }
     Field* findField(const QString& name) const;    // nullptr when there is none
     Field* fieldByName(const QString& name) const;  // throws "Field '%s' not found"
+
+    // For finds: the view's rows, ascending, whose field's text folded the Turkish way (see
+    // turkish::fold) begins with one of the folded prefixes (none empty), read from the field's
+    // folded keys without a walk; std::nullopt when the field has none. Requires an open table;
+    // the rows hold as currentRow() does.
+    std::optional<std::vector<int>> rowsWithFoldedPrefix(const Field* field,
+                                                         const QStringList& prefixes) const;
 
     // The display text of a field in any row, without moving the cursor (for grids); empty
     // for a row outside the view or a closed table.
