@@ -156,20 +156,27 @@ void TestIdsArriving::positionsBeforeTheIds() {
     QCOMPARE(table.currentRow(), 20);
     QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(20));
     QCOMPARE(table.displayText(100, 1), nameAtRow(100));
-    QVERIFY(!gate->heldTooLong);
-
-    // A position past the first ids waits for the rest.
-    {
-        LetGoLater later(gate);
-        table.moveToRow(2000);
-    }
-    QCOMPARE(table.currentRow(), 2000);
-    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(2000));
+    // The last rows are known from the open as well.
     table.last();
     QCOMPARE(table.currentRow(), kStored - 1);
     QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(kStored - 1));
     QVERIFY(table.eof());
     QCOMPARE(table.displayText(kStored - 2, 1), nameAtRow(kStored - 2));
+    table.moveToRow(kStored - 1000);
+    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(kStored - 1000));
+    table.prior();
+    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(kStored - 1001));
+    QVERIFY(!gate->heldTooLong);
+
+    // A position between the first and the last ids waits for the rest.
+    {
+        LetGoLater later(gate);
+        table.moveToRow(1500);
+    }
+    QCOMPARE(table.currentRow(), 1500);
+    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(1500));
+    QCOMPARE(table.displayText(1024, 1), nameAtRow(1024));
+    QCOMPARE(table.displayText(kStored - 1025, 1), nameAtRow(kStored - 1025));
     table.first();
     QCOMPARE(table.fieldByName("Ad")->asString(), name(0));
     QCOMPARE(table.recordCount(), kStored);
@@ -189,14 +196,18 @@ void TestIdsArriving::filterBeforeTheIds() {
     QCOMPARE(table.fieldByName("Ad")->asString(), name(2998));
     QVERIFY(!gate->heldTooLong);
 
-    // Without the filter the view is every record again, once the ids are in.
-    {
-        LetGoLater later(gate);
-        table.setFiltered(false);
-    }
+    // Without the filter the view is every record again, before the ids are in.
+    table.setFiltered(false);
     QCOMPARE(table.recordCount(), kStored);
     QCOMPARE(table.currentRow(), 0);
-    table.moveToRow(1234);
+    QCOMPARE(table.fieldByName("Ad")->asString(), name(0));
+    table.last();
+    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(kStored - 1));
+    QVERIFY(!gate->heldTooLong);
+    {
+        LetGoLater later(gate);
+        table.moveToRow(1234);
+    }
     QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(1234));
 }
 

@@ -528,6 +528,17 @@ public:
         return sqlite3_column_int64(s.get(), 0);
     }
 
+    std::vector<qint64> lastIds(int n) override {
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid DESC LIMIT ?1")
+                               .arg(quoted(m_table)));
+        sqlite3_bind_int(s.get(), 1, n);
+        std::vector<qint64> ids;
+        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
+        std::reverse(ids.begin(), ids.end());
+        return ids;
+    }
+
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {

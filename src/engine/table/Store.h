@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -91,6 +93,13 @@ public:
             return true;
         });
         return n;
+    }
+
+    // The last n row ids (or all when there are fewer), in stored order.
+    virtual std::vector<qint64> lastIds(int n) {
+        std::vector<qint64> ids = rowIds();
+        ids.erase(ids.begin(), ids.end() - std::min<std::ptrdiff_t>(n, std::ssize(ids)));
+        return ids;
     }
 
     // Every row id, in stored order.

@@ -159,11 +159,16 @@ void TableReader::startIds(const Filter* filter, bool ignoreCase) {
         first.push_back(r.id());
         return first.size() < std::size_t(kFirstIds);
     });
+    // The last ids too, for the end of the view (last(), a failed find) before the rest arrive.
+    std::vector<qint64> last;
+    if (qint64(first.size()) < count)
+        last = snapshot->lastIds(int(std::min<qint64>(kFirstIds, count - qint64(first.size()))));
     std::vector<qint64> view = filter ? viewThrough(filter, ignoreCase) : first;
     m_ids.reset();
     if (qint64(first.size()) < count) m_ids = std::make_unique<IdLoader>(std::move(snapshot));
     m_allCount = count;
     m_all = std::move(first);
+    m_lastIds = std::move(last);
     m_view = std::move(view);
     m_viewIsFirstIds = !filter && m_ids != nullptr;
 }
@@ -173,6 +178,7 @@ void TableReader::needIds() const {
     std::vector<qint64> rest = m_ids->take();
     m_ids.reset();
     m_all = std::move(rest);
+    m_lastIds.clear();
     if (m_viewIsFirstIds) m_view = m_all;
     m_viewIsFirstIds = false;
 }
@@ -181,13 +187,32 @@ int TableReader::count() const {
     return m_viewIsFirstIds ? int(m_allCount) : int(m_view.size());
 }
 
+// While the ids arrive, the view's rows at the end are the last ids.
+int TableReader::lastIdsRow() const {
+    return int(m_allCount) - int(m_lastIds.size());
+}
+
+bool TableReader::known(int index) const {
+    return std::size_t(index) < m_view.size() || (m_viewIsFirstIds && index >= lastIdsRow());
+}
+
 qint64 TableReader::id(int index) const {
-    if (std::size_t(index) >= m_view.size()) needIds();
+    if (std::size_t(index) < m_view.size()) return m_view[std::size_t(index)];
+    if (m_viewIsFirstIds && index >= lastIdsRow())
+        return m_lastIds[std::size_t(index - lastIdsRow())];
+    needIds();
     return m_view[std::size_t(index)];
 }
 
 int TableReader::indexAtOrAfter(qint64 id) const {
-    if (m_viewIsFirstIds && (m_view.empty() || id > m_view.back())) needIds();
+    if (m_viewIsFirstIds && (m_view.empty() || id > m_view.back())) {
+        if (m_lastIds.empty() || id < m_lastIds.front()) {
+            needIds();
+        } else {
+            const auto at = std::lower_bound(m_lastIds.begin(), m_lastIds.end(), id);
+            return lastIdsRow() + int(at - m_lastIds.begin());
+        }
+    }
     return int(std::lower_bound(m_view.begin(), m_view.end(), id) - m_view.begin());
 }
 
@@ -228,13 +253,13 @@ void TableReader::reload(const Filter* filter, bool ignoreCase) {
 }
 
 void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
-    // A filter builds its view from the keys or the file, without the list of every id.
-    if (!filter) needIds();
+    // A filter builds its view from the keys or the file, without the list of every id; no
+    // filter while the ids arrive is the view of the open again.
     std::vector<qint64> view = viewThrough(filter, ignoreCase);
     m_cache.clear();
     m_walk = WalkBlock();
     m_view = std::move(view);
-    m_viewIsFirstIds = false;
+    m_viewIsFirstIds = !filter && m_ids != nullptr;
 }
 
 std::vector<qint64> TableReader::idsByKey(const Filter& f) const {
@@ -325,12 +350,11 @@ const Row* TableReader::row(int index) const {
     if (it != m_cache.constEnd()) return &it.value();
     if (m_cache.size() > kCacheLimit) m_cache.clear();
     // Read ahead in the direction of a walk: the records that follow are likely next.
-    const int end = std::min<int>(index + kReadAhead, int(m_view.size()));
+    const int end = std::min<int>(index + kReadAhead, count());
     std::vector<qint64> ids;
     ids.reserve(std::size_t(end - index));
-    for (int i = index; i < end; ++i)
-        if (i == index || !m_cache.contains(m_view[std::size_t(i)]))
-            ids.push_back(m_view[std::size_t(i)]);
+    for (int i = index; i < end && known(i); ++i)
+        if (i == index || !m_cache.contains(this->id(i))) ids.push_back(this->id(i));
     std::sort(ids.begin(), ids.end());
     const std::vector<int> fields = allFields(m_defs.size());
     m_store->read(ids, fields, [this, &fields](const RecordCursor& r) {

@@ -73,6 +73,8 @@ private:
     void startIds(const Filter* filter, bool ignoreCase);
     // Waits for the rest of the row ids, if they are still arriving, and takes them in.
     void needIds() const;
+    bool known(int index) const;  // whether the id at a view index is here already
+    int lastIdsRow() const;
     void startKeyLoader(bool ignoreCase);
     std::vector<qint64> viewThrough(const Filter* filter, bool ignoreCase) const;
     // The ids whose folded key passes f, a filter on a field with a folded key, in stored order.
@@ -83,11 +85,13 @@ private:
     FieldDefs m_defs;
     std::unique_ptr<Store> m_store;
     // Every record, in stored order, and the records that pass the filter. While the loader
-    // below reads the ids, m_all holds the first of them, and so does an unfiltered view.
+    // below reads the ids, m_all holds the first of them, and so does an unfiltered view, whose
+    // last rows are m_lastIds.
     mutable std::vector<qint64> m_all;
     mutable std::vector<qint64> m_view;
     mutable std::unique_ptr<IdLoader> m_ids;  // while the ids arrive
     mutable bool m_viewIsFirstIds = false;    // the view is every record, of which m_all is a part
+    mutable std::vector<qint64> m_lastIds;    // meanwhile the last ids, at the view's end
     qint64 m_allCount = 0;                    // the records, counted when the ids began
     mutable QHash<qint64, Row> m_cache;       // records read lately
     // Compact copies of search fields, made at the first long walk that reads them.

@@ -27,9 +27,9 @@ struct Filter;
 // prefixed with the component name (objectName()); a failed operation leaves the table as it was.
 //
 // Threads: a table and its fields belong to the thread that made it; every call is made there,
-// and its signals are sent there. An open counts the records and reads the first row ids; a
-// worker thread reads the rest, and a call that needs one of them (a row past the first ones,
-// last(), a walk, a write that adds or removes a record) waits for it. The rows never move
+// and its signals are sent there. An open counts the records and reads the first and the last
+// row ids; a worker thread reads the rest, and a call that needs one of them (a row between
+// those, a walk, a write that adds or removes a record) waits for it. The rows never move
 // when the ids come in. After an open the table also reads the folded keys of its search
 // fields on worker threads. The workers touch nothing of the table but snapshots of the file;
 // close() and the destructor stop them and wait for them.
