@@ -4,7 +4,9 @@
 //                of the splash is not included)
 //   letter_tab   a letter tab clicked until the grid has painted the new view
 //   search_key   a keystroke in the active search window until the grid has painted
-//   find_failed  a find that matches nothing, over the whole view
+//   search_key_first  the same as the first keystroke after the windows are made
+//   find_failed  a find that matches nothing, over the whole view, on Soyadi and on Adi;
+//                find_first the same as the first find after the windows are made
 //   scroll       the grid scrolled from top to bottom, one page at a time, painting each page
 //   crime_window the crime window opened from the menu on a list of 10,000 crime names, until
 //                it has painted and is closed (its own tables in a temporary directory)
@@ -72,12 +74,43 @@ void searchKey(benchmark::State& state) {
     program::destroyWindows();
 }
 
-void findFailed(benchmark::State& state) {
+// The first keystroke right after the windows are made, while the keys still load.
+void searchKeyFirst(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        program::createWindows();
+        Form1->show();
+        Form7->showWindow();
+        paintNow(Form1->DBGrid1);
+        state.ResumeTiming();
+        Form7->Edit1->setText(QStringLiteral("ka"));
+        paintNow(Form1->DBGrid1);
+        state.PauseTiming();
+        program::destroyWindows();
+        state.ResumeTiming();
+    }
+}
+
+void findFailed(benchmark::State& state, const char* field) {
     program::createWindows();
-    Field* soyadi = Form5->Table1->fieldByName(QStringLiteral("Soyadi"));
-    TForm1::findFirst(soyadi, QStringLiteral("Qqq"));  // the first pass makes the field's copy
-    for (auto _ : state) benchmark::DoNotOptimize(TForm1::findFirst(soyadi, QStringLiteral("Qqq")));
+    Field* f = Form5->Table1->fieldByName(QLatin1String(field));
+    TForm1::findFirst(f, QStringLiteral("Qqq"));  // find_first measures the first
+    for (auto _ : state) benchmark::DoNotOptimize(TForm1::findFirst(f, QStringLiteral("Qqq")));
     program::destroyWindows();
+}
+
+// The first find right after the windows are made, while the keys still load.
+void findFirstFailed(benchmark::State& state, const char* field) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        program::createWindows();
+        Field* f = Form5->Table1->fieldByName(QLatin1String(field));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TForm1::findFirst(f, QStringLiteral("Qqq")));
+        state.PauseTiming();
+        program::destroyWindows();
+        state.ResumeTiming();
+    }
 }
 
 void scroll(benchmark::State& state) {
@@ -146,9 +179,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("search_key", searchKey)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
-    benchmark::RegisterBenchmark("find_failed", findFailed)
+    benchmark::RegisterBenchmark("search_key_first", searchKeyFirst)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    for (const char* field : {"Soyadi", "Adi"}) {
+        benchmark::RegisterBenchmark(
+            QStringLiteral("find_failed/%1").arg(field).toUtf8().constData(), findFailed, field)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(
+            QStringLiteral("find_first/%1").arg(field).toUtf8().constData(), findFirstFailed, field)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
     benchmark::RegisterBenchmark("scroll", scroll)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("crime_window", crimeWindow)
         ->Unit(benchmark::kMillisecond)

@@ -2,6 +2,8 @@
 // The table file is made once, in $TOVEK_BENCH_DIR (default build/bench-data), and reused.
 //
 //   open            open to the first record current, the record count known
+//   anchor/open     the same with SQLite's C API: a connection, count(*) and the first row
+//   keys            open until the folded keys of every search field are in memory
 //   filter/<field>  a prefix filter on a search field; the first one after an open is
 //                   measured by open_then_filter
 //   filter_other    a prefix filter on fields without a folded key
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -43,6 +46,34 @@ void open(benchmark::State& state) {
         auto t = openRegister();
         benchmark::DoNotOptimize(t->fieldByName(QStringLiteral("Soyadi"))->text());
         state.counters["records"] = t->recordCount();
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+
+void anchorOpen(benchmark::State& state) {
+    const QByteArray path = (g_directory + QLatin1String("/TakipData.DB")).toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM TakipData", -1, &s, nullptr);
+        sqlite3_step(s);
+        state.counters["records"] = double(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        sqlite3_prepare_v2(db, "SELECT * FROM TakipData ORDER BY rowid LIMIT 1", -1, &s, nullptr);
+        sqlite3_step(s);
+        benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+}
+
+void keys(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t = openRegister();
+        t->waitForKeys();
         state.PauseTiming();
         t.reset();
         state.ResumeTiming();
@@ -128,6 +159,10 @@ int main(int argc, char** argv) {
     benchregister::make(g_directory, g_records);
 
     benchmark::RegisterBenchmark("open", open)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("anchor/open", anchorOpen)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("keys", keys)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("open_then_filter", openThenFilter)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);

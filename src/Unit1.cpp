@@ -5,6 +5,7 @@
 #include "PreviewWindow.h"
 #include "Product.h"
 #include "ToolbarIcons.h"
+#include "TurkishFold.h"
 #include "Ui.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -389,10 +390,43 @@ void TForm1::find(const QString& title, const QString& prompt, Field* field) {
 
 // A plain pass from the first record of the view, comparing a-z without regard to case and
 // every other letter exactly. The view's last record stays current when nothing matches.
+// The Turkish foldings (turkish::fold) of every text that equals text but for the case of its
+// ASCII letters: an ASCII i or I folds to i or to ı. Empty when there are too many to try.
+QStringList asciiCaseFoldings(const QString& text) {
+    QStringList foldings{QString()};
+    for (const QChar c : text) {
+        const bool dotted = c == u'i' || c == u'I';
+        if (dotted && foldings.size() >= 64) return {};
+        const QString folded = turkish::fold(QString(c));
+        QStringList longer;
+        for (const QString& f : foldings) {
+            if (dotted)
+                longer << f + u'i' << f + u'ı';
+            else
+                longer << f + folded;
+        }
+        foldings = longer;
+    }
+    return foldings;
+}
+
 bool TForm1::findFirst(Field* field, const QString& text) {
     Table* table = field->table();
     QuietWalk quiet(table);
     table->first();
+    // On a search field its folded keys give the rows that can match, without a walk; the
+    // cursor ends where the walk would.
+    const QStringList foldings = text.isEmpty() ? QStringList() : asciiCaseFoldings(text);
+    const auto rows =
+        foldings.isEmpty() ? std::nullopt : table->rowsWithFoldedPrefix(field, foldings);
+    if (rows) {
+        for (int row : *rows) {
+            table->moveToRow(row);
+            if (sameAsciiFolded(text, field->text().left(text.size()))) return true;
+        }
+        if (!table->isEmpty()) table->last();
+        return false;
+    }
     for (;;) {
         const bool equal = sameAsciiFolded(text, field->text().left(text.size()));
         if (!equal) table->next();

@@ -540,6 +540,18 @@ void TestMainWindow::find_data() {
                                    << ""
                                    << "ALI"
                                    << "ali";
+    QTest::newRow("aydi finds AYDIN, an ASCII I") << "Soyad1"
+                                                  << ""
+                                                  << "aydi"
+                                                  << "AYDIN";
+    QTest::newRow("Aydı finds Aydın") << "Soyad1"
+                                      << ""
+                                      << "Aydı"
+                                      << "Aydın";
+    QTest::newRow("ŞAH finds ŞAHİN") << "Soyad1"
+                                     << ""
+                                     << "ŞAH"
+                                     << "ŞAHİN";
     QTest::newRow("ali does not find ALİ") << "Soyad1"
                                            << ""
                                            << "alİ"

@@ -521,6 +521,25 @@ public:
         return store;
     }
 
+    // SQLite counts over the smallest index, far less than the table.
+    qint64 count() override {
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)));
+        m_conn.step(s.get());
+        return sqlite3_column_int64(s.get(), 0);
+    }
+
+    std::vector<qint64> lastIds(int n) override {
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid DESC LIMIT ?1")
+                               .arg(quoted(m_table)));
+        sqlite3_bind_int(s.get(), 1, n);
+        std::vector<qint64> ids;
+        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
+        std::reverse(ids.begin(), ids.end());
+        return ids;
+    }
+
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -82,6 +84,23 @@ public:
 
     // Removes the record; a record already gone is no error.
     virtual void deleteRow(qint64 id) = 0;
+
+    // The number of records. A store that can count without reading every record says so here.
+    virtual qint64 count() {
+        qint64 n = 0;
+        scan(0, {}, Order::Any, [&n](const RecordCursor&) {
+            ++n;
+            return true;
+        });
+        return n;
+    }
+
+    // The last n row ids (or all when there are fewer), in stored order.
+    virtual std::vector<qint64> lastIds(int n) {
+        std::vector<qint64> ids = rowIds();
+        ids.erase(ids.begin(), ids.end() - std::min<std::ptrdiff_t>(n, std::ssize(ids)));
+        return ids;
+    }
 
     // Every row id, in stored order.
     std::vector<qint64> rowIds() {

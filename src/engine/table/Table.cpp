@@ -54,6 +54,12 @@ Field* Table::fieldByName(const QString& name) const {
     throw error(QStringLiteral("Field '%1' not found").arg(name));
 }
 
+std::optional<std::vector<int>> Table::rowsWithFoldedPrefix(const Field* field,
+                                                            const QStringList& prefixes) const {
+    checkActive();
+    return m_reader->rowsWithFoldedPrefix(field->index(), prefixes);
+}
+
 int Table::currentRow() const {
     return m_state == State::Insert ? m_insertRow : m_cursor;
 }

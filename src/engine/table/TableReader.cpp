@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr int kReadAhead = 64;        // records read from the file at once
 constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
 constexpr int kWalkBlock = 1024;      // records a long walk reads at once
+constexpr int kFirstIds = 1024;       // row ids read at an open before the first page shows
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -39,27 +42,20 @@ std::vector<int> allFields(std::size_t count) {
 
 }  // namespace
 
-// Reads the folded keys of every search field on a thread of its own, from a snapshot that
-// sees the records as they were when it started.
+// Reads the folded keys of every search field into memory on a few threads of their own, each
+// field through a connection of its own. The open makes one store for the workers, from which
+// each opens its connections, so that the open does not wait for them; what this table writes
+// meanwhile is laid over the keys (m_written).
 class TableReader::KeyLoader {
 public:
-    KeyLoader(std::unique_ptr<Store> snapshot, const FieldDefs& fields)
-        : m_slots(fields.size()), m_store(std::move(snapshot)) {
-        std::vector<int> wanted;
+    KeyLoader(Store& store, const FieldDefs& fields)
+        : m_slots(fields.size()), m_seed(store.snapshot()) {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].searchKey && m_store->hasFoldedKey(int(i))) wanted.push_back(int(i));
-        m_worker = std::thread([this, wanted] {
-            try {
-                for (int field : wanted) {
-                    if (m_stop) return;
-                    auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*m_store, field));
-                    m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
-                }
-            } catch (const std::exception&) {
-                // The filters go on using the store's own lookups.
-            }
-            m_store.reset();
-        });
+            if (fields[i].searchKey && store.hasFoldedKey(int(i))) m_fields.push_back(int(i));
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency() / 2);
+        m_threads = std::min<std::size_t>(m_fields.size(), cores);
+        if (m_threads == 0) m_seed.reset();
+        for (std::size_t t = 0; t < m_threads; ++t) m_workers.emplace_back([this] { run(); });
     }
     ~KeyLoader() {
         m_stop = true;
@@ -70,12 +66,75 @@ public:
         return m_slots[std::size_t(field)].load(std::memory_order_acquire);
     }
     void wait() {
-        if (m_worker.joinable()) m_worker.join();
+        for (std::thread& worker : m_workers)
+            if (worker.joinable()) worker.join();
     }
 
 private:
+    void run() {
+        for (std::size_t next; !m_stop && (next = m_next++) < m_fields.size();) {
+            const int field = m_fields[next];
+            try {
+                std::unique_ptr<Store> own;
+                {
+                    const std::lock_guard lock(m_seedMutex);  // a store serves one thread at once
+                    own = m_seed->snapshot();
+                }
+                auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*own, field));
+                m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
+            } catch (const std::exception&) {
+                // That field's filters go on using the store's own lookups.
+            }
+        }
+        // The seed's read would keep the file's log from being written back: it goes with the
+        // last worker.
+        const std::lock_guard lock(m_seedMutex);
+        if (++m_finished == m_threads) m_seed.reset();
+    }
+
     std::vector<std::atomic<FoldedKeys*>> m_slots;
+    std::unique_ptr<Store> m_seed;
+    std::mutex m_seedMutex;
+    std::vector<int> m_fields;  // the fields with keys to read
+    std::atomic<std::size_t> m_next{0};
+    std::size_t m_threads = 0;
+    std::size_t m_finished = 0;  // workers done, under m_seedMutex
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_workers;
+};
+
+// Reads every row id of a snapshot, in stored order, on a thread of its own: at a million
+// records that is a pass over the whole table file, which the first page need not wait for.
+class TableReader::IdLoader {
+public:
+    explicit IdLoader(std::unique_ptr<Store> snapshot) : m_store(std::move(snapshot)) {
+        m_worker = std::thread([this] {
+            try {
+                m_store->scan(0, {}, Store::Order::Stored, [this](const RecordCursor& r) {
+                    m_ids.push_back(r.id());
+                    return !m_stop.load(std::memory_order_relaxed);
+                });
+            } catch (const EDatabaseError&) {
+                m_failure = std::current_exception();
+            }
+            m_store.reset();
+        });
+    }
+    ~IdLoader() {
+        m_stop = true;
+        if (m_worker.joinable()) m_worker.join();
+    }
+    // Waits for the ids; a failed read throws its error.
+    std::vector<qint64> take() {
+        m_worker.join();
+        if (m_failure) std::rethrow_exception(m_failure);
+        return std::move(m_ids);
+    }
+
+private:
     std::unique_ptr<Store> m_store;
+    std::vector<qint64> m_ids;
+    std::exception_ptr m_failure;
     std::atomic<bool> m_stop{false};
     std::thread m_worker;
 };
@@ -83,15 +142,77 @@ private:
 TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
                          const Filter* filter, bool ignoreCase)
     : m_defs(fields), m_store(std::move(store)) {
-    m_all = m_store->rowIds();
     m_copies.resize(m_defs.size());
-    m_view = viewThrough(filter, ignoreCase);
+    startIds(filter, ignoreCase);
     startKeyLoader(ignoreCase);
 }
 
 TableReader::~TableReader() = default;
 
+// The count and the first ids come from a snapshot, and the rest from the same snapshot on the
+// loader's thread, so that they agree: the view's rows never move when the rest arrives.
+void TableReader::startIds(const Filter* filter, bool ignoreCase) {
+    std::unique_ptr<Store> snapshot = m_store->snapshot();
+    const qint64 count = snapshot->count();
+    std::vector<qint64> first;
+    snapshot->scan(0, {}, Store::Order::Stored, [&first](const RecordCursor& r) {
+        first.push_back(r.id());
+        return first.size() < std::size_t(kFirstIds);
+    });
+    // The last ids too, for the end of the view (last(), a failed find) before the rest arrive.
+    std::vector<qint64> last;
+    if (qint64(first.size()) < count)
+        last = snapshot->lastIds(int(std::min<qint64>(kFirstIds, count - qint64(first.size()))));
+    std::vector<qint64> view = filter ? viewThrough(filter, ignoreCase) : first;
+    m_ids.reset();
+    if (qint64(first.size()) < count) m_ids = std::make_unique<IdLoader>(std::move(snapshot));
+    m_allCount = count;
+    m_all = std::move(first);
+    m_lastIds = std::move(last);
+    m_view = std::move(view);
+    m_viewIsFirstIds = !filter && m_ids != nullptr;
+}
+
+void TableReader::needIds() const {
+    if (!m_ids) return;
+    std::vector<qint64> rest = m_ids->take();
+    m_ids.reset();
+    m_all = std::move(rest);
+    m_lastIds.clear();
+    if (m_viewIsFirstIds) m_view = m_all;
+    m_viewIsFirstIds = false;
+}
+
+int TableReader::count() const {
+    return m_viewIsFirstIds ? int(m_allCount) : int(m_view.size());
+}
+
+// While the ids arrive, the view's rows at the end are the last ids.
+int TableReader::lastIdsRow() const {
+    return int(m_allCount) - int(m_lastIds.size());
+}
+
+bool TableReader::known(int index) const {
+    return std::size_t(index) < m_view.size() || (m_viewIsFirstIds && index >= lastIdsRow());
+}
+
+qint64 TableReader::id(int index) const {
+    if (std::size_t(index) < m_view.size()) return m_view[std::size_t(index)];
+    if (m_viewIsFirstIds && index >= lastIdsRow())
+        return m_lastIds[std::size_t(index - lastIdsRow())];
+    needIds();
+    return m_view[std::size_t(index)];
+}
+
 int TableReader::indexAtOrAfter(qint64 id) const {
+    if (m_viewIsFirstIds && (m_view.empty() || id > m_view.back())) {
+        if (m_lastIds.empty() || id < m_lastIds.front()) {
+            needIds();
+        } else {
+            const auto at = std::lower_bound(m_lastIds.begin(), m_lastIds.end(), id);
+            return lastIdsRow() + int(at - m_lastIds.begin());
+        }
+    }
     return int(std::lower_bound(m_view.begin(), m_view.end(), id) - m_view.begin());
 }
 
@@ -104,7 +225,7 @@ void TableReader::startKeyLoader(bool ignoreCase) {
         anyKey |= m_defs[i].searchKey && m_store->hasFoldedKey(int(i));
     if (!anyKey) return;
     try {
-        m_keys = std::make_unique<KeyLoader>(m_store->snapshot(), m_defs);
+        m_keys = std::make_unique<KeyLoader>(*m_store, m_defs);
     } catch (const EDatabaseError&) {
         // Without the keys in memory the filters use the store's lookups.
     }
@@ -123,42 +244,79 @@ void TableReader::noteWritten(qint64 id, const Row* row) {
 }
 
 void TableReader::reload(const Filter* filter, bool ignoreCase) {
-    m_all = m_store->rowIds();
     m_cache.clear();
+    m_walk = WalkBlock();
     m_copies.clear();
     m_copies.resize(m_defs.size());
     startKeyLoader(ignoreCase);
-    setFilter(filter, ignoreCase);
+    startIds(filter, ignoreCase);
 }
 
 void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
+    // A filter builds its view from the keys or the file, without the list of every id; no
+    // filter while the ids arrive is the view of the open again.
+    std::vector<qint64> view = viewThrough(filter, ignoreCase);
     m_cache.clear();
     m_walk = WalkBlock();
-    m_view = viewThrough(filter, ignoreCase);
+    m_view = std::move(view);
+    m_viewIsFirstIds = !filter && m_ids != nullptr;
+}
+
+std::vector<qint64> TableReader::idsByKey(const Filter& f) const {
+    const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
+    if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+    std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
+    if (!m_written.empty()) {
+        // What this table wrote since the keys were read counts as it is now.
+        std::erase_if(ids, [this](qint64 id) { return m_written.count(id) != 0; });
+        std::string scratch;
+        for (const auto& [id, row] : m_written) {
+            if (!row || (*row)[f.field].isNull()) continue;
+            const QByteArray text =
+                fieldvalue::displayText(m_defs[f.field], (*row)[f.field]).toUtf8();
+            if (f.matchesUtf8(text.constData(), std::size_t(text.size()), true, scratch))
+                ids.push_back(id);
+        }
+    }
+    sortRowIds(ids);
+    return ids;
+}
+
+std::optional<std::vector<int>> TableReader::rowsWithFoldedPrefix(
+    int field, const QStringList& prefixes) const {
+    if (!m_store->hasFoldedKey(field)) return std::nullopt;
+    std::vector<qint64> ids;
+    for (const QString& prefix : prefixes) {
+        Filter f;
+        f.field = field;
+        f.constant = f.foldedConstant = prefix;
+        f.prefix = true;
+        f.constantUtf8 = f.foldedUtf8 = prefix.toStdString();
+        const std::vector<qint64> found = idsByKey(f);
+        ids.insert(ids.end(), found.begin(), found.end());
+    }
+    sortRowIds(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (m_viewIsFirstIds && !ids.empty() && (m_view.empty() || ids.back() > m_view.back()))
+        needIds();
+    std::vector<int> rows;
+    if (std::is_sorted(m_view.begin(), m_view.end())) {
+        for (qint64 id : ids) {
+            const auto it = std::lower_bound(m_view.begin(), m_view.end(), id);
+            if (it != m_view.end() && *it == id) rows.push_back(int(it - m_view.begin()));
+        }
+    } else {  // a record inserted mid-view
+        for (std::size_t i = 0; i < m_view.size(); ++i)
+            if (std::binary_search(ids.begin(), ids.end(), m_view[i])) rows.push_back(int(i));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCase) const {
     if (!filter) return m_all;
     const Filter& f = *filter;
-    if (ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) {
-        const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
-        if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
-        std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
-        if (!m_written.empty()) {
-            // What this table wrote since the keys were read counts as it is now.
-            std::erase_if(ids, [this](qint64 id) { return m_written.count(id) != 0; });
-            std::string scratch;
-            for (const auto& [id, row] : m_written) {
-                if (!row || (*row)[f.field].isNull()) continue;
-                const QByteArray text =
-                    fieldvalue::displayText(m_defs[f.field], (*row)[f.field]).toUtf8();
-                if (f.matchesUtf8(text.constData(), std::size_t(text.size()), true, scratch))
-                    ids.push_back(id);
-            }
-        }
-        sortRowIds(ids);
-        return ids;
-    }
+    if (ignoreCase && !f.constant.isEmpty() && m_store->hasFoldedKey(f.field)) return idsByKey(f);
     const FieldDef& def = m_defs[f.field];
     std::vector<qint64> view;
     const int field[] = {f.field};
@@ -187,7 +345,7 @@ std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCa
 // ---- reading rows
 
 const Row* TableReader::row(int index) const {
-    const qint64 id = m_view[std::size_t(index)];
+    const qint64 id = this->id(index);
     auto it = m_cache.constFind(id);
     if (it != m_cache.constEnd()) return &it.value();
     if (m_cache.size() > kCacheLimit) m_cache.clear();
@@ -195,9 +353,8 @@ const Row* TableReader::row(int index) const {
     const int end = std::min<int>(index + kReadAhead, count());
     std::vector<qint64> ids;
     ids.reserve(std::size_t(end - index));
-    for (int i = index; i < end; ++i)
-        if (i == index || !m_cache.contains(m_view[std::size_t(i)]))
-            ids.push_back(m_view[std::size_t(i)]);
+    for (int i = index; i < end && known(i); ++i)
+        if (i == index || !m_cache.contains(this->id(i))) ids.push_back(this->id(i));
     std::sort(ids.begin(), ids.end());
     const std::vector<int> fields = allFields(m_defs.size());
     m_store->read(ids, fields, [this, &fields](const RecordCursor& r) {
@@ -222,6 +379,7 @@ const ColumnCopy* TableReader::columnCopy(int field) const {
 // The block holding the record is read with every field the walk has asked for so far; a
 // field not yet among them reads the block again with it.
 QVariant TableReader::walkValue(int index, int field) const {
+    needIds();  // a walk goes over the whole view
     WalkBlock& w = m_walk;
     if (w.column.size() != m_defs.size()) w.column.assign(m_defs.size(), -1);
     const bool inBlock = index >= w.first && index < w.first + w.count;
@@ -271,7 +429,7 @@ void TableReader::remember(qint64 id, const Row& row) {
 // ---- writes
 
 void TableReader::update(int index, const Row& original, const Row& changed) {
-    const qint64 id = m_view[std::size_t(index)];
+    const qint64 id = this->id(index);
     try {
         m_store->updateRow(id, original, changed);
     } catch (const EDatabaseError&) {
@@ -286,6 +444,7 @@ void TableReader::update(int index, const Row& original, const Row& changed) {
 }
 
 void TableReader::insert(int index, Row& row) {
+    needIds();
     const qint64 id = m_store->insertRow(row);
     remember(id, row);
     noteWritten(id, &row);
@@ -298,6 +457,7 @@ void TableReader::insert(int index, Row& row) {
 }
 
 void TableReader::remove(int index) {
+    needIds();
     const qint64 id = m_view[std::size_t(index)];
     m_store->deleteRow(id);
     noteWritten(id, nullptr);

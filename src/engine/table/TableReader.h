@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -19,8 +20,10 @@ struct Filter;
 // Used from the table's thread only; the key loader's thread reads a snapshot of its own.
 class TableReader {
 public:
-    // Reads every row id of store and builds the view through filter (nullptr: every record).
-    // With ignoreCase the folded keys of the search fields start loading. Throws EDatabaseError.
+    // Builds the view through filter (nullptr: every record) from store. Only the count and
+    // the first row ids are read now; the other ids arrive on a thread of their own, and a call
+    // that needs one of them waits for them. With ignoreCase the folded keys of the search
+    // fields start loading. Throws EDatabaseError.
     TableReader(std::unique_ptr<Store> store, const FieldDefs& fields, const Filter* filter,
                 bool ignoreCase);
     ~TableReader();
@@ -30,10 +33,15 @@ public:
     Store& store() const { return *m_store; }
 
     // Records in the view, and the row id at a view index (0 <= index < count()).
-    int count() const { return int(m_view.size()); }
-    qint64 id(int index) const { return m_view[std::size_t(index)]; }
+    int count() const;
+    qint64 id(int index) const;
     // The view index of the first record at or after id; count() when there is none.
     int indexAtOrAfter(qint64 id) const;
+
+    // The view's rows, ascending, whose field's folded text begins with one of the folded
+    // prefixes (none empty), from the field's folded keys; std::nullopt when it has none.
+    std::optional<std::vector<int>> rowsWithFoldedPrefix(int field,
+                                                         const QStringList& prefixes) const;
 
     // Builds the view anew through filter. On failure the view stays as it was.
     void setFilter(const Filter* filter, bool ignoreCase);
@@ -60,17 +68,32 @@ public:
 
 private:
     class KeyLoader;
+    class IdLoader;
 
+    void startIds(const Filter* filter, bool ignoreCase);
+    // Waits for the rest of the row ids, if they are still arriving, and takes them in.
+    void needIds() const;
+    bool known(int index) const;  // whether the id at a view index is here already
+    int lastIdsRow() const;
     void startKeyLoader(bool ignoreCase);
     std::vector<qint64> viewThrough(const Filter* filter, bool ignoreCase) const;
+    // The ids whose folded key passes f, a filter on a field with a folded key, in stored order.
+    std::vector<qint64> idsByKey(const Filter& f) const;
     void remember(qint64 id, const Row& row);
     void noteWritten(qint64 id, const Row* row);
 
     FieldDefs m_defs;
     std::unique_ptr<Store> m_store;
-    std::vector<qint64> m_all;           // every record, in stored order
-    std::vector<qint64> m_view;          // the records that pass the filter
-    mutable QHash<qint64, Row> m_cache;  // records read lately
+    // Every record, in stored order, and the records that pass the filter. While the loader
+    // below reads the ids, m_all holds the first of them, and so does an unfiltered view, whose
+    // last rows are m_lastIds.
+    mutable std::vector<qint64> m_all;
+    mutable std::vector<qint64> m_view;
+    mutable std::unique_ptr<IdLoader> m_ids;  // while the ids arrive
+    mutable bool m_viewIsFirstIds = false;    // the view is every record, of which m_all is a part
+    mutable std::vector<qint64> m_lastIds;    // meanwhile the last ids, at the view's end
+    qint64 m_allCount = 0;                    // the records, counted when the ids began
+    mutable QHash<qint64, Row> m_cache;       // records read lately
     // Compact copies of search fields, made at the first long walk that reads them.
     mutable std::vector<std::unique_ptr<ColumnCopy>> m_copies;
     // A long walk reads the other fields a block of records at a time, and only the fields it

@@ -5,9 +5,11 @@
 #include "Row.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ColumnCopy;
@@ -25,9 +27,12 @@ struct Filter;
 // prefixed with the component name (objectName()); a failed operation leaves the table as it was.
 //
 // Threads: a table and its fields belong to the thread that made it; every call is made there,
-// and its signals are sent there. After an open the table reads the folded keys of its search
-// fields on a worker thread of its own, which touches nothing of the table but a snapshot of
-// the file; close() and the destructor wait for it.
+// and its signals are sent there. An open counts the records and reads the first and the last
+// row ids; a worker thread reads the rest, and a call that needs one of them (a row between
+// those, a walk, a write that adds or removes a record) waits for it. The rows never move
+// when the ids come in. After an open the table also reads the folded keys of its search
+// fields on worker threads. The workers touch nothing of the table but snapshots of the file;
+// close() and the destructor stop them and wait for them.
 //
 // What stays valid: Field pointers live as long as the table. Row numbers (currentRow(),
 // moveToRow(), displayText()) hold until the next operation that changes the rows: a filter,
@@ -117,6 +122,13 @@ public:
     const std::vector<std::unique_ptr<Field>>& fields() const { return m_fields; }
     Field* findField(const QString& name) const;    // nullptr when there is none
     Field* fieldByName(const QString& name) const;  // throws "Field '%s' not found"
+
+    // For finds: the view's rows, ascending, whose field's text folded the Turkish way (see
+    // turkish::fold) begins with one of the folded prefixes (none empty), read from the field's
+    // folded keys without a walk; std::nullopt when the field has none. Requires an open table;
+    // the rows hold as currentRow() does.
+    std::optional<std::vector<int>> rowsWithFoldedPrefix(const Field* field,
+                                                         const QStringList& prefixes) const;
 
     // The display text of a field in any row, without moving the cursor (for grids); empty
     // for a row outside the view or a closed table.
