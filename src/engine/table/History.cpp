@@ -5,6 +5,7 @@
 // records each changed once holds little more than the changed values.
 #include "History.h"
 #include "HistoryTriggers.h"
+#include "SqliteStore.h"
 
 #include "EDatabaseError.h"
 
@@ -293,7 +294,7 @@ private:
         m_db = nullptr;
         if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) throw failure();
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, tablefile::lockWaitMs());
     }
 
     sqlite3* m_db = nullptr;

@@ -28,15 +28,14 @@
 #include <unistd.h>
 
 namespace tablefile {
-namespace {
 
-// How long a statement waits for another program's lock before it fails as locked: 5 s.
-// TOVEK_LOCK_WAIT_MS sets another wait, so that tests of locked files need not sit it out.
 int lockWaitMs() {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("TOVEK_LOCK_WAIT_MS", &ok);
     return ok && ms >= 0 ? ms : 5000;
 }
+
+namespace {
 
 QString quoted(const QString& identifier) {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
