@@ -153,6 +153,12 @@ QRect writtenBounds() {
                  setting("Height").toInt());
 }
 
+// Whether each edge of a lies within one pixel of b's.
+bool withinAPixel(const QRect& a, const QRect& b) {
+    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+}
+
 }  // namespace
 
 class TestMainFrame : public QObject {
@@ -228,9 +234,12 @@ void TestMainFrame::exitWritesWhatOpensAgain() {
         expected = Form1->frameGeometry();
     } else {
         Form1->showMaximized();
+        // The manager takes the border away from a maximised window; Qt may go on counting the
+        // one pixel of border of the frame it had, so each edge may be one pixel out.
         if (withManager())
-            QTRY_COMPARE_WITH_TIMEOUT(Form1->frameGeometry(), Form1->screen()->availableGeometry(),
-                                      kWindowManagerWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                withinAPixel(Form1->frameGeometry(), Form1->screen()->availableGeometry()),
+                qPrintable(QDebug::toString(Form1->frameGeometry())), kWindowManagerWait);
         expected = Form1->frameGeometry();
     }
     Program::exit();
