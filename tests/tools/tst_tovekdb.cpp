@@ -1271,6 +1271,10 @@ void TestTovekDb::readOnlyRegister() {
     QCOMPARE(checked.lines(), QStringList({"TakipData.DB: ok", "SucData.db: ok"}));
     const QString backup = home("yedek");
     EXPECT_READ_ONLY(tool({"backup", backup, "--database", db}));
+    const Run history = tool({"history", "--record", "1", "--database", db});
+    EXPECT_READ_ONLY(history);
+    QCOMPARE(history.lines().filter("\tadded\t").size(), history.lines().size() - 1);
+    QVERIFY(history.lines().size() > 1);
 #undef EXPECT_READ_ONLY
     EXPECT_SUCCESS(tool({"check", "--database", backup}));
     QCOMPARE(query({"--database", backup}), records);
@@ -1278,6 +1282,11 @@ void TestTovekDb::readOnlyRegister() {
     // What writes is refused as before, and the program does not start on it.
     const Run demo = tool({"demo", "--records", "1", "--database", db});
     QVERIFY2(demo.exitCode > 0, demo.out.constData());
+    // So is the history's removal, saying why where the files themselves are read-only.
+    const Run pruned = tool({"history", "--prune-before", "2000-01-01", "--database", db});
+    QVERIFY2(pruned.exitCode > 0, pruned.out.constData());
+    if (what != "folder")
+        QVERIFY2(pruned.err.contains("TakipData.DB' is read-only"), pruned.err.constData());
     QCOMPARE(tool({"query", "--database", db}).lines(), records);
     if (m_runAs.isEmpty())
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, openTable(db, tables::kRecordTable));

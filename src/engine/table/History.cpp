@@ -4,15 +4,13 @@
 // back from the present, also for records older than the history, and the history of a million
 // records each changed once holds little more than the changed values.
 #include "History.h"
+#include "Connection.h"
 #include "HistoryTriggers.h"
-#include "SqliteStore.h"
 
 #include "EDatabaseError.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -163,7 +161,8 @@ struct Schema {
     int key = -1;
 };
 
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+using tablefile::Connection;
+using tablefile::Statement;
 
 // One stored value, of whatever type; a null pointer where a row keeps none.
 using Value = std::shared_ptr<sqlite3_value>;
@@ -214,147 +213,62 @@ QString textOf(const Value& v) {
     return text;
 }
 
-// A connection of its own to a table file, for the commands that read or write the history.
-class File {
-public:
-    File(const QString& path, bool write) : m_path(QFileInfo(path).absoluteFilePath()) {
-        m_component = QFileInfo(path).fileName();
-        if (!QFileInfo(m_path).isFile())
-            throw error(QStringLiteral("Table file '%1' does not exist").arg(m_path));
-        // A connection that may write removes the journal files of WAL mode when it closes; one
-        // opened read-only would leave them beside the file.
-        const bool writable = QFileInfo(m_path).isWritable() &&
-                              QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
-        if (write || writable) {
-            open(QFile::encodeName(m_path), SQLITE_OPEN_READWRITE);
-        } else {
-            // Reading a file in WAL mode needs its -shm file; where that cannot be made, nothing
-            // writes the file either, and it is read as it stands.
-            const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
-            open(uri + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-            if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                             nullptr) != SQLITE_OK)
-                open(uri + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        }
-    }
-    ~File() { sqlite3_close_v2(m_db); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    sqlite3* db() const { return m_db; }
-    const QString& component() const { return m_component; }
-
-    EDatabaseError error(const QString& message) const {
-        return EDatabaseError::about(m_component, message);
-    }
-
-    EDatabaseError failure() const { return failureOf(m_db, m_component); }
-
-    static EDatabaseError failureOf(sqlite3* db, const QString& component) {
-        const int primary = sqlite3_errcode(db) & 0xff;
-        const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            return EDatabaseError::about(
-                component,
-                QStringLiteral("Table file '%1' is locked by another program").arg(file));
-        return EDatabaseError::about(component,
-                                     QStringLiteral("Error in table file '%1': %2")
-                                         .arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-
-    Statement prepare(const QString& sql) const { return prepareOn(m_db, sql, m_component); }
-
-    static Statement prepareOn(sqlite3* db, const QString& sql, const QString& component) {
-        const QByteArray utf8 = sql.toUtf8();
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr) != SQLITE_OK)
-            throw failureOf(db, component);
-        return Statement(s, sqlite3_finalize);
-    }
-
-    bool step(const Statement& s) const { return stepOn(m_db, s.get(), m_component); }
-
-    static bool stepOn(sqlite3* db, sqlite3_stmt* s, const QString& component) {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw failureOf(db, component);
-    }
-
-    void exec(const QString& sql) const { execOn(m_db, sql, m_component); }
-
-    static void execOn(sqlite3* db, const QString& sql, const QString& component) {
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw failureOf(db, component);
-    }
-
-private:
-    void open(const QByteArray& name, int flags) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) throw failure();
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, tablefile::lockWaitMs());
-    }
-
-    sqlite3* m_db = nullptr;
-    QString m_path;
-    QString m_component;
-};
+// A connection of its own to a table file, for the commands that read or write the history. One
+// that only reads opens a file it cannot write read-only, as the store does for such commands.
+Connection openFile(const QString& path, bool write) {
+    return Connection(path, false, QFileInfo(path).fileName(), !write);
+}
 
 // The stored statement of a part of the schema; nullopt when there is none.
-std::optional<QString> storedSql(sqlite3* db, const QString& type, const QString& name,
-                                 const QString& component) {
-    Statement s = File::prepareOn(
-        db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type=?1 AND name=?2"), component);
+std::optional<QString> storedSql(const Connection& c, const QString& type, const QString& name) {
+    Statement s =
+        c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type=?1 AND name=?2"));
     const QByteArray t = type.toUtf8(), n = name.toUtf8();
     sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(s.get(), 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    if (!File::stepOn(db, s.get(), component)) return std::nullopt;
+    if (!c.step(s.get())) return std::nullopt;
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
 }
 
 // Whether every part of the history is stored as made.
-bool complete(sqlite3* db, const Schema& schema, const QString& component) {
+bool complete(const Connection& c, const Schema& schema) {
     for (const Schema::Part& p : schema.parts())
-        if (storedSql(db, p.type, p.name, component) != p.sql) return false;
+        if (storedSql(c, p.type, p.name) != p.sql) return false;
     return true;
 }
 
 // Makes the missing or altered parts; the caller holds the transaction. A history table of
 // other columns is left as it is, without triggers that would fail on it.
-int makeParts(sqlite3* db, const Schema& schema, const QString& component) {
+int makeParts(const Connection& c, const Schema& schema) {
     int made = 0;
     for (const Schema::Part& p : schema.parts()) {
-        const std::optional<QString> stored = storedSql(db, p.type, p.name, component);
+        const std::optional<QString> stored = storedSql(c, p.type, p.name);
         if (stored == p.sql) continue;
         if (stored && p.type == QLatin1String("table")) return made;
-        if (stored)
-            File::execOn(db, QStringLiteral("DROP %1 %2").arg(p.type.toUpper(), quoted(p.name)),
-                         component);
-        File::execOn(db, p.sql, component);
+        if (stored) c.exec(QStringLiteral("DROP %1 %2").arg(p.type.toUpper(), quoted(p.name)));
+        c.exec(p.sql);
         ++made;
     }
     return made;
 }
 
 // In the caller's transaction when it holds one, else in one of its own.
-int installOn(sqlite3* db, const Schema& schema, const QString& component) {
-    if (!schema.hasKey() || complete(db, schema, component)) return 0;
-    if (sqlite3_get_autocommit(db) == 0) return makeParts(db, schema, component);
-    File::execOn(db, QStringLiteral("BEGIN IMMEDIATE"), component);
+int installOn(const Connection& c, const Schema& schema) {
+    if (!schema.hasKey() || complete(c, schema)) return 0;
+    if (sqlite3_get_autocommit(c.db()) == 0) return makeParts(c, schema);
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        const int made = makeParts(db, schema, component);
-        File::execOn(db, QStringLiteral("COMMIT"), component);
+        const int made = makeParts(c, schema);
+        c.exec(QStringLiteral("COMMIT"));
         return made;
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
 // Names the operator of this connection's changes in each history row they write.
-void setOperatorOn(sqlite3* db, const Schema& schema, const QString& component) {
+void setOperatorOn(const Connection& c, const Schema& schema) {
     const QByteArray trigger = schema.part("_operator").toUtf8();
     const QByteArray table = schema.history.toUtf8();
     const QByteArray name = operatorName().toUtf8();
@@ -362,24 +276,20 @@ void setOperatorOn(sqlite3* db, const Schema& schema, const QString& component) 
         "CREATE TEMP TRIGGER IF NOT EXISTS \"%w\" AFTER INSERT ON main.\"%w\" BEGIN "
         "UPDATE \"%w\" SET \"Operator\" = %Q WHERE rowid = NEW.rowid; END",
         trigger.constData(), table.constData(), table.constData(), name.constData());
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(c.db(), sql, nullptr, nullptr, nullptr);
     sqlite3_free(sql);
-    if (rc != SQLITE_OK) throw File::failureOf(db, component);
+    if (rc != SQLITE_OK) throw c.failure(rc);
 }
 
 // The schema of table under the name the file gives it: SQL names ignore case, and a file whose
 // name was written in other letters names its history as its table does.
-Schema storedSchema(sqlite3* db, const QString& table, const FieldDefs& fields,
-                    const QString& component) {
-    Statement s = File::prepareOn(
-        db,
-        QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"),
-        component);
+Schema storedSchema(const Connection& c, const QString& table, const FieldDefs& fields) {
+    Statement s = c.prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     return Schema(
-        File::stepOn(db, s.get(), component)
+        c.step(s.get())
             ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
             : table,
         fields);
@@ -396,7 +306,8 @@ struct Row {
 // The history of one record and the record as stored now.
 class RecordHistory {
 public:
-    RecordHistory(const File& file, const Schema& schema, sqlite3_value* kod) : m_schema(schema) {
+    RecordHistory(const Connection& file, const Schema& schema, sqlite3_value* kod)
+        : m_schema(schema) {
         QStringList columns;
         for (const QString& name : schema.valueNames()) columns << quoted(name);
         Statement rows = file.prepare(
@@ -405,7 +316,7 @@ public:
                            "'pruned' ORDER BY \"ChangeId\"")
                 .arg(columns.join(QLatin1String(", ")), quoted(schema.history)));
         sqlite3_bind_value(rows.get(), 1, kod);
-        while (file.step(rows)) m_rows.push_back(readRow(rows.get()));
+        while (file.step(rows.get())) m_rows.push_back(readRow(rows.get()));
 
         QStringList all;
         for (const QString& name : schema.names) all << quoted(name);
@@ -414,7 +325,7 @@ public:
                                               quoted(schema.keyName())));
         sqlite3_bind_value(now.get(), 1, kod);
         std::optional<Record> state;
-        if (file.step(now)) {
+        if (file.step(now.get())) {
             state.emplace();
             for (int i = 0; i < int(schema.names.size()); ++i)
                 state->push_back(copyOf(sqlite3_column_value(now.get(), i)));
@@ -506,8 +417,8 @@ private:
 };
 
 // A Kod as the command line gives it, as a stored Kod compares: a number when it is one.
-Value kodValue(sqlite3* db, const QString& kod, const QString& component) {
-    Statement s = File::prepareOn(db, QStringLiteral("SELECT ?1"), component);
+Value kodValue(const Connection& c, const QString& kod) {
+    Statement s = c.prepare(QStringLiteral("SELECT ?1"));
     bool ok = false;
     if (const qint64 n = kod.toLongLong(&ok); ok)
         sqlite3_bind_int64(s.get(), 1, n);
@@ -515,35 +426,34 @@ Value kodValue(sqlite3* db, const QString& kod, const QString& component) {
         sqlite3_bind_double(s.get(), 1, d);
     else
         sqlite3_bind_text(s.get(), 1, kod.toUtf8().constData(), -1, SQLITE_TRANSIENT);
-    File::stepOn(db, s.get(), component);
+    c.step(s.get());
     return copyOf(sqlite3_column_value(s.get(), 0));
 }
 
-Schema schemaOf(const File& file, const QString& path, const FieldDefs& fields) {
+Schema schemaOf(const Connection& file, const QString& path, const FieldDefs& fields) {
     // The SQL table is named as the file up to its first full stop.
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    return storedSchema(file.db(), dot < 0 ? name : name.left(dot), fields, file.component());
+    return storedSchema(file, dot < 0 ? name : name.left(dot), fields);
 }
 
-void requireHistory(const File& file, const Schema& schema) {
-    if (!schema.hasKey() ||
-        !storedSql(file.db(), QStringLiteral("table"), schema.history, file.component()))
+void requireHistory(const Connection& file, const Schema& schema) {
+    if (!schema.hasKey() || !storedSql(file, QStringLiteral("table"), schema.history))
         throw file.error(QStringLiteral("the table file keeps no history of its records"));
 }
 
 // The latest time before which the history has been removed; empty when none was.
-QString prunedBefore(const File& file, const Schema& schema) {
+QString prunedBefore(const Connection& file, const Schema& schema) {
     Statement s =
         file.prepare(QStringLiteral("SELECT max(\"Fields\") FROM %1 WHERE \"Kind\" = 'pruned'")
                          .arg(quoted(schema.history)));
-    file.step(s);
+    file.step(s.get());
     const unsigned char* text = sqlite3_column_text(s.get(), 0);
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
 template <typename Work>
-auto inTransaction(const File& file, Work work) {
+auto inTransaction(const Connection& file, Work work) {
     file.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         auto result = work();
@@ -568,31 +478,27 @@ QString operatorName() {
     return user.isEmpty() ? QStringLiteral("uid %1").arg(::geteuid()) : user;
 }
 
-void prepare(sqlite3* db, const QString& table, const FieldDefs& fields, const QString& component) {
-    const Schema schema = storedSchema(db, table, fields, component);
+void prepare(const tablefile::Connection& c, const QString& table, const FieldDefs& fields) {
+    const Schema schema = storedSchema(c, table, fields);
     if (!schema.hasKey()) return;
-    installOn(db, schema, component);
-    if (storedSql(db, QStringLiteral("table"), schema.history, component))
-        setOperatorOn(db, schema, component);
+    installOn(c, schema);
+    if (storedSql(c, QStringLiteral("table"), schema.history)) setOperatorOn(c, schema);
 }
 
 int install(const QString& path, const FieldDefs& fields) {
-    const File file(path, true);
-    return installOn(file.db(), schemaOf(file, path, fields), file.component());
+    const Connection file = openFile(path, true);
+    return installOn(file, schemaOf(file, path, fields));
 }
 
 QStringList check(const QString& path, const FieldDefs& fields) {
     QStringList problems;
     try {
-        const File file(path, false);
+        const Connection file = openFile(path, false);
         const Schema schema = schemaOf(file, path, fields);
-        if (!schema.hasKey() ||
-            !storedSql(file.db(), QStringLiteral("table"), schema.table, file.component()))
-            return {};
+        if (!schema.hasKey() || !storedSql(file, QStringLiteral("table"), schema.table)) return {};
         const QString absolute = QFileInfo(path).absoluteFilePath();
         for (const Schema::Part& p : schema.parts()) {
-            const std::optional<QString> stored =
-                storedSql(file.db(), p.type, p.name, file.component());
+            const std::optional<QString> stored = storedSql(file, p.type, p.name);
             if (!stored && p.type == QLatin1String("table")) {
                 problems << QStringLiteral(
                                 "%1: the history of the records is missing (run \"tovek-db "
@@ -620,7 +526,7 @@ QStringList check(const QString& path, const FieldDefs& fields) {
 
 void changes(const QString& path, const FieldDefs& fields, const Selection& selection,
              const std::function<void(const Change&)>& sink) {
-    const File file(path, false);
+    const Connection file = openFile(path, false);
     const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
     const auto selected = [&](const Row& row) {
@@ -636,7 +542,7 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
     };
     file.exec(QStringLiteral("BEGIN"));  // one state of the file for every read
     if (selection.kod) {
-        collect(kodValue(file.db(), *selection.kod, file.component()).get());
+        collect(kodValue(file, *selection.kod).get());
     } else {
         Statement kods = file.prepare(
             QStringLiteral("SELECT DISTINCT \"Kod\" FROM %1 WHERE \"ChangedAt\" >= ?1 AND \"Kind\" "
@@ -645,14 +551,14 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
         const QByteArray since = selection.since.toUtf8();
         sqlite3_bind_text(kods.get(), 1, since.constData(), int(since.size()), SQLITE_TRANSIENT);
         std::vector<Value> all;
-        while (file.step(kods)) all.push_back(copyOf(sqlite3_column_value(kods.get(), 0)));
+        while (file.step(kods.get())) all.push_back(copyOf(sqlite3_column_value(kods.get(), 0)));
         for (const Value& kod : all) collect(kod.get());
         Statement pruned = file.prepare(
             QStringLiteral("SELECT \"ChangeId\", \"ChangedAt\", \"Operator\", \"Fields\" FROM %1 "
                            "WHERE \"Kind\" = 'pruned' AND \"ChangedAt\" >= ?1")
                 .arg(quoted(schema.history)));
         sqlite3_bind_text(pruned.get(), 1, since.constData(), int(since.size()), SQLITE_TRANSIENT);
-        while (file.step(pruned)) {
+        while (file.step(pruned.get())) {
             const auto text = [&](int c) {
                 return QString::fromUtf8(
                     reinterpret_cast<const char*>(sqlite3_column_text(pruned.get(), c)));
@@ -683,12 +589,12 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
 
 Restored restoreRecord(const QString& path, const FieldDefs& fields, const QString& kod,
                        const QString& at, bool force) {
-    const File file(path, true);
+    const Connection file = openFile(path, true);
     const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
-    prepare(file.db(), schema.table, fields, file.component());
+    prepare(file, schema.table, fields);
     return inTransaction(file, [&] {
-        const Value key = kodValue(file.db(), kod, file.component());
+        const Value key = kodValue(file, kod);
         const RecordHistory h(file, schema, key.get());
         std::optional<Record> wanted;
         if (at.isEmpty()) {
@@ -738,30 +644,30 @@ Restored restoreRecord(const QString& path, const FieldDefs& fields, const QStri
         int param = 1;
         for (const Value& v : *wanted) sqlite3_bind_value(write.get(), param++, v.get());
         if (h.current()) sqlite3_bind_value(write.get(), param, key.get());
-        file.step(write);
+        file.step(write.get());
         return h.current() ? Restored::Replaced : Restored::Inserted;
     });
 }
 
 qint64 prune(const QString& path, const FieldDefs& fields, const QString& before) {
-    const File file(path, true);
+    const Connection file = openFile(path, true);
     const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
-    prepare(file.db(), schema.table, fields, file.component());
+    prepare(file, schema.table, fields);
     return inTransaction(file, [&] {
         Statement remove = file.prepare(
             QStringLiteral("DELETE FROM %1 WHERE \"ChangedAt\" < ?1 AND \"Kind\" <> 'pruned'")
                 .arg(quoted(schema.history)));
         const QByteArray time = before.toUtf8();
         sqlite3_bind_text(remove.get(), 1, time.constData(), int(time.size()), SQLITE_TRANSIENT);
-        file.step(remove);
+        file.step(remove.get());
         const qint64 removed = sqlite3_changes64(file.db());
         Statement note = file.prepare(
             QStringLiteral("INSERT INTO %1 (\"Kod\", \"ChangedAt\", \"Kind\", \"Operator\", "
                            "\"Fields\") VALUES (NULL, %2, 'pruned', '%3', ?1)")
                 .arg(quoted(schema.history), QLatin1String(kNow), QLatin1String(kDefaultOperator)));
         sqlite3_bind_text(note.get(), 1, time.constData(), int(time.size()), SQLITE_TRANSIENT);
-        file.step(note);
+        file.step(note.get());
         return removed;
     });
 }

@@ -218,7 +218,7 @@ public:
         m_isRowId = matchFields(m_conn, m_table, fields);
         m_conn.setPragmas();
         if (sqlite3_db_readonly(m_conn.db(), "main") != 1)
-            history::prepare(m_conn.db(), m_table, fields, component);
+            history::prepare(m_conn, m_table, fields);
         const QString list = selectList(fields);
         m_selectOne = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
@@ -570,7 +570,7 @@ void create(const QString& path, const FieldDefs& fields) {
                .arg(quoted(table), columns.join(QLatin1String(", "))));
     for (const FieldDef& f : fields)
         if (f.searchKey) c.exec(keyIndexSql(table, f.name));
-    history::prepare(c.db(), table, fields, QString());
+    history::prepare(c, table, fields);
     c.exec(QStringLiteral("COMMIT"));
 }
 
@@ -709,7 +709,7 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     w.withKeys = withKeys;
     const std::vector<bool> isRowId = matchFields(w.conn, w.table, fields);
     w.conn.setPragmas();
-    history::prepare(w.conn.db(), w.table, fields, QFileInfo(path).fileName());
+    history::prepare(w.conn, w.table, fields);
     w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;
