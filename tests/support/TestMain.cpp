@@ -33,4 +33,13 @@ QStringList arguments(const QObject& test, int argc, char** argv) {
     return args;
 }
 
+Part part() {
+    const QStringList kn = qEnvironmentVariable("TOVEK_TEST_PART").split(QLatin1Char('/'));
+    bool okK = false, okN = false;
+    const int k = kn.value(0).toInt(&okK);
+    const int n = kn.size() == 2 ? kn.value(1).toInt(&okN) : 0;
+    if (!okK || !okN || n < 1 || k < 1 || k > n) return {};
+    return {k - 1, n};
+}
+
 }  // namespace testmain

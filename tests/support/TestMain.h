@@ -16,6 +16,20 @@ namespace testmain {
 // function, every test function of test that it does not name.
 QStringList arguments(const QObject& test, int argc, char** argv);
 
+// The share of a function's work this run does when CTest runs the function as several tests
+// side by side (tovek_add_test's PARTS): TOVEK_TEST_PART is "K/N", the Kth of N; all of it when
+// that is not set.
+struct Part {
+    int index = 0;  // from 0
+    int count = 1;
+
+    // Whether the item-th of a list of items (a data row, say) is this part's.
+    bool has(int item) const { return item % count == index; }
+    // This part's share of total repetitions; the shares of all parts add up to total.
+    int share(int total) const { return total / count + (index < total % count ? 1 : 0); }
+};
+Part part();
+
 }  // namespace testmain
 
 // As QTEST_GUILESS_MAIN and QTEST_MAIN (for a program with widgets).

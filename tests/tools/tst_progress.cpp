@@ -4,7 +4,9 @@
 // --quiet. Ctrl+C typed on the terminal (and SIGTERM) in the middle of an import, a backup, a
 // restore, an export or a report changes nothing: the register's records and soundness are as
 // before, nothing staged is left, the exit code is 130 (143). The real tovek-db runs on a
-// pseudo-terminal of the test's own, in a home of its own.
+// pseudo-terminal of the test's own, in a home of its own. Where a stage of a small register
+// would be over before its first drawing, the tool is made to wait before each step of it
+// (TOVEK_PROGRESS_STEP_MS).
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,8 +44,15 @@ public:
     }
     QString data() const { return path("data/tovek2002"); }
 
-    toolrun::Run tool(const QStringList& arguments) const {
-        return toolrun::run(m_dir.path(), arguments);
+    toolrun::Run tool(const QStringList& arguments, int stepMs = 0) const {
+        return toolrun::run(m_dir.path(), arguments, stepEnvironment(stepMs));
+    }
+
+    // What makes the tool wait stepMs before each step of its stages; nothing when 0.
+    static QProcessEnvironment stepEnvironment(int stepMs) {
+        QProcessEnvironment env;
+        if (stepMs > 0) env.insert("TOVEK_PROGRESS_STEP_MS", QString::number(stepMs));
+        return env;
     }
 
 private:
@@ -58,10 +68,10 @@ struct TerminalRun {
     qint64 ms = 0;
 };
 
-// Runs the tool with its standard error on a pseudo-terminal 100 columns wide. Once the terminal
-// shows interruptAt, the tool is interrupted: Ctrl+C typed on the terminal for SIGINT, the
-// signal sent to it otherwise.
-TerminalRun onTerminal(const Home& home, const QStringList& arguments,
+// Runs the tool with its standard error on a pseudo-terminal 100 columns wide, waiting stepMs
+// before each step of its stages. Once the terminal shows interruptAt, the tool is interrupted:
+// Ctrl+C typed on the terminal for SIGINT, the signal sent to it otherwise.
+TerminalRun onTerminal(const Home& home, const QStringList& arguments, int stepMs = 0,
                        const QByteArray& interruptAt = {}, int signal = SIGINT) {
     // Everything the child needs is made before the fork.
     const std::string program =
@@ -73,6 +83,7 @@ TerminalRun onTerminal(const Home& home, const QStringList& arguments,
     environment.insert("XDG_CONFIG_HOME", home.path("config"));
     environment.insert("XDG_DATA_HOME", home.path("data"));
     environment.insert("TERM", "xterm");
+    environment.insert(Home::stepEnvironment(stepMs));
     std::vector<std::string> env;
     for (const QString& e : environment.toStringList()) env.push_back(e.toStdString());
     std::vector<char*> argv, envp;
@@ -127,18 +138,6 @@ TerminalRun onTerminal(const Home& home, const QStringList& arguments,
 const QRegularExpression kBar(
     R"(\r(\w+) \[[#.]{10,}\] (\d+(?:\.\d)?) / (\d+(?:\.\d)?) (records|MB)  (\d+(?:\.\d)?)(?: MB)?/s  (\d+:\d\d) left\x1b\[K)");
 
-// Makes the register grow by about megabytes of free pages, which a copy copies too: a register
-// that shrank keeps its size.
-void grow(const QString& file, int megabytes) {
-    QProcess p;
-    p.start("sqlite3", {file, QString("CREATE TABLE Ballast(b); INSERT INTO Ballast SELECT "
-                                      "zeroblob(1048576) FROM generate_series(1, %1); DROP TABLE "
-                                      "Ballast; PRAGMA wal_checkpoint(TRUNCATE);")
-                                  .arg(megabytes)});
-    QVERIFY(p.waitForFinished(120 * 1000));
-    QCOMPARE(p.exitCode(), 0);
-}
-
 // A CSV file of n records with a surname and a name each.
 void writeCsv(const QString& path, int n) {
     QByteArray bytes = "Soyadi,Adi\r\n";
@@ -146,24 +145,26 @@ void writeCsv(const QString& path, int n) {
     toolrun::writeFile(path, bytes);
 }
 
-// Makes a home for a command: "register" makes one of 20000 records; "big" makes it grow to
-// some hundreds of megabytes besides, which take a second to copy; "backup" backs a big one up
-// into HOME/yedek; "csv" writes HOME/kayit.csv with 60000 records into an empty register, "long
-// csv" with 300000, which take a while to check.
+void setUp(const Home& home, const QString& what);
+
+// Makes a home for a command: "register" makes one of 20000 records, "small register" one of
+// 1000; "backup" backs the register of 20000 up into HOME/yedek; "csv" writes HOME/kayit.csv with
+// 1000 records into an empty register.
 void make(const Home& home, const QString& what) {
+    if (what == "backup") {
+        setUp(home, "register");
+        QCOMPARE(home.tool({"backup", home.path("yedek")}).exitCode, 0);
+        return;
+    }
     QCOMPARE(home.tool({"init"}).exitCode, 0);
-    if (what == "csv") return writeCsv(home.path("kayit.csv"), 60000);
-    if (what == "long csv") return writeCsv(home.path("kayit.csv"), 300000);
+    if (what == "csv") return writeCsv(home.path("kayit.csv"), 1000);
     if (what == "empty") return;
-    QCOMPARE(home.tool({"demo", "--records", "20000"}).exitCode, 0);
-    if (what == "register") return;
-    grow(QDir(home.data()).filePath(tables::kRecordTable), 600);
-    if (what == "big") return;
-    QCOMPARE(home.tool({"backup", home.path("yedek")}).exitCode, 0);
+    QCOMPARE(home.tool({"demo", "--records", what == "small register" ? "1000" : "20000"}).exitCode,
+             0);
 }
 
 // Sets a home up for a command as make() does. Each kind is made once, in a home kept until the
-// test ends, and copied from there: copying the big register takes a fraction of making it.
+// test ends, and copied from there: copying a register takes a fraction of making it.
 void setUp(const Home& home, const QString& what) {
     static std::map<QString, std::unique_ptr<Home>> made;
     std::unique_ptr<Home>& from = made[what];
@@ -172,13 +173,12 @@ void setUp(const Home& home, const QString& what) {
         make(*from, what);
     }
     QCOMPARE(home.tool({"init"}).exitCode, 0);
-    // The register's files and the backup (no absolute path inside), and the CSV file; the
-    // grown register is mostly free pages of zeros, copied as holes.
+    // The register's files and the backup (no absolute path inside), and the CSV file.
     QProcess cp;
     cp.start("sh", {"-c",
-                    "cp -a --sparse=always \"$1\"/. \"$2\"/ && "
+                    "cp -a \"$1\"/. \"$2\"/ && "
                     "for f in kayit.csv yedek; do [ ! -e \"$3/$f\" ] || "
-                    "cp -a --sparse=always \"$3/$f\" \"$4/\"; done",
+                    "cp -a \"$3/$f\" \"$4/\"; done",
                     "sh", from->data(), home.data(), from->path(), home.path()});
     QVERIFY(cp.waitForFinished(120 * 1000));
     QCOMPARE(cp.exitCode(), 0);
@@ -232,29 +232,70 @@ private slots:
     void backupWhileAnotherProgramSaves();
 };
 
+// The tool's waits before each step: one of a record, so that a stage of 1000 records lasts a
+// second; one of a batch (1024 pages of a copy, 256 records of a report), so that the copy of
+// the register of 20000 records (its first table in four batches, the last not counted) or a
+// report of 1000 records lasts long enough to be drawn, and to be interrupted in its middle
+// whatever the load of the machine.
+constexpr int kRecordStepMs = 1;
+constexpr int kBatchStepMs = 250;
+constexpr int kInterruptedBatchStepMs = 1000;
+
 void TestProgress::commands_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("finalLine");  // a pattern; HOME stands for the home
+    QTest::addColumn<int>("stepMs");         // the tool's wait before each step
 
-    QTest::newRow("demo") << "empty" << QStringList{"demo", "--records", "60000"}
-                          << "^appended 60000 records to HOME/data/tovek2002/TakipData.DB$";
-    QTest::newRow("import-csv") << "csv" << QStringList{"import-csv", "TakipData.DB", "kayit.csv"}
-                                << "^imported 60000 records into "
-                                   "HOME/data/tovek2002/TakipData.DB$";
-    QTest::newRow("export-csv")
-        << "register" << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
-        << "^exported 20000 records from HOME/data/tovek2002/TakipData.DB to kayit.csv$";
-    QTest::newRow("export-xlsx") << "register"
-                                 << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
-                                 << "^exported 20000 records of TakipData.DB to HOME/kayit.xlsx$";
-    QTest::newRow("backup") << "big" << QStringList{"backup", "yedek"}
-                            << "^copied HOME/data/tovek2002/TakipData.DB to "
-                               "HOME/yedek/TakipData.DB\ncopied .*SucData.db$";
-    QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
-                             << "^kept the register as it was in .*\nrestored .*\nrestored .*$";
-    QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
-                            << "^wrote \\d+ pages to liste.pdf$";
+    struct Command {
+        const char* name;
+        QString setup;
+        QStringList arguments;
+        QString finalLine;
+        int stepMs;
+    };
+    const Command commands[] = {
+        {"demo",
+         "empty",
+         {"demo", "--records", "1000"},
+         "^appended 1000 records to HOME/data/tovek2002/TakipData.DB$",
+         kRecordStepMs},
+        {"import-csv",
+         "csv",
+         {"import-csv", "TakipData.DB", "kayit.csv"},
+         "^imported 1000 records into HOME/data/tovek2002/TakipData.DB$",
+         kRecordStepMs},
+        {"export-csv",
+         "small register",
+         {"export-csv", "TakipData.DB", "kayit.csv"},
+         "^exported 1000 records from HOME/data/tovek2002/TakipData.DB to kayit.csv$",
+         kRecordStepMs},
+        {"export-xlsx",
+         "small register",
+         {"export-xlsx", "TakipData.DB", "kayit.xlsx"},
+         "^exported 1000 records of TakipData.DB to HOME/kayit.xlsx$",
+         kRecordStepMs},
+        {"backup",
+         "register",
+         {"backup", "yedek"},
+         "^copied HOME/data/tovek2002/TakipData.DB to HOME/yedek/TakipData.DB\ncopied "
+         ".*SucData.db$",
+         kBatchStepMs},
+        {"restore",
+         "backup",
+         {"restore", "yedek"},
+         "^kept the register as it was in .*\nrestored .*\nrestored .*$",
+         kBatchStepMs},
+        {"report",
+         "small register",
+         {"report", "list", "--pdf", "liste.pdf"},
+         "^wrote \\d+ pages to liste.pdf$",
+         kBatchStepMs},
+    };
+    // Run in parts side by side, each part has its share of the rows.
+    for (int i = 0; i < int(std::size(commands)); ++i)
+        if (const Command& c = commands[i]; testmain::part().has(i))
+            QTest::newRow(c.name) << c.setup << c.arguments << c.finalLine << c.stepMs;
 }
 
 // The bar is drawn a few times, at most five a second, and taken away; the standard output
@@ -263,9 +304,10 @@ void TestProgress::barOnATerminal() {
     QFETCH(QString, setup);
     QFETCH(QStringList, arguments);
     QFETCH(QString, finalLine);
+    QFETCH(int, stepMs);
     Home home;
     setUp(home, setup);
-    const TerminalRun run = onTerminal(home, arguments);
+    const TerminalRun run = onTerminal(home, arguments, stepMs);
     QCOMPARE(run.exitCode, 0);
 
     const QString terminal = QString::fromUtf8(run.terminal);
@@ -292,17 +334,19 @@ void TestProgress::onlyTheFinalLineElsewhere() {
     QFETCH(QString, setup);
     QFETCH(QStringList, arguments);
     QFETCH(QString, finalLine);
+    QFETCH(int, stepMs);
 
     Home piped;
     setUp(piped, setup);
-    const toolrun::Run run = piped.tool(arguments);
+    const toolrun::Run run = piped.tool(arguments, stepMs);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QVERIFY2(isFinalLine(run.out, finalLine, piped), run.out.constData());
 
     Home quiet;
     setUp(quiet, setup);
-    const TerminalRun onTerminalQuietly = onTerminal(quiet, arguments + QStringList{"--quiet"});
+    const TerminalRun onTerminalQuietly =
+        onTerminal(quiet, arguments + QStringList{"--quiet"}, stepMs);
     QCOMPARE(onTerminalQuietly.exitCode, 0);
     QCOMPARE(onTerminalQuietly.terminal, QByteArray());
     QVERIFY2(isFinalLine(onTerminalQuietly.out, finalLine, quiet),
@@ -333,12 +377,12 @@ void TestProgress::interruptedImportChangesNothing() {
     QFETCH(int, exitCode);
     QFETCH(QByteArray, message);
     Home home;
-    setUp(home, "long csv");
+    setUp(home, "csv");
     QCOMPARE(home.tool({"demo", "--records", "5"}).exitCode, 0);
     const QStringList before = entriesOf(home.data());
 
     const TerminalRun run =
-        onTerminal(home, {"import-csv", "TakipData.DB", "kayit.csv"}, stage, signal);
+        onTerminal(home, {"import-csv", "TakipData.DB", "kayit.csv"}, kRecordStepMs, stage, signal);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.terminal.endsWith("\r\x1b[K" + message) ||
                  run.terminal.endsWith("\r\x1b[K^C" + message),
@@ -349,7 +393,7 @@ void TestProgress::interruptedImportChangesNothing() {
     QCOMPARE(entriesOf(home.data()), before);
 
     QCOMPARE(home.tool({"import-csv", "TakipData.DB", "kayit.csv"}).exitCode, 0);
-    QCOMPARE(countOf(home.data()), 300005);
+    QCOMPARE(countOf(home.data()), 1005);
     QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
     QCOMPARE(entriesOf(home.data()), before);
 }
@@ -366,8 +410,9 @@ void TestProgress::interruptedBackupLeavesNothing() {
     QFETCH(int, signal);
     QFETCH(int, exitCode);
     Home home;
-    setUp(home, "big");
-    const TerminalRun run = onTerminal(home, {"backup", "yedek"}, "\rcopying [", signal);
+    setUp(home, "register");
+    const TerminalRun run =
+        onTerminal(home, {"backup", "yedek"}, kInterruptedBatchStepMs, "\rcopying [", signal);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.terminal.contains("tovek-db: interrupted ("),
              qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
@@ -384,16 +429,17 @@ void TestProgress::interruptedWritesNoFile_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("stage");
+    QTest::addColumn<int>("stepMs");
     QTest::newRow("export-csv") << "register"
                                 << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
-                                << QByteArray("\rexporting [");
+                                << QByteArray("\rexporting [") << 0;
     QTest::newRow("export-xlsx") << "register"
                                  << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
-                                 << QByteArray("\rexporting [");
+                                 << QByteArray("\rexporting [") << 0;
     QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
-                            << QByteArray("\rcomposing [");
+                            << QByteArray("\rcomposing [") << 0;
     QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
-                             << QByteArray("\rcopying [");
+                             << QByteArray("\rcopying [") << kInterruptedBatchStepMs;
 }
 
 // Ctrl+C in the middle of a command that writes a file or restores a backup: no file of it, whole
@@ -402,6 +448,7 @@ void TestProgress::interruptedWritesNoFile() {
     QFETCH(QString, setup);
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, stage);
+    QFETCH(int, stepMs);
     Home home;
     setUp(home, setup);
     QCOMPARE(home.tool({"demo", "--records", "7"}).exitCode, 0);
@@ -409,7 +456,7 @@ void TestProgress::interruptedWritesNoFile() {
     inHome.sort();
     const QStringList besideTheRegister = entriesOf(home.data());
 
-    const TerminalRun run = onTerminal(home, arguments, stage);
+    const TerminalRun run = onTerminal(home, arguments, stepMs, stage);
     QCOMPARE(run.exitCode, 130);
     QVERIFY2(run.terminal.endsWith("tovek-db: interrupted (SIGINT); nothing was changed\r\n"),
              qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
@@ -428,7 +475,7 @@ void TestProgress::interruptedExportToTheOutputSaysSo() {
     Home home;
     setUp(home, "register");
     const TerminalRun run =
-        onTerminal(home, {"export-csv", "TakipData.DB", "--lossy"}, "\rexporting [#");
+        onTerminal(home, {"export-csv", "TakipData.DB", "--lossy"}, 0, "\rexporting [#");
     QCOMPARE(run.exitCode, 130);
     const QByteArray said = run.out.isEmpty()
                                 ? "tovek-db: interrupted (SIGINT); nothing was changed\r\n"
@@ -442,10 +489,10 @@ void TestProgress::interruptedExportToTheOutputSaysSo() {
 
 // The copy goes in steps, for the bar; a save by another program between two steps starts it
 // over. Another program saving record after record all the while keeps the backup neither from
-// ending nor from being whole.
+// ending nor from being whole. Each step waits, so that saves come between them.
 void TestProgress::backupWhileAnotherProgramSaves() {
     Home home;
-    setUp(home, "big");
+    setUp(home, "register");
     // A loop of saves piped into the sqlite3 shell, until both are stopped.
     QProcess saves, saver;
     saves.setStandardOutputProcess(&saver);
@@ -456,7 +503,8 @@ void TestProgress::backupWhileAnotherProgramSaves() {
                 {"-cmd", ".timeout 10000", QDir(home.data()).filePath(tables::kRecordTable)});
     QVERIFY(saves.waitForStarted() && saver.waitForStarted());
     QTest::qWait(500);
-    const toolrun::Run run = toolrun::run(home.path(), {"backup", "yedek"}, {}, {}, 60 * 1000);
+    const toolrun::Run run = toolrun::run(home.path(), {"backup", "yedek"},
+                                          Home::stepEnvironment(kBatchStepMs), {}, 60 * 1000);
     saves.kill();
     saver.kill();
     saves.waitForFinished();

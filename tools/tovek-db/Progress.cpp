@@ -29,6 +29,17 @@ void onSignal(int signal) {
     g_signal = signal;
 }
 
+// TOVEK_PROGRESS_STEP_MS makes each step of a stage wait that long first, so that a test can
+// interrupt a stage of a small input in its middle. A signal ends the wait.
+void waitForTests() {
+    static const int ms = [] {
+        bool ok = false;
+        const int set = qEnvironmentVariableIntValue("TOVEK_PROGRESS_STEP_MS", &ok);
+        return ok && set > 0 ? set : 0;
+    }();
+    for (int left = ms; left > 0 && g_signal == 0; left -= 5) ::usleep(1000 * std::min(left, 5));
+}
+
 int terminalWidth() {
     winsize size{};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -92,6 +103,7 @@ void Progress::begin(const QString& stage, qint64 total, Unit unit) {
 }
 
 void Progress::advance(qint64 done) {
+    waitForTests();
     checkInterrupted();
     m_done = done;
     if (m_shown && m_started.elapsed() - m_lastDraw >= kRedrawMs) draw();

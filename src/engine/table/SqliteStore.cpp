@@ -638,7 +638,9 @@ void backup(const QString& path, const QString& targetPath,
             try {
                 const int total = sqlite3_backup_pagecount(b);
                 const int done = total - sqlite3_backup_remaining(b);
-                if (done < std::exchange(copied, done)) pagesPerStep = -1;
+                // A step that got no further than the one before started over, also when each
+                // step starts over: another program saving more often than a step takes.
+                if (done <= std::exchange(copied, done)) pagesPerStep = -1;
                 progress(done, total);
             } catch (...) {
                 sqlite3_backup_finish(b);
