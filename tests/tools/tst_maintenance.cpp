@@ -25,10 +25,20 @@
 
 namespace {
 
+// The kills of each command, shared among the parts of the test that CTest runs side by side;
+// each part has a seed of its own.
 constexpr int kKills = 100;
-// A kill that comes after the command has finished does not count; the tries are bounded by
-// number, not by time, so a busy machine makes the test slower, never failing.
-constexpr int kTries = 20 * kKills;
+
+// This part's share of the kills. A kill that comes after the command has finished does not
+// count; the tries are bounded by number (twenty per kill), not by time, so a busy machine makes
+// the test slower, never failing.
+int killsOfThisPart() {
+    return testmain::part().share(kKills);
+}
+
+std::mt19937 randomOfThisPart(unsigned seed) {
+    return std::mt19937(seed + unsigned(testmain::part().index));
+}
 
 struct Run {
     int exitCode = -1;
@@ -200,9 +210,10 @@ void TestMaintenance::initLeavesABrokenFileAlone() {
 // Killed while it makes the tables, init leaves each table file sound or absent, never a file
 // without its table; the next init completes the register and cleans up after the killed ones.
 void TestMaintenance::initKilledAtRandom() {
-    std::mt19937 random(20261221);
+    std::mt19937 random = randomOfThisPart(20261221);
+    const int wanted = killsOfThisPart();
     int kills = 0;
-    for (int tries = 0; kills < kKills && tries < kTries; ++tries) {
+    for (int tries = 0; kills < wanted && tries < 20 * wanted; ++tries) {
         Home home;
         if (!killedAtRandom(home, {"init"}, 40, random)) continue;
         ++kills;
@@ -216,7 +227,7 @@ void TestMaintenance::initKilledAtRandom() {
         QCOMPARE(countOf(home.data(), tables::kRecordTable), 0);
         QCOMPARE(entriesOf(home.data()), QStringList({"SucData.db", "TakipData.DB"}));
     }
-    QCOMPARE(kills, kKills);
+    QCOMPARE(kills, wanted);
 }
 
 void TestMaintenance::backupGoesIntoANewOrEmptyFolder() {
@@ -253,9 +264,10 @@ void TestMaintenance::backupKilledAtRandom() {
     QCOMPARE(home.tool({"backup", home.path("ölçü")}).exitCode, 0);
     const int maxMs = std::max(5, int(once.elapsed() * 3 / 2));
 
-    std::mt19937 random(1221);
+    std::mt19937 random = randomOfThisPart(1221);
+    const int wanted = killsOfThisPart();
     int kills = 0, whole = 0;
-    for (int i = 0; kills < kKills && i < kTries; ++i) {
+    for (int i = 0; kills < wanted && i < 20 * wanted; ++i) {
         const QString target = home.path(QString("yedek/%1").arg(i));
         if (!killedAtRandom(home, {"backup", target}, maxMs, random)) continue;
         ++kills;
@@ -270,7 +282,7 @@ void TestMaintenance::backupKilledAtRandom() {
         QCOMPARE(countOf(target, tables::kRecordTable), 3000);
         QCOMPARE(countOf(target, tables::kCrimeTable), int(commonCrimeNames().size()));
     }
-    QCOMPARE(kills, kKills);
+    QCOMPARE(kills, wanted);
     qInfo("%d of %d killed backups had finished", whole, kills);
     // The retries removed what the killed backups had left beside their targets.
     QCOMPARE(entriesOf(home.path("yedek")).filter("backup"), QStringList());
@@ -349,9 +361,10 @@ void TestMaintenance::restoreKilledAtRandom() {
     QCOMPARE(home.tool({"restore", r.backup}).exitCode, 0);
     const int maxMs = std::max(5, int(once.elapsed() * 3 / 2));
 
-    std::mt19937 random(2112);
+    std::mt19937 random = randomOfThisPart(2112);
+    const int wanted = killsOfThisPart();
     int kills = 0;
-    for (int tries = 0; kills < kKills && tries < kTries; ++tries) {
+    for (int tries = 0; kills < wanted && tries < 20 * wanted; ++tries) {
         QVERIFY(r.changeRegister());
         const QStringList before = r.previousFolders();
         if (!killedAtRandom(home, {"restore", r.backup}, maxMs, random)) {
@@ -377,7 +390,7 @@ void TestMaintenance::restoreKilledAtRandom() {
         QCOMPARE(records, 1);
         QCOMPARE(crimes, 1);
     }
-    QCOMPARE(kills, kKills);
+    QCOMPARE(kills, wanted);
 }
 
 // The register holds personal data: what the tool makes, the journal files of a table the
