@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -99,16 +101,42 @@ QStringList entriesOf(const QString& directory) {
 using toolrun::readFile;
 using toolrun::writeFile;
 
-// Starts the tool and kills it after a random delay of up to maxMs; false when it ended first.
-bool killedAtRandom(const Home& home, const QStringList& arguments, int maxMs,
+// How late the random kills of a command come: up to half again as long as the quickest whole
+// run seen, so that a run slowed by a busy moment of the machine does not widen the range, and
+// fill the test with kills that come too late, for the rest of it.
+class KillRange {
+public:
+    explicit KillRange(int maxMs = std::numeric_limits<int>::max()) : m_maxMs(maxMs) {}
+    int maxMs() const { return m_maxMs; }
+    void tookAtMost(qint64 ms) { m_maxMs = std::min(m_maxMs, std::max(5, int(ms * 3 / 2))); }
+
+    // Runs the tool to its end and counts the run.
+    Run timed(const Home& home, const QStringList& arguments) {
+        QElapsedTimer time;
+        time.start();
+        const Run run = home.tool(arguments);
+        tookAtMost(time.elapsed());
+        return run;
+    }
+
+private:
+    int m_maxMs;
+};
+
+// Starts the tool and kills it after a random delay within range; false when it ended first,
+// which narrows the range.
+bool killedAtRandom(const Home& home, const QStringList& arguments, KillRange& range,
                     std::mt19937& random) {
     const std::unique_ptr<QProcess> p = home.start(arguments);
     if (!p->waitForStarted()) return false;
-    QThread::usleep(std::uniform_int_distribution<int>(0, maxMs * 1000)(random));
+    const int delayUs = std::uniform_int_distribution<int>(0, range.maxMs() * 1000)(random);
+    QThread::usleep(delayUs);
     const bool running = p->state() == QProcess::Running;
     p->kill();
     p->waitForFinished();
-    return running && p->exitStatus() == QProcess::CrashExit;
+    const bool killed = running && p->exitStatus() == QProcess::CrashExit;
+    if (!killed && p->exitStatus() == QProcess::NormalExit) range.tookAtMost(delayUs / 1000);
+    return killed;
 }
 
 // Runs the sqlite3 shell on a table file.
@@ -212,10 +240,11 @@ void TestMaintenance::initLeavesABrokenFileAlone() {
 void TestMaintenance::initKilledAtRandom() {
     std::mt19937 random = randomOfThisPart(20261221);
     const int wanted = killsOfThisPart();
+    KillRange range(40);
     int kills = 0;
     for (int tries = 0; kills < wanted && tries < 20 * wanted; ++tries) {
         Home home;
-        if (!killedAtRandom(home, {"init"}, 40, random)) continue;
+        if (!killedAtRandom(home, {"init"}, range, random)) continue;
         ++kills;
         for (const QString table : {tables::kRecordTable, tables::kCrimeTable}) {
             const QString path = QDir(home.data()).filePath(table);
@@ -258,24 +287,22 @@ void TestMaintenance::backupKilledAtRandom() {
     Home home;
     QCOMPARE(home.tool({"init"}).exitCode, 0);
     QCOMPARE(home.tool({"demo", "--records", "3000"}).exitCode, 0);
-    // How long one backup takes here sets the range of the kills.
-    QElapsedTimer once;
-    once.start();
-    QCOMPARE(home.tool({"backup", home.path("ölçü")}).exitCode, 0);
-    const int maxMs = std::max(5, int(once.elapsed() * 3 / 2));
+    // How long a backup takes here sets the range of the kills.
+    KillRange range;
+    QCOMPARE(range.timed(home, {"backup", home.path("ölçü")}).exitCode, 0);
 
     std::mt19937 random = randomOfThisPart(1221);
     const int wanted = killsOfThisPart();
     int kills = 0, whole = 0;
     for (int i = 0; kills < wanted && i < 20 * wanted; ++i) {
         const QString target = home.path(QString("yedek/%1").arg(i));
-        if (!killedAtRandom(home, {"backup", target}, maxMs, random)) continue;
+        if (!killedAtRandom(home, {"backup", target}, range, random)) continue;
         ++kills;
         if (QFile::exists(target)) {
             ++whole;
             QCOMPARE(entriesOf(target), QStringList({"SucData.db", "TakipData.DB"}));
         } else {
-            QVERIFY2(home.tool({"backup", target}).exitCode == 0, qPrintable(target));
+            QVERIFY2(range.timed(home, {"backup", target}).exitCode == 0, qPrintable(target));
         }
         for (const QString table : {tables::kRecordTable, tables::kCrimeTable})
             QCOMPARE(problemsOf(QDir(target).filePath(table), table), QStringList());
@@ -356,10 +383,8 @@ void TestMaintenance::restoreKilledAtRandom() {
     Home home;
     Restorable r(home);
     QVERIFY(r.make());
-    QElapsedTimer once;
-    once.start();
-    QCOMPARE(home.tool({"restore", r.backup}).exitCode, 0);
-    const int maxMs = std::max(5, int(once.elapsed() * 3 / 2));
+    KillRange range;
+    QCOMPARE(range.timed(home, {"restore", r.backup}).exitCode, 0);
 
     std::mt19937 random = randomOfThisPart(2112);
     const int wanted = killsOfThisPart();
@@ -367,12 +392,12 @@ void TestMaintenance::restoreKilledAtRandom() {
     for (int tries = 0; kills < wanted && tries < 20 * wanted; ++tries) {
         QVERIFY(r.changeRegister());
         const QStringList before = r.previousFolders();
-        if (!killedAtRandom(home, {"restore", r.backup}, maxMs, random)) {
+        if (!killedAtRandom(home, {"restore", r.backup}, range, random)) {
             r.isTheBackup();
             continue;
         }
         ++kills;
-        const Run again = home.tool({"restore", r.backup});
+        const Run again = range.timed(home, {"restore", r.backup});
         QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
         r.isTheBackup();
         QCOMPARE(entriesOf(home.data()).filter(".restore-"), QStringList());
