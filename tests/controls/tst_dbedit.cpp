@@ -104,6 +104,8 @@ private slots:
     void numberBoxTakesOnlyNumberCharacters();
     void numberBoxTakesWhatItShows_data();
     void numberBoxTakesWhatItShows();
+    void numberBoxOnPost_data();
+    void numberBoxOnPost();
     void textBoxTakesEveryCharacter();
     void length_data();
     void length();
@@ -578,6 +580,114 @@ void TestDBEdit::numberBoxTakesWhatItShows() {
     QCOMPARE(errorOf([&] { f.source.post(); }), QString());
     QCOMPARE(f.db.openRecordTable()->fieldByName(field)->value(), QVariant(taken));
     QCOMPARE(f.edit->text(), shown);
+}
+
+// What a number box holds after text typed, pasted or committed by an input method into a new
+// record, and what a post makes of it: the value stored and then shown, or the refusal, the text
+// kept in the box and nothing stored.
+void TestDBEdit::numberBoxOnPost_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Entry>("how");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");    // what the box holds before the post
+    QTest::addColumn<QString>("message");  // the refusal, or empty
+    QTest::addColumn<QVariant>("stored");  // the value read back when taken
+    QTest::addColumn<QString>("after");    // what the box shows for the saved value
+    const QLocale tr = kTurkish, en = kEnglish;
+    const auto taken = [](const char* name, const QLocale& locale, const char* field, Entry how,
+                          const QString& input, const QString& shown, double stored,
+                          const QString& after) {
+        QTest::newRow(name) << locale << QString(field) << how << input << shown << QString()
+                            << QVariant(stored) << after;
+    };
+    const auto refused = [](const char* name, const QLocale& locale, const char* field, Entry how,
+                            const QString& input, const QString& shown) {
+        QTest::newRow(name) << locale << QString(field) << how << input << shown
+                            << QStringLiteral(
+                                   "'%1' is not a valid floating point value for field '%2'")
+                                   .arg(shown, QLatin1String(field))
+                            << QVariant() << QString();
+    };
+    const Entry typed = Entry::Typed, pasted = Entry::Pasted;
+    const QString whole308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+    const QString emoji = QStringLiteral("\U0001F600");  // a surrogate pair
+
+    taken("typed letters are dropped", tr, "Tckimlikno", typed, "1a2b3", "123", 123, "123");
+    QTest::newRow("committed emoji is dropped, the field stays empty")
+        << tr << "Tckimlikno" << Entry::Committed << emoji << "" << QString() << QVariant() << "";
+    taken("a plus sign", tr, "Tckimlikno", typed, "+5", "+5", 5, "5");
+    taken("a minus sign", tr, "Tckimlikno", typed, "-5", "-5", -5, "-5");
+    taken("eleven nines", tr, "Tckimlikno", typed, "99999999999", "99999999999", 99999999999.0,
+          "99999999999");
+    taken("typed past 11 characters: the first 11", tr, "Tckimlikno", typed, "123456789012345",
+          "12345678901", 12345678901.0, "12345678901");
+    taken("the largest power of ten", tr, "Tckimlikno", typed, "1e308", "1e308", 1e308, "1E308");
+    taken("the largest power of ten, as a whole number", tr, "Tckimlik1", typed, "1e308", "1e308",
+          1e308, whole308);
+    taken("a huge negative, as a whole number", tr, "Tckimlik3", typed, "-1e20", "-1e20", -1e20,
+          "-100000000000000000000");
+    taken("a Turkish fraction", tr, "Tckimlikno", typed, "5,25", "5,25", 5.25, "5,25");
+    taken("an English fraction", en, "Tckimlikno", typed, "5.25", "5.25", 5.25, "5.25");
+    taken("below minus one half, as a whole number, Turkish", tr, "Tckimlik2", typed, "-0,4",
+          "-0,4", -0.4, "0");
+    taken("below minus one half, as a whole number, English", en, "Tckimlik2", typed, "-0.4",
+          "-0.4", -0.4, "0");
+    taken("a fraction rounds in a whole-number box, Turkish", tr, "Tckimlik0", typed, "2,5", "2,5",
+          2.5, "3");
+    taken("a fraction rounds in a whole-number box, English", en, "Tckimlik0", typed, "2.5", "2.5",
+          2.5, "3");
+    taken("pasted 100000 digits: the first 11", tr, "Tckimlikno", pasted,
+          QString(100000, QLatin1Char('7')), "77777777777", 77777777777.0, "77777777777");
+    refused("several separators, Turkish", tr, "Tckimlikno", typed, "1,2,3", "1,2,3");
+    refused("several separators, English", en, "Tckimlikno", typed, "1.2.3", "1.2.3");
+    refused("two signs", tr, "Tckimlikno", typed, "+-5", "+-5");
+    refused("a sign at the end", tr, "Tckimlik4", typed, "5-", "5-");
+    refused("a sign alone", tr, "Tckimlikno", typed, "-", "-");
+    refused("a separator alone, Turkish", tr, "Tckimlik9", typed, ",", ",");
+    refused("a separator alone, English", en, "Tckimlik9", typed, ".", ".");
+    refused("an exponent letter alone", tr, "Tckimlik0", typed, "E", "E");
+    refused("an exponent without digits", tr, "Tckimlikno", typed, "1e", "1e");
+    refused("beyond the largest float", tr, "Tckimlikno", typed, "1e309", "1e309");
+    refused("beyond the largest float, negative", tr, "Tckimlik5", typed, "-1e309", "-1e309");
+    refused("pasted NaN", tr, "Tckimlikno", pasted, "NaN", "NaN");
+    refused("pasted inf", tr, "Tckimlik6", pasted, "inf", "inf");
+    refused("pasted letters", tr, "Tckimlikno", pasted, "12abc", "12abc");
+    refused("pasted with a space inside", tr, "Tckimlikno", pasted, "123 456", "123 456");
+    refused("pasted with a TAB", tr, "Tckimlik7", pasted, "12\t3", "12\t3");
+    refused("pasted full-width digits", tr, "Tckimlikno", pasted, "１２３", "１２３");
+    refused("pasted hexadecimal", tr, "Tckimlik8", pasted, "0x1F", "0x1F");
+    refused("pasted with a point in Turkish", tr, "Tckimlikno", pasted, "1.5", "1.5");
+    refused("pasted with Turkish grouping", tr, "Tckimlikno", pasted, "1.234,5", "1.234,5");
+    refused("pasted with a comma in English", en, "Tckimlikno", pasted, "1,5", "1,5");
+}
+
+void TestDBEdit::numberBoxOnPost() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, field);
+    QFETCH(Entry, how);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, after);
+    const auto restore = numbersIn(locale);
+    Fixture f({}, field, 11);
+    f.table->append();
+    QVERIFY(f.focus());
+    enter(f.edit, input, how);
+    QCOMPARE(f.edit->text(), shown);
+    QCOMPARE(errorOf([&] { f.source.post(); }), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(f.table->state(), State::Insert);
+        QCOMPARE(f.edit->text(), shown);
+        QVERIFY(f.field(qPrintable(field))->isNull());
+        QCOMPARE(f.db.openRecordTable()->recordCount(), 0);
+        return;
+    }
+    QCOMPARE(f.table->state(), State::Browse);
+    QCOMPARE(f.db.openRecordTable()->fieldByName(field)->value(), stored);
+    QCOMPARE(f.edit->text(), after);
 }
 
 void TestDBEdit::textBoxTakesEveryCharacter() {

@@ -7,6 +7,7 @@
 // boxes are answered from the test.
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
+#include "TestInput.h"
 #include "TestMain.h"
 #include "TestProgram.h"
 
@@ -22,7 +23,6 @@
 #include "Unit7.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -41,9 +41,6 @@ namespace {
 
 const QString kMaskMessage =
     QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
-
-// How the text reaches the box: key presses, the clipboard, or an input method's commit.
-enum class Entry { Typed, Pasted, Committed };
 
 // A database of its own with the given records and crimes, the alias on it, and the windows.
 class Program : public TestProgram {
@@ -65,37 +62,6 @@ Table* records() {
     return Form5->Table1;
 }
 
-// Each character (a surrogate pair as one) as one key press carrying just the text, as a
-// keyboard or an input method delivers it: a tab or a line end typed this way is a character
-// in the box, not the key that moves the focus or saves.
-void typeCharacters(QWidget* widget, const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
-        i += n - 1;
-    }
-}
-
-void paste(QWidget* widget, const QString& text) {
-    QApplication::clipboard()->setText(text);
-    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
-}
-
-// Clicks into the box, as the user does, and puts the text in.
-void enter(QWidget* box, const QString& text, Entry how) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
-    box->setFocus(Qt::MouseFocusReason);
-    if (how == Entry::Typed) {
-        typeCharacters(box, text);
-    } else if (how == Entry::Pasted) {
-        paste(box, text);
-    } else {
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(box, &commit);
-    }
-}
-
 // The entry window open on a new record, as "Ekle" in the main window leaves it.
 [[nodiscard]] bool addRecord() {
     Form1->Ekle1->trigger();
@@ -110,7 +76,6 @@ QLineEdit* entryBox(const QString& name) {
 }
 
 const QLocale kTurkish(QLocale::Turkish, QLocale::Turkey);
-const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 const QString kEmoji = QStringLiteral("\U0001F600");  // outside the 16-bit range: a pair
 const QString kCjk = QStringLiteral("王小明");
@@ -290,6 +255,9 @@ void TestBadInput::textBoxes() {
 
 // The rows run in the users' Turkish locale; those about the decimal separator also in an
 // English one.
+// The character and value rules of number boxes are the box's own (tests/controls/tst_dbedit);
+// here each way in reaches them through the window: typing, pasting, an input method, and the
+// message box of a refusal, typed and pasted.
 void TestBadInput::numberBoxes_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("box");
@@ -299,74 +267,24 @@ void TestBadInput::numberBoxes_data() {
     QTest::addColumn<QString>("message");  // the refusal, or empty
     QTest::addColumn<QVariant>("stored");  // the value read back when taken
     QTest::addColumn<QString>("after");    // what the box shows for the saved value
-    const QLocale tr = kTurkish, en = kEnglish;
-    const auto taken = [](const char* name, const QLocale& locale, const char* box, Entry how,
-                          const QString& input, const QString& shown, double stored,
-                          const QString& after) {
-        QTest::newRow(name) << locale << QString(box) << how << input << shown << QString()
-                            << QVariant(stored) << after;
+    const QLocale tr = kTurkish;
+    const auto refusal = [](const char* shown, const char* field) {
+        return QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+            .arg(QString::fromUtf8(shown), QLatin1String(field));
     };
-    const auto refused = [](const char* name, const QLocale& locale, const char* box, Entry how,
-                            const QString& input, const QString& shown, const char* field) {
-        QTest::newRow(name) << locale << QString(box) << how << input << shown
-                            << QStringLiteral(
-                                   "'%1' is not a valid floating point value for field '%2'")
-                                   .arg(shown, QLatin1String(field))
-                            << QVariant() << QString();
-    };
-    const Entry typed = Entry::Typed, pasted = Entry::Pasted;
-    const QString whole308 = QStringLiteral("1") + QString(308, QLatin1Char('0'));
-
-    taken("typed letters are dropped", tr, "DBEdit11", typed, "1a2b3", "123", 123, "123");
+    QTest::newRow("typed letters are dropped") << tr << "DBEdit11" << Entry::Typed << "1a2b3"
+                                               << "123" << QString() << QVariant(123.0) << "123";
+    QTest::newRow("pasted 100000 digits: the first 11")
+        << tr << "DBEdit11" << Entry::Pasted << QString(100000, QLatin1Char('7')) << "77777777777"
+        << QString() << QVariant(77777777777.0) << "77777777777";
     QTest::newRow("committed emoji is dropped, the field stays empty")
         << tr << "DBEdit11" << Entry::Committed << kEmoji << "" << QString() << QVariant() << "";
-    taken("a plus sign", tr, "DBEdit11", typed, "+5", "+5", 5, "5");
-    taken("a minus sign", tr, "DBEdit11", typed, "-5", "-5", -5, "-5");
-    taken("eleven nines", tr, "DBEdit11", typed, "99999999999", "99999999999", 99999999999.0,
-          "99999999999");
-    taken("typed past 11 characters: the first 11", tr, "DBEdit11", typed, "123456789012345",
-          "12345678901", 12345678901.0, "12345678901");
-    taken("the largest power of ten", tr, "DBEdit11", typed, "1e308", "1e308", 1e308, "1E308");
-    taken("the largest power of ten, as a whole number", tr, "DBEdit37", typed, "1e308", "1e308",
-          1e308, whole308);
-    taken("a huge negative, as a whole number", tr, "DBEdit39", typed, "-1e20", "-1e20", -1e20,
-          "-100000000000000000000");
-    taken("a Turkish fraction", tr, "DBEdit11", typed, "5,25", "5,25", 5.25, "5,25");
-    taken("an English fraction", en, "DBEdit11", typed, "5.25", "5.25", 5.25, "5.25");
-    taken("below minus one half, as a whole number, Turkish", tr, "DBEdit38", typed, "-0,4", "-0,4",
-          -0.4, "0");
-    taken("below minus one half, as a whole number, English", en, "DBEdit38", typed, "-0.4", "-0.4",
-          -0.4, "0");
-    taken("a fraction rounds in a whole-number box, Turkish", tr, "DBEdit46", typed, "2,5", "2,5",
-          2.5, "3");
-    taken("a fraction rounds in a whole-number box, English", en, "DBEdit46", typed, "2.5", "2.5",
-          2.5, "3");
-    taken("pasted 100000 digits: the first 11", tr, "DBEdit11", pasted,
-          QString(100000, QLatin1Char('7')), "77777777777", 77777777777.0, "77777777777");
-    refused("several separators, Turkish", tr, "DBEdit11", typed, "1,2,3", "1,2,3", "Tckimlikno");
-    refused("several separators, English", en, "DBEdit11", typed, "1.2.3", "1.2.3", "Tckimlikno");
-    refused("two signs", tr, "DBEdit11", typed, "+-5", "+-5", "Tckimlikno");
-    refused("a sign at the end", tr, "DBEdit40", typed, "5-", "5-", "Tckimlik4");
-    refused("a sign alone", tr, "DBEdit11", typed, "-", "-", "Tckimlikno");
-    refused("a separator alone, Turkish", tr, "DBEdit45", typed, ",", ",", "Tckimlik9");
-    refused("a separator alone, English", en, "DBEdit45", typed, ".", ".", "Tckimlik9");
-    refused("an exponent letter alone", tr, "DBEdit46", typed, "E", "E", "Tckimlik0");
-    refused("an exponent without digits", tr, "DBEdit11", typed, "1e", "1e", "Tckimlikno");
-    refused("beyond the largest float", tr, "DBEdit11", typed, "1e309", "1e309", "Tckimlikno");
-    refused("beyond the largest float, negative", tr, "DBEdit41", typed, "-1e309", "-1e309",
-            "Tckimlik5");
-    refused("pasted NaN", tr, "DBEdit11", pasted, "NaN", "NaN", "Tckimlikno");
-    refused("pasted inf", tr, "DBEdit42", pasted, "inf", "inf", "Tckimlik6");
-    refused("pasted letters", tr, "DBEdit11", pasted, "12abc", "12abc", "Tckimlikno");
-    refused("pasted with a space inside", tr, "DBEdit11", pasted, "123 456", "123 456",
-            "Tckimlikno");
-    refused("pasted with a TAB", tr, "DBEdit43", pasted, "12\t3", "12\t3", "Tckimlik7");
-    refused("pasted full-width digits", tr, "DBEdit11", pasted, "１２３", "１２３", "Tckimlikno");
-    refused("pasted hexadecimal", tr, "DBEdit44", pasted, "0x1F", "0x1F", "Tckimlik8");
-    refused("pasted with a point in Turkish", tr, "DBEdit11", pasted, "1.5", "1.5", "Tckimlikno");
-    refused("pasted with Turkish grouping", tr, "DBEdit11", pasted, "1.234,5", "1.234,5",
-            "Tckimlikno");
-    refused("pasted with a comma in English", en, "DBEdit11", pasted, "1,5", "1,5", "Tckimlikno");
+    QTest::newRow("several separators, Turkish")
+        << tr << "DBEdit11" << Entry::Typed << "1,2,3"
+        << "1,2,3" << refusal("1,2,3", "Tckimlikno") << QVariant() << QString();
+    QTest::newRow("pasted hexadecimal in a co-defendant's box")
+        << tr << "DBEdit44" << Entry::Pasted << "0x1F"
+        << "0x1F" << refusal("0x1F", "Tckimlik8") << QVariant() << QString();
 }
 
 void TestBadInput::numberBoxes() {
