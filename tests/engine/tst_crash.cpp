@@ -2,9 +2,11 @@
 // start and open the tables, most while they write. After every kill the tables open, the
 // database tool's check passes, every write that had returned is there with all its values,
 // every delete that had returned is gone, and a write the kill cut short is there whole or not
-// at all.
+// at all. The kills are shared among parts of the test that run side by side, each on a database
+// of its own with a seed of its own.
 #include "CrashRecord.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include "ToolRun.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 
 namespace {
 
+// The kills and the most time spent killing, both shared among the parts.
 constexpr int kKills = 300;
 constexpr qint64 kMaxKillingMs = 50 * 1000;
 
@@ -98,12 +101,15 @@ void TestCrash::killedWritersLoseNothing() {
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString child = QCoreApplication::applicationDirPath() + "/crash_child";
-    std::mt19937 random(20021);
+    const testmain::Part part = testmain::part();
+    std::mt19937 random(20021 + unsigned(part.index));
     Expected expected;
     int kills = 0, startupKills = 0, verified = 0, returned = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int run = 1; run <= kKills && clock.elapsed() < kMaxKillingMs; ++run) {
+    const int runs = part.share(kKills);
+    const qint64 maxKillingMs = kMaxKillingMs / part.count;
+    for (int run = 1; run <= runs && clock.elapsed() < maxKillingMs; ++run) {
         QProcess p;
         p.start(child, {db.directory(), QString::number(run)});
         QVERIFY(p.waitForStarted());
