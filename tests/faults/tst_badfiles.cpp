@@ -168,11 +168,14 @@ void TestBadFiles::toolOnBadTable_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("tableName");
     QTest::addColumn<QString>("command");
+    // Run in parts side by side, each part has its share of the rows.
+    int index = 0;
     for (const char* command : {"query", "check", "check --repair", "export-csv", "import-csv"})
         for (const char* table : {tables::kRecordTable, tables::kCrimeTable})
             for (const QString& kind : badfiles::tableFileKinds())
-                QTest::addRow("%s %s %s", command, table, qPrintable(kind))
-                    << kind << QString::fromLatin1(table) << QString::fromLatin1(command);
+                if (testmain::part().has(index++))
+                    QTest::addRow("%s %s %s", command, table, qPrintable(kind))
+                        << kind << QString::fromLatin1(table) << QString::fromLatin1(command);
 }
 
 // The tool fails, names the file, and neither changes nor "repairs" it.

@@ -157,9 +157,11 @@ void TestBadInput::textBoxes_data() {
     QTest::addColumn<Entry>("how");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("shown");  // what the box holds, and so what is stored
-    const auto row = [](const char* name, const char* box, const char* field, Entry how,
-                        const QString& input, const QString& shown) {
-        QTest::newRow(name) << QString(box) << QString(field) << how << input << shown;
+    // Run in parts side by side, each part has its share of the rows.
+    auto row = [index = 0](const char* name, const char* box, const char* field, Entry how,
+                           const QString& input, const QString& shown) mutable {
+        if (testmain::part().has(index++))
+            QTest::newRow(name) << QString(box) << QString(field) << how << input << shown;
     };
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
     const QString huge = QStringLiteral("Çok uzun ").repeated(11112).left(100000);
@@ -520,9 +522,11 @@ void TestBadInput::search_data() {
     QTest::addColumn<Entry>("how");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("view");  // the surnames left, comma-separated
-    const auto row = [](const char* name, const char* boxName, Entry how, const QString& input,
-                        const QString& view) {
-        QTest::newRow(name) << QString(boxName) << how << input << view;
+    // Run in parts side by side, each part has its share of the rows.
+    auto row = [index = 0](const char* name, const char* boxName, Entry how, const QString& input,
+                           const QString& view) mutable {
+        if (testmain::part().has(index++))
+            QTest::newRow(name) << QString(boxName) << how << input << view;
     };
     const Entry typed = Entry::Typed, pasted = Entry::Pasted;
     row("O'Brien by its quote", "Edit1", typed, "o'", "O'Brien");
