@@ -6,6 +6,7 @@
 #include "DialogAnswerer.h"
 #include "TestDatabase.h"
 #include "TestInput.h"
+#include "TestMain.h"
 #include "TestProgram.h"
 
 #include "Alias.h"
@@ -1418,6 +1419,6 @@ void TestEntryWindow::rendersWithData() {
 int main(int argc, char** argv) {
     Application app(argc, argv);
     TestEntryWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return QTest::qExec(&test, testmain::arguments(test, argc, argv));
 }
 #include "tst_entrywindow.moc"

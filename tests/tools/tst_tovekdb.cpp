@@ -909,10 +909,17 @@ void TestTovekDb::importCsv() {
 void TestTovekDb::exportImportRoundTrip_data() {
     QTest::addColumn<QByteArray>("exportLocale");
     QTest::addColumn<QByteArray>("importLocale");
-    QTest::newRow("Turkish") << QByteArray("tr_TR.UTF-8") << QByteArray("tr_TR.UTF-8");
-    QTest::newRow("C") << QByteArray("C.UTF-8") << QByteArray("C.UTF-8");
-    QTest::newRow("Turkish to C") << QByteArray("tr_TR.UTF-8") << QByteArray("C.UTF-8");
-    QTest::newRow("C to Turkish") << QByteArray("C.UTF-8") << QByteArray("tr_TR.UTF-8");
+    const struct {
+        const char* name;
+        QByteArray exportLocale, importLocale;
+    } rows[] = {{"Turkish", "tr_TR.UTF-8", "tr_TR.UTF-8"},
+                {"C", "C.UTF-8", "C.UTF-8"},
+                {"Turkish to C", "tr_TR.UTF-8", "C.UTF-8"},
+                {"C to Turkish", "C.UTF-8", "tr_TR.UTF-8"}};
+    // Run in parts side by side, each part has its share of the rows.
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        if (testmain::part().has(i))
+            QTest::newRow(rows[i].name) << rows[i].exportLocale << rows[i].importLocale;
 }
 
 void TestTovekDb::exportImportRoundTrip() {
