@@ -104,18 +104,19 @@ class Size:
         self.table = table_path.read_text().strip() if table_path.exists() else ""
         self.used_tool = set()
 
-    def value(self, spec, unit_hint, role="ours"):
+    def value(self, spec, unit_hint, role="ours", commands=True):
         """A figure of this size by its spec: alternatives separated by '|', the first that was
-        measured wins; role says which of a tool's line is meant, "ours" or "anchor". Gives
-        (value, unit) or (None, None)."""
+        measured wins; role says which of a tool's line is meant, "ours" or "anchor"; commands
+        whether a shell command is timed. Gives (value, unit) or (None, None)."""
         alternatives = spec.split("|")
         for i, alternative in enumerate(alternatives):
             alternative = alternative.strip().replace("/N", f"/{self.records}")
             if not alternative or alternative == "-":
                 continue
             if alternative.startswith("$"):  # a command is the last, and may hold a |
-                found = self.command_ms("|".join(alternatives[i:]).strip()[1:].strip())
-                return found
+                if not commands:
+                    break
+                return self.command_ms("|".join(alternatives[i:]).strip()[1:].strip())
             elif alternative.startswith("tool:"):
                 found = self.tool_value(alternative[5:], unit_hint, role)
             else:
@@ -249,8 +250,9 @@ def rows_of(figures, sizes):
         rows.append((f"tovek-db {name}", f"tool:{name}", f"tool:{name}",
                      [Goal(goal)] if line["goal"] else [], goal))
         if line["peak_mb"] is not None:
+            # Every command streams: its peak memory does not grow with the register.
             rows.append((f"tovek-db {name}, peak", f"tool:{name}[peak_mb]",
-                         f"tool:{name}[anchor_peak_mb]", [], "-"))
+                         f"tool:{name}[anchor_peak_mb]", [Goal("growth<=1.2")], "growth<=1.2"))
     return rows
 
 
@@ -269,7 +271,9 @@ def table(figures, sizes):
         growth = []
         for i, size in enumerate(sizes):
             ours, ours_unit = size.value(ours_spec, unit)
-            anchor, anchor_unit = size.value(anchor_spec, ours_unit or unit, "anchor")
+            # A command is timed only beside a figure of ours: alone it says nothing.
+            anchor, anchor_unit = size.value(anchor_spec, ours_unit or unit, "anchor",
+                                             commands=ours is not None)
             ratio = ours / anchor if ours is not None and anchor and ours_unit == anchor_unit else None
             verdicts = [g.met(size.records, ours, ours_unit, ratio, before) for g in goals]
             missed = " ✗" if False in verdicts else ""
