@@ -8,7 +8,8 @@
 #
 # Each size has its register in the bench data folder ($TOVEK_BENCH_DIR, by default
 # build/bench-data), records-N/, made once with `tovek-db demo --records N` and then reused:
-# about 10 s for 100k records, a minute for 1M, 10 minutes and 6 GB of disk for 10M.
+# about 10 s for 100k records, a minute for 1M, 17 minutes for 10M (a 7 GB file, and 15 GB of
+# disk while it is made).
 # --filter runs only the benchmarks whose names match (Google Benchmark's --benchmark_filter).
 set -euo pipefail
 
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
         --records=*) RECORDS="${1#*=}"; shift ;;
         --filter) FILTER="$2"; shift 2 ;;
         --filter=*) FILTER="${1#*=}"; shift ;;
-        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
     esac
 done
