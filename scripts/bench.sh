@@ -87,7 +87,7 @@ for n in "${SIZES[@]}"; do
     if [ -x "$ROOT/bench/tool-figures.sh" ] && [ -z "$FILTER" ]; then
         start=$(date +%s)
         printf 'tool-figures.sh at %s records ... ' "$n" >&2
-        if HOME="$BENCH_HOME" BUILD="$BUILD" "$ROOT/bench/tool-figures.sh" "$dir" \
+        if HOME="$BENCH_HOME" "$ROOT/bench/tool-figures.sh" "$dir" "$BUILD/bin/tovek-db" \
             >"$out/tool.tsv" 2>"$out/tool.log"; then
             echo "$(seconds_since "$start") s" >&2
         else
