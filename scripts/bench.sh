@@ -87,7 +87,10 @@ for n in "${SIZES[@]}"; do
     if [ -x "$ROOT/bench/tool-figures.sh" ] && [ -z "$FILTER" ]; then
         start=$(date +%s)
         printf 'tool-figures.sh at %s records ... ' "$n" >&2
-        if HOME="$BENCH_HOME" "$ROOT/bench/tool-figures.sh" "$dir" "$BUILD/bin/tovek-db" \
+        # At ten million records one round of each command takes minutes already.
+        rounds=${TOVEK_TOOL_ROUNDS:-$([ "$n" -ge 10000000 ] && echo 1 || echo 3)}
+        if HOME="$BENCH_HOME" TOVEK_TOOL_ROUNDS="$rounds" \
+            "$ROOT/bench/tool-figures.sh" "$dir" "$BUILD/bin/tovek-db" \
             >"$out/tool.tsv" 2>"$out/tool.log"; then
             echo "$(seconds_since "$start") s" >&2
         else
