@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark (bench/README.md says what each measures): the table engine's,
-# each figure printed beside the sqlite3 shell doing the same work on the same table file, with
-# the ratio; then the windows' and the reports', the reports' beside their targets. The register
-# of a million records is made once in build/bench-data (TOVEK_BENCH_DIR), which takes about a
-# minute.
+# Builds and runs every benchmark and anchor program (bench/README.md says what each measures) at
+# each number of records asked for, and prints one table of the figures of bench/figures.tsv:
+# ours, the anchor, the ratio and the goal at each size. The table is also written to
+# build/bench-table.md.
+#
+#   scripts/bench.sh [--records 100000,1000000] [--filter REGEX]
+#
+# Each size has its register in the bench data folder ($TOVEK_BENCH_DIR, by default
+# build/bench-data), records-N/, made once with `tovek-db demo --records N` and then reused:
+# about 10 s for 100k records, a minute for 1M, 17 minutes for 10M (a 7 GB file, and 15 GB of
+# disk while it is made).
+# --filter runs only the benchmarks whose names match (Google Benchmark's --benchmark_filter).
 set -euo pipefail
+
+RECORDS=100000,1000000
+FILTER=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --records) RECORDS="$2"; shift 2 ;;
+        --records=*) RECORDS="${1#*=}"; shift ;;
+        --filter) FILTER="$2"; shift 2 ;;
+        --filter=*) FILTER="${1#*=}"; shift ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "bench.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
+    esac
+done
+IFS=, read -r -a SIZES <<<"$RECORDS"
+for n in "${SIZES[@]}"; do
+    if ! [[ "$n" =~ ^[1-9][0-9]*$ ]]; then
+        echo "bench.sh: --records wants numbers separated by commas, not '$n'" >&2
+        exit 2
+    fi
+done
+
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 if [ ! -x "$BUILD/bin/bench_table" ]; then
     echo "The benchmarks were not built: Google Benchmark (libbenchmark-dev) is missing" >&2
@@ -12,55 +40,68 @@ if [ ! -x "$BUILD/bin/bench_table" ]; then
 fi
 
 DATA="${TOVEK_BENCH_DIR:-$BUILD/bench-data}"
-export TOVEK_BENCH_DIR="$DATA"
-OUT="$BUILD/bench-results.json"
-"$BUILD/bin/bench_table" --benchmark_out="$OUT" --benchmark_out_format=json \
-    | grep -E "^(open|filter|walk|post|peak)" || true
+RESULTS="$BUILD/bench-results"
+# The tool and the programs run with a home of their own, never the user's.
+BENCH_HOME=$(mktemp -d)
+trap 'rm -rf "$BENCH_HOME"' EXIT
 
-FILE="$DATA/TakipData.DB"
-# The median wall time in ms of an SQL text run by the sqlite3 shell, five runs.
-shell_ms() {
-    local sql="$1" times=()
-    for _ in 1 2 3 4 5; do
-        local start end
-        start=$(date +%s%N)
-        sqlite3 "$FILE" "$sql" >/dev/null
-        end=$(date +%s%N)
-        times+=($(( (end - start) / 1000 )))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000}'
+seconds_since() { echo $(( $(date +%s) - $1 )); }
+
+# The register of $1 records in $2, made once: under another name until it is whole.
+make_register() {
+    local n="$1" dir="$2" start
+    [ -f "$dir/TakipData.DB" ] && return
+    echo "making the register of $n records in $dir ..." >&2
+    start=$(date +%s)
+    rm -rf "$dir.part"
+    HOME="$BENCH_HOME" "$BUILD/bin/tovek-db" init --dir "$dir.part" >/dev/null
+    HOME="$BENCH_HOME" "$BUILD/bin/tovek-db" demo --records "$n" --database "$dir.part" --quiet >&2
+    mv "$dir.part" "$dir"
+    echo "made in $(seconds_since "$start") s" >&2
 }
 
-declare -A SQLITE_MS
-SQLITE_MS[open]=$(shell_ms "SELECT count(*) FROM TakipData; SELECT * FROM TakipData ORDER BY rowid LIMIT 1;")
-SQLITE_MS[open_then_filter]=$(shell_ms "SELECT rowid FROM TakipData WHERE Soyadi LIKE 'ka%';")
-for f in Soyadi Adi Babaadi Il Sucu Makam; do
-    SQLITE_MS[filter/$f/k]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'k%';")
-    SQLITE_MS[filter/$f/ka]=$(shell_ms "SELECT rowid FROM TakipData WHERE $f LIKE 'ka%';")
+PROGRAMS=()
+for p in "$BUILD"/bin/bench_* "$BUILD"/bin/anchor_*; do
+    [ -x "$p" ] && PROGRAMS+=("$p")
 done
-SQLITE_MS[filter_other/Dyeri]=$(shell_ms "SELECT rowid FROM TakipData WHERE Dyeri LIKE 'an%';")
-SQLITE_MS[filter_other/Dtarih]=$(shell_ms "SELECT rowid FROM TakipData WHERE strftime('%d.%m', Dtarih) LIKE '01.01%';")
-SQLITE_MS[walk]=$(shell_ms "SELECT Soyadi FROM TakipData ORDER BY rowid;")
-SQLITE_MS[post]=$(shell_ms "PRAGMA synchronous=FULL; UPDATE TakipData SET Adi='Ali' WHERE rowid=1;")
 
-python3 - "$OUT" <<PY
-import json, sys
-shell = {$(for k in "${!SQLITE_MS[@]}"; do printf '"%s": %s, ' "$k" "${SQLITE_MS[$k]}"; done)}
-data = json.load(open(sys.argv[1]))
-print(f"{'benchmark':28} {'engine ms':>10} {'sqlite3 ms':>11} {'ratio':>7}")
-for b in data["benchmarks"]:
-    name = b["name"].split("/iterations")[0]
-    unit = {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
-    ms = b["real_time"] * unit
-    s = shell.get(name)
-    ratio = f"{ms / s:7.2f}" if s else "      -"
-    print(f"{name:28} {ms:10.3f} {s if s is not None else '-':>11} {ratio}")
-PY
-echo "(the sqlite3 shell figures include starting the shell, about 1 ms)"
+for n in "${SIZES[@]}"; do
+    dir="$DATA/records-$n"
+    make_register "$n" "$dir"
+    out="$RESULTS/$n"
+    rm -rf "$out"
+    mkdir -p "$out"
+    echo "$dir/TakipData.DB" >"$out/table-path"
+    for p in "${PROGRAMS[@]}"; do
+        name=$(basename "$p")
+        start=$(date +%s)
+        printf '%s at %s records ... ' "$name" "$n" >&2
+        if HOME="$BENCH_HOME" TOVEK_BENCH_DIR="$dir" TOVEK_BENCH_RECORDS="$n" "$p" \
+            --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+            ${FILTER:+--benchmark_filter="$FILTER"} >"$out/$name.log" 2>&1; then
+            echo "$(seconds_since "$start") s" >&2
+        else
+            echo "failed after $(seconds_since "$start") s (see $out/$name.log)" >&2
+        fi
+    done
+    if [ -x "$ROOT/bench/tool-figures.sh" ] && [ -z "$FILTER" ]; then
+        start=$(date +%s)
+        printf 'tool-figures.sh at %s records ... ' "$n" >&2
+        # At ten million records one round of each command takes minutes already.
+        rounds=${TOVEK_TOOL_ROUNDS:-$([ "$n" -ge 10000000 ] && echo 1 || echo 3)}
+        if HOME="$BENCH_HOME" TOVEK_TOOL_ROUNDS="$rounds" \
+            "$ROOT/bench/tool-figures.sh" "$dir" "$BUILD/bin/tovek-db" \
+            >"$out/tool.tsv" 2>"$out/tool.log"; then
+            echo "$(seconds_since "$start") s" >&2
+        else
+            echo "failed after $(seconds_since "$start") s (see $out/tool.log)" >&2
+        fi
+    fi
+done
 
+echo >&2
+python3 "$ROOT/scripts/bench-figures.py" "$ROOT/bench/figures.tsv" "$RESULTS" \
+    "$BUILD/bench-table.md" "${SIZES[@]}" \
+    --title "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
 echo
-echo "The windows, on the same register"
-"$BUILD/bin/bench_app"
-echo
-echo "The reports, on the same register"
-"$BUILD/bin/bench_report"
+echo "(also in $BUILD/bench-table.md; each program's own output in $RESULTS/<records>/)"
