@@ -9,7 +9,9 @@
 //   filter_other    a prefix filter on fields without a folded key
 //   walk            first→next over every record, reading Soyadi's edit text; walk_first is
 //                   the first such walk after an open
-//   post            edit one field of one record and post it (durable)
+//   post/N          edit one field of one record and post it (durable), N the record count;
+//                   anchor/update_one_field is the one-field UPDATE of a record through
+//                   SQLite's C API, prepared once, in WAL mode with synchronous FULL
 // After an open the table reads the search fields' keys into memory on a worker; the filters
 // are measured once that is done, except open_then_filter, the first filter after an open.
 // Peak memory (maxrss) is printed at the end.
@@ -149,6 +151,26 @@ void post(benchmark::State& state) {
     }
 }
 
+void anchorUpdateOneField(benchmark::State& state) {
+    const QByteArray path = (g_directory + QLatin1String("/TakipData.DB")).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE TakipData SET Adi=?1 WHERE rowid=?2", -1, &s, nullptr);
+    const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray value = "B" + run + '-' + QByteArray::number(++i);
+        sqlite3_bind_text(s, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, 1 + i % 1000);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,7 +205,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("walk", walk)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("post", post)->Unit(benchmark::kMicrosecond)->Iterations(200);
+    const int records = benchregister::records(g_directory);
+    benchmark::RegisterBenchmark("post", post)
+        ->Arg(records)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("anchor/update_one_field", anchorUpdateOneField)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
