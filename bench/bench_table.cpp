@@ -138,7 +138,11 @@ void walk(benchmark::State& state) {
 
 void post(benchmark::State& state) {
     auto t = openRegister();
-    t->waitForKeys();  // not competing with the reading of the keys after the open
+    // Not competing with the reading of the keys and the row ids after the open: a record in
+    // the middle of the view waits for the ids.
+    t->waitForKeys();
+    t->moveToRow(t->recordCount() / 2);
+    benchmark::DoNotOptimize(t->fieldByName(QStringLiteral("Soyadi"))->text());
     Field* adi = t->fieldByName(QStringLiteral("Adi"));
     // A value no earlier run wrote, so that every post really writes.
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);

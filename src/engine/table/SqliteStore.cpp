@@ -428,6 +428,8 @@ public:
                 .arg(list, quoted(m_table)));
         m_delete =
             m_conn.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
+        m_begin = m_conn.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+        m_commit = m_conn.prepare(QStringLiteral("COMMIT"));
         m_hasKey.resize(fields.size());
         for (std::size_t i = 0; i < fields.size(); ++i)
             m_hasKey[i] = fields[i].searchKey && fields[i].kind == FieldKind::String &&
@@ -602,7 +604,7 @@ public:
         }
         if (sets.isEmpty()) return;
         Statement& s = updateStatement(sets.join(QLatin1String(", ")));
-        m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        run(m_begin);
         try {
             Statement& read = m_selectOne;
             read.reset();
@@ -622,7 +624,7 @@ public:
             sqlite3_bind_int64(s.get(), param, id);
             m_conn.step(s.get());
             s.reset();
-            m_conn.exec(QStringLiteral("COMMIT"));
+            run(m_commit);
         } catch (...) {
             s.reset();
             sqlite3_exec(m_conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -692,6 +694,18 @@ private:
         return row;
     }
 
+    // Steps a statement that returns no rows, kept prepared.
+    void run(Statement& s) {
+        s.reset();
+        try {
+            m_conn.step(s.get());
+        } catch (...) {
+            s.reset();
+            throw;
+        }
+        s.reset();
+    }
+
     // An UPDATE is compiled with the history's triggers, which takes longer than writing it: one
     // statement is kept per set of fields written.
     Statement& updateStatement(const QString& sets) {
@@ -732,6 +746,7 @@ private:
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
     Statement m_selectOne, m_selectRange, m_delete, m_insert;
+    Statement m_begin, m_commit;             // an update's transaction
     std::map<QString, Statement> m_updates;  // by the fields they write
 };
 
