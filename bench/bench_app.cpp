@@ -223,9 +223,18 @@ void jump(benchmark::State& state, QTableView* view, bool toEnd) {
     state.counters["row"] = view->currentIndex().row();
 }
 
+// Waits for what the record table reads after its open on threads of its own, the row ids
+// and the folded keys: the text of a record in the middle needs every id.
+void settleRecordTable() {
+    Table* t = Form5->Table1;
+    t->waitForKeys();
+    benchmark::DoNotOptimize(t->displayText(t->recordCount() / 2, 0));
+}
+
 void gridJump(benchmark::State& state, bool toEnd) {
     program::createWindows();
     Form1->show();
+    settleRecordTable();
     jump(state, Form1->DBGrid1, toEnd);
     program::destroyWindows();
 }
@@ -238,6 +247,7 @@ void anchorJump(benchmark::State& state, bool toEnd) {
     QStringList fields;
     for (const GridColumn& c : grid->gridModel()->columns()) fields << c.field;
     const QSize size = grid->size();
+    const int viewportHeight = grid->viewport()->height();
     QList<int> widths;
     for (int c = 0; c < fields.size(); ++c) widths << grid->columnWidth(c);
     const int rowHeight = grid->verticalHeader()->defaultSectionSize();
@@ -258,6 +268,8 @@ void anchorJump(benchmark::State& state, bool toEnd) {
     for (int c = 0; c < widths.size(); ++c) view.setColumnWidth(c, widths[c]);
     view.resize(size);
     view.show();
+    // As many rows as the grid shows, whatever the heights of the headers.
+    view.resize(size.width(), size.height() + viewportHeight - view.viewport()->height());
     view.setCurrentIndex(model.index(0, 0));
     jump(state, &view, toEnd);
 }

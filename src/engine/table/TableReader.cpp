@@ -15,10 +15,12 @@
 
 namespace {
 
-constexpr int kReadAhead = 64;        // records read from the file at once
-constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
-constexpr int kWalkBlock = 1024;      // records a long walk reads at once
-constexpr int kFirstIds = 1024;       // row ids read at an open before the first page shows
+constexpr int kReadAhead = 64;  // records read from the file at once
+// Records kept before the cache starts again: a few pages of a grid, so that the whole
+// records held never grow with the register.
+constexpr int kCacheLimit = 4 * kReadAhead;
+constexpr int kWalkBlock = 1024;  // records a long walk reads at once
+constexpr int kFirstIds = 1024;   // row ids read at an open before the first page shows
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -412,9 +414,6 @@ QVariant TableReader::walkValue(int index, int field) const {
         });
     }
     const std::size_t record = std::size_t(index - w.first);
-    // A record this table wrote since the block was read comes from the cache of written rows.
-    const auto cached = m_cache.constFind(m_view[std::size_t(index)]);
-    if (cached != m_cache.constEnd()) return cached.value()[std::size_t(field)];
     return w.present[record]
                ? w.values[record * w.fields.size() + std::size_t(w.column[std::size_t(field)])]
                : QVariant();
@@ -441,6 +440,14 @@ void TableReader::update(int index, const Row& original, const Row& changed) {
     }
     remember(id, changed);
     noteWritten(id, &changed);
+    // A long walk's block holding the record shows it as written.
+    WalkBlock& w = m_walk;
+    if (index >= w.first && index < w.first + w.count) {
+        const std::size_t record = std::size_t(index - w.first);
+        w.present[record] = true;
+        for (std::size_t i = 0; i < w.fields.size(); ++i)
+            w.values[record * w.fields.size() + i] = changed[std::size_t(w.fields[i])];
+    }
 }
 
 void TableReader::insert(int index, Row& row) {
