@@ -52,7 +52,7 @@ void TestFoldedKeys::findAgreesWithTheStore() {
     }
     records->lastId = id;
     MemoryStore store(records, fields(), QStringLiteral("T"));
-    const FoldedKeys keys = FoldedKeys::load(store, 0);
+    const FoldedKeys keys = FoldedKeys::load(store, 0, 100);
     for (const QString prefix : {"k", "ka", "kaya", "kayac", "kayacı", "ı", "i", "ç", "c", "ö",
                                  "öz", "ğ", "z", "a", "ipek"}) {
         for (const bool isPrefix : {true, false}) {

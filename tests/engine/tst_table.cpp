@@ -47,6 +47,7 @@ private slots:
     void filters_data();
     void filters();
     void filterPathsAgree();
+    void filtersWhileKeysLoadAgreeWithAfter();
     void refusedFilterKeepsPrevious();
     void filterSettlesAndMovesFirst();
     void newRecordStaysInFilteredView();
@@ -496,6 +497,38 @@ void TestTable::filterPathsAgree() {
     now.removeAt(2);
     now.append("Çoban");
     check(*inMemory, "Soyadi", now);
+}
+
+// Filters typed right after the open, while the workers read the row ids and the keys (and
+// wait whenever the table reads), give the views the same filters give once the keys are in.
+void TestTable::filtersWhileKeysLoadAgreeWithAfter() {
+    TestDatabase db;
+    const QStringList surnames = {"Kaya", "KAYA", "Kayacı", "Işık", "ışık", "İpek", "Çelik"};
+    const QStringList names = {"Ali", "ALİ", "Ayşe", "İsmail", "Ömer"};
+    QList<TestDatabase::Values> records;
+    for (int i = 0; i < 20000; ++i)
+        records.append({{"Soyadi", surnames[i % surnames.size()]}, {"Adi", names[i % 5]}});
+    db.addRecords(records);
+    const QStringList filters = {"[Soyadi]='kay*'", "[Soyadi]='ışık'", "[Adi]='ali'",
+                                 "[Soyadi]='İ*'",   "[Adi]='ö*'",      "[Soyadi]='z*'"};
+    const auto views = [&](Table& t) {
+        QStringList shown;
+        const int kod = t.fieldByName("Kod")->index();
+        for (const QString& f : filters) {
+            t.setFilter(f);
+            t.setFiltered(true);
+            QStringList rows;
+            for (int r = 0; r < t.rowCount(); ++r) rows << t.displayText(r, kod);
+            shown << QString::number(t.recordCount()) + QLatin1Char(':') + rows.join(',');
+        }
+        return shown;
+    };
+    auto t = db.openRecordTable();
+    const QStringList during = views(*t);
+    t->waitForKeys();
+    const QStringList after = views(*t);
+    QCOMPARE(during, after);
+    QVERIFY(after[0].startsWith(QString::number(20000 / 7 * 3 + 1) + ':'));
 }
 
 void TestTable::refusedFilterKeepsPrevious() {

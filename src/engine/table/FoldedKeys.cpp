@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <cstdint>
 
-FoldedKeys FoldedKeys::load(Store& store, int field) {
+namespace {
+
+constexpr std::size_t kStepsPerTurn = 4096;  // keys read between calls of between
+
+}  // namespace
+
+FoldedKeys FoldedKeys::load(Store& store, int field, qint64 records,
+                            const std::function<void()>& between) {
     FoldedKeys k;
-    // Room for every record at once, so that the ids are never copied while they grow.
-    k.m_ids.reserve(std::size_t(std::max<qint64>(store.count(), 0)));
+    // Room for every record at once, so that the ids are not copied while they grow.
+    k.m_ids.reserve(std::size_t(std::max<qint64>(records, 0)));
     k.m_start.push_back(0);
     k.m_first.push_back(0);
-    store.scanFoldedKeys(field, [&k](std::string_view key, qint64 id) {
+    std::size_t read = 0;
+    store.scanFoldedKeys(field, [&](std::string_view key, qint64 id) {
+        if (between && ++read % kStepsPerTurn == 0) between();
         // The keys come in order, so equal ones come together.
         if (k.m_start.size() == 1 || k.key(k.m_start.size() - 2) != key) {
             k.m_keys.append(key);

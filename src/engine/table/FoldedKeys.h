@@ -3,6 +3,7 @@
 #include "Store.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,11 @@
 // does not fit in 32 bits, plus the distinct keys.
 class FoldedKeys {
 public:
-    // Reads the keys of the field from the store's folded-key index.
-    static FoldedKeys load(Store& store, int field);
+    // Reads the keys of the field from the store's folded-key index, with room made at once for
+    // records keys (the records counted, about); between every few thousand keys it calls
+    // between (when set), which may wait.
+    static FoldedKeys load(Store& store, int field, qint64 records,
+                           const std::function<void()>& between = {});
 
     // The row ids, in no particular order, whose folded value equals folded, or begins with it
     // when prefix is set.

@@ -428,6 +428,8 @@ public:
                 .arg(list, quoted(m_table)));
         m_delete =
             m_conn.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
+        sqlite3_create_function_v2(m_conn.db(), kCollectIds, 1, SQLITE_UTF8, this, nullptr,
+                                   collectId, collectedIds, nullptr);
         m_begin = m_conn.prepare(QStringLiteral("BEGIN IMMEDIATE"));
         m_commit = m_conn.prepare(QStringLiteral("COMMIT"));
         m_hasKey.resize(fields.size());
@@ -548,8 +550,9 @@ public:
         const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
         const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
                                      : QStringLiteral("%1 = ?1").arg(expr);
-        Statement s = m_conn.prepare(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3")
-                                         .arg(quoted(m_table), index, where));
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT %1(rowid) FROM %2 INDEXED BY %3 WHERE %4")
+                               .arg(QLatin1String(kCollectIds), quoted(m_table), index, where));
         QByteArray low = folded.toUtf8();
         sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
                             SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -561,7 +564,14 @@ public:
                                 SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         std::vector<qint64> ids;
-        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
+        m_collected = &ids;
+        try {
+            m_conn.step(s.get());
+        } catch (...) {
+            m_collected = nullptr;
+            throw;
+        }
+        m_collected = nullptr;
         sortRowIds(ids);
         return ids;
     }
@@ -694,6 +704,19 @@ private:
         return row;
     }
 
+    // The row ids a lookup finds go to m_collected from within SQLite, through the aggregate
+    // kCollectIds, in one step: handing out each as a row of its own costs several times more.
+    static constexpr const char* kCollectIds = "tovek_collect_ids";
+    static void collectId(sqlite3_context* context, int, sqlite3_value** values) {
+        auto* store = static_cast<SqliteStore*>(sqlite3_user_data(context));
+        try {
+            if (store->m_collected) store->m_collected->push_back(sqlite3_value_int64(values[0]));
+        } catch (const std::bad_alloc&) {
+            sqlite3_result_error_nomem(context);
+        }
+    }
+    static void collectedIds(sqlite3_context*) {}
+
     // Steps a statement that returns no rows, kept prepared.
     void run(Statement& s) {
         s.reset();
@@ -746,8 +769,9 @@ private:
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
     Statement m_selectOne, m_selectRange, m_delete, m_insert;
-    Statement m_begin, m_commit;             // an update's transaction
-    std::map<QString, Statement> m_updates;  // by the fields they write
+    Statement m_begin, m_commit;                 // an update's transaction
+    std::map<QString, Statement> m_updates;      // by the fields they write
+    std::vector<qint64>* m_collected = nullptr;  // where kCollectIds puts the ids, meanwhile
 };
 
 }  // namespace

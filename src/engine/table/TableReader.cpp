@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -19,8 +20,9 @@ constexpr int kReadAhead = 64;  // records read from the file at once
 // Records kept before the cache starts again: a few pages of a grid, so that the whole
 // records held never grow with the register.
 constexpr int kCacheLimit = 4 * kReadAhead;
-constexpr int kWalkBlock = 1024;  // records a long walk reads at once
-constexpr int kFirstIds = 1024;   // row ids read at an open before the first page shows
+constexpr int kWalkBlock = 1024;             // records a long walk reads at once
+constexpr int kFirstIds = 1024;              // row ids read at an open before the first page shows
+constexpr std::size_t kStepsPerTurn = 4096;  // records a worker reads between looks at its turn
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -44,14 +46,57 @@ std::vector<int> allFields(std::size_t count) {
 
 }  // namespace
 
+// The table's own reads of the file come first: while one runs, the workers that read the
+// row ids and the keys wait at their next step, so that a filter typed meanwhile does not share
+// the machine with them. A worker looks at the turn every kStepsPerTurn records.
+class TableReader::Turns {
+public:
+    class Hold {
+    public:
+        explicit Hold(Turns& turns) : m_turns(turns) { m_turns.take(); }
+        ~Hold() { m_turns.give(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Turns& m_turns;
+    };
+
+    // For a worker between two records: waits while the table reads.
+    void waitTurn() {
+        if (!m_held.load(std::memory_order_acquire)) return;
+        std::unique_lock lock(m_mutex);
+        m_free.wait(lock, [this] { return m_holds == 0; });
+    }
+
+private:
+    void take() {
+        const std::lock_guard lock(m_mutex);
+        ++m_holds;
+        m_held.store(true, std::memory_order_release);
+    }
+    void give() {
+        const std::lock_guard lock(m_mutex);
+        if (--m_holds > 0) return;
+        m_held.store(false, std::memory_order_release);
+        m_free.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    int m_holds = 0;  // under m_mutex
+    std::atomic<bool> m_held{false};
+};
+
 // Reads the folded keys of every search field into memory on a few threads of their own, each
 // field through a connection of its own. The open makes one store for the workers, from which
 // each opens its connections, so that the open does not wait for them; what this table writes
 // meanwhile is laid over the keys (m_written).
 class TableReader::KeyLoader {
 public:
-    KeyLoader(Store& store, const FieldDefs& fields)
-        : m_slots(fields.size()), m_seed(store.snapshot()) {
+    // records: the records counted at the open, about as many keys as a field has.
+    KeyLoader(Store& store, const FieldDefs& fields, qint64 records, Turns& turns)
+        : m_slots(fields.size()), m_seed(store.snapshot()), m_records(records), m_turns(turns) {
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].searchKey && store.hasFoldedKey(int(i))) m_fields.push_back(int(i));
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency() / 2);
@@ -82,7 +127,8 @@ private:
                     const std::lock_guard lock(m_seedMutex);  // a store serves one thread at once
                     own = m_seed->snapshot();
                 }
-                auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*own, field));
+                auto keys = std::make_unique<FoldedKeys>(
+                    FoldedKeys::load(*own, field, m_records, [this] { m_turns.waitTurn(); }));
                 m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
             } catch (const std::exception&) {
                 // That field's filters go on using the store's own lookups.
@@ -96,6 +142,8 @@ private:
 
     std::vector<std::atomic<FoldedKeys*>> m_slots;
     std::unique_ptr<Store> m_seed;
+    qint64 m_records;
+    Turns& m_turns;
     std::mutex m_seedMutex;
     std::vector<int> m_fields;  // the fields with keys to read
     std::atomic<std::size_t> m_next{0};
@@ -109,11 +157,15 @@ private:
 // records that is a pass over the whole table file, which the first page need not wait for.
 class TableReader::IdLoader {
 public:
-    explicit IdLoader(std::unique_ptr<Store> snapshot) : m_store(std::move(snapshot)) {
-        m_worker = std::thread([this] {
+    // count: the records the snapshot counted, for which room is made at once.
+    IdLoader(std::unique_ptr<Store> snapshot, qint64 count, Turns& turns)
+        : m_store(std::move(snapshot)) {
+        m_ids.reserve(std::size_t(count));
+        m_worker = std::thread([this, &turns] {
             try {
-                m_store->scan(0, {}, Store::Order::Stored, [this](const RecordCursor& r) {
+                m_store->scan(0, {}, Store::Order::Stored, [this, &turns](const RecordCursor& r) {
                     m_ids.push_back(r.id());
+                    if (m_ids.size() % kStepsPerTurn == 0) turns.waitTurn();
                     return !m_stop.load(std::memory_order_relaxed);
                 });
             } catch (const EDatabaseError&) {
@@ -143,7 +195,7 @@ private:
 
 TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
                          const Filter* filter, bool ignoreCase)
-    : m_defs(fields), m_store(std::move(store)) {
+    : m_defs(fields), m_store(std::move(store)), m_turns(std::make_unique<Turns>()) {
     m_copies.resize(m_defs.size());
     startIds(filter, ignoreCase);
     startKeyLoader(ignoreCase);
@@ -167,7 +219,8 @@ void TableReader::startIds(const Filter* filter, bool ignoreCase) {
         last = snapshot->lastIds(int(std::min<qint64>(kFirstIds, count - qint64(first.size()))));
     std::vector<qint64> view = filter ? viewThrough(filter, ignoreCase) : first;
     m_ids.reset();
-    if (qint64(first.size()) < count) m_ids = std::make_unique<IdLoader>(std::move(snapshot));
+    if (qint64(first.size()) < count)
+        m_ids = std::make_unique<IdLoader>(std::move(snapshot), count, *m_turns);
     m_allCount = count;
     m_all = std::move(first);
     m_lastIds = std::move(last);
@@ -227,7 +280,7 @@ void TableReader::startKeyLoader(bool ignoreCase) {
         anyKey |= m_defs[i].searchKey && m_store->hasFoldedKey(int(i));
     if (!anyKey) return;
     try {
-        m_keys = std::make_unique<KeyLoader>(*m_store, m_defs);
+        m_keys = std::make_unique<KeyLoader>(*m_store, m_defs, m_allCount, *m_turns);
     } catch (const EDatabaseError&) {
         // Without the keys in memory the filters use the store's lookups.
     }
@@ -266,7 +319,10 @@ void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
 
 std::vector<qint64> TableReader::idsByKey(const Filter& f) const {
     const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
-    if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+    if (!keys) {
+        const Turns::Hold first(*m_turns);
+        return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+    }
     std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
     if (!m_written.empty()) {
         // What this table wrote since the keys were read counts as it is now.
@@ -322,6 +378,7 @@ std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCa
     const FieldDef& def = m_defs[f.field];
     std::vector<qint64> view;
     const int field[] = {f.field};
+    const Turns::Hold first(*m_turns);
     if (def.kind == FieldKind::String || def.kind == FieldKind::Date) {
         // Compared on the UTF-8 text as the store gives it, without a QString per record.
         std::string scratch;

@@ -67,6 +67,7 @@ public:
     void remove(int index);
 
 private:
+    class Turns;
     class KeyLoader;
     class IdLoader;
 
@@ -84,6 +85,7 @@ private:
 
     FieldDefs m_defs;
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<Turns> m_turns;  // the workers below wait at it while the table reads
     // Every record, in stored order, and the records that pass the filter. While the loader
     // below reads the ids, m_all holds the first of them, and so does an unfiltered view, whose
     // last rows are m_lastIds.
