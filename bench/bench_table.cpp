@@ -9,6 +9,8 @@
 //   filter_other    a prefix filter on fields without a folded key
 //   walk            first→next over every record, reading Soyadi's edit text; walk_first is
 //                   the first such walk after an open
+//   walk_sparse/<field>  the same over the view of [Soyadi]='ka*' (one record in twelve),
+//                   reading a search field (Adi) or another (Dyeri)
 //   post/N          edit one field of one record and post it (durable), N the record count;
 //                   anchor/update_one_field is the one-field UPDATE of a record through
 //                   SQLite's C API, prepared once, in WAL mode with synchronous FULL
@@ -130,6 +132,23 @@ void walkFirst(benchmark::State& state) {
     }
 }
 
+// A walk over the view of a filter that lets about one record in twelve through, reading a
+// search field (from its compact copy) or another field (a block of records at a time).
+void walkSparse(benchmark::State& state, const char* field) {
+    auto t = openRegister();
+    t->setFilter(QStringLiteral("[Soyadi]='ka*'"));
+    t->setFiltered(true);
+    Field* f = t->fieldByName(QLatin1String(field));
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        t->disableControls();
+        for (t->first(); !t->eof(); t->next()) bytes += f->text().size();
+        t->enableControls();
+        benchmark::DoNotOptimize(bytes);
+        state.counters["rows"] = t->recordCount();
+    }
+}
+
 void walk(benchmark::State& state) {
     auto t = openRegister();
     walkOnce(*t);
@@ -208,6 +227,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("walk_first", walkFirst)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    for (const char* field : {"Adi", "Dyeri"})
+        benchmark::RegisterBenchmark(
+            QStringLiteral("walk_sparse/%1").arg(field).toUtf8().constData(), walkSparse, field)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     benchmark::RegisterBenchmark("walk", walk)->Unit(benchmark::kMillisecond)->Iterations(5);
     const int records = benchregister::records(g_directory);
     benchmark::RegisterBenchmark("post", post)

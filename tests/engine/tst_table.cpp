@@ -55,6 +55,7 @@ private slots:
     void notices();
     void disabledControlsSendOneNotice();
     void longWalkSeesOwnWrites();
+    void walkOverSparseView();
     void pendingTextIsHandedOverFirst();
     void twoTablesOnOneDirectory();
     void conflictingPostIsRefused();
@@ -686,6 +687,37 @@ void TestTable::longWalkSeesOwnWrites() {
     QCOMPARE(t->fieldByName("Anaadi")->text(), "Ayşe");
     t->enableControls();
     QCOMPARE(rows(), ",Ayşe,,");
+}
+
+// A long walk over a view that holds one record in seven reads its other fields a block at a
+// time; a record another program deleted meanwhile shows empty, as it does outside the walk.
+void TestTable::walkOverSparseView() {
+    TestDatabase db;
+    QList<TestDatabase::Values> records;
+    for (int i = 0; i < 3000; ++i)
+        records.append({{"Soyadi", i % 7 ? QStringLiteral("Şahin") : QStringLiteral("Kaya")},
+                        {"Dyeri", QStringLiteral("Yer%1").arg(i)}});
+    db.addRecords(records);
+    auto t = db.openRecordTable();
+    t->setFilter("[Soyadi]='kaya'");
+    t->setFiltered(true);
+    QStringList expected;
+    for (int i = 0; i < 3000; i += 7) expected << QStringLiteral("Yer%1").arg(i);
+    expected[100] = QString();
+    auto other = db.openRecordTable();
+    other->moveToRow(700);
+    QCOMPARE(other->fieldByName("Dyeri")->text(), "Yer700");
+    other->deleteRecord();
+
+    Field* dyeri = t->fieldByName("Dyeri");
+    QStringList walked;
+    t->disableControls();
+    for (t->first(); !t->eof(); t->next()) walked << dyeri->text();
+    t->enableControls();
+    QCOMPARE(walked, expected);
+    QStringList shown;
+    for (int r = 0; r < t->rowCount(); ++r) shown << t->displayText(r, dyeri->index());
+    QCOMPARE(shown, expected);
 }
 
 // A bound control's typed text reaches its field before the table posts or settles; a refusal

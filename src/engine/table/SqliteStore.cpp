@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -423,6 +424,10 @@ public:
         const QString list = selectList(fields);
         m_selectOne = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
+        m_selectSome =
+            m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN "
+                                          "(SELECT value FROM json_each(?1)) ORDER BY rowid")
+                               .arg(list, quoted(m_table)));
         m_selectRange = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
                 .arg(list, quoted(m_table)));
@@ -444,18 +449,38 @@ public:
     void read(std::span<const qint64> ids, std::span<const int> fields,
               const RecordSink& sink) override {
         if (ids.empty()) return;
-        // Records close together are read in one pass over their range, others one at a time.
+        // Records close together are read in one pass over their range, others spread wider
+        // through one statement that seeks each, given the ids as a JSON array: stepping a
+        // statement anew for each record costs several times as much.
         const qint64 span = ids.back() - ids.front();
         const bool dense = ids.size() > 1 && span >= 0 && span <= qint64(ids.size()) * 4 + 64;
+        const bool one = ids.size() == 1;
         const bool whole = isEveryField(fields);
         Statement own;
         if (!whole)
             own = m_conn.prepare(
                 QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ORDER BY rowid")
                     .arg(columnList(fields), quoted(m_table),
-                         dense ? QStringLiteral("BETWEEN ?1 AND ?2") : QStringLiteral("= ?1")));
-        Statement& s = whole ? (dense ? m_selectRange : m_selectOne) : own;
+                         dense ? QStringLiteral("BETWEEN ?1 AND ?2")
+                         : one ? QStringLiteral("= ?1")
+                               : QStringLiteral("IN (SELECT value FROM json_each(?1))")));
+        Statement& s = whole ? (dense ? m_selectRange : one ? m_selectOne : m_selectSome) : own;
         const Cursor cursor(s.get());
+        if (!dense && !one) {
+            std::string list = "[";
+            for (qint64 id : ids) {
+                if (list.size() > 1) list += ',';
+                list += std::to_string(id);
+            }
+            list += ']';
+            s.reset();
+            sqlite3_bind_text64(s.get(), 1, list.data(), sqlite3_uint64(list.size()), SQLITE_STATIC,
+                                SQLITE_UTF8);
+            while (m_conn.step(s.get()) && sink(cursor)) {
+            }
+            s.reset();
+            return;
+        }
         if (dense) {
             s.reset();
             sqlite3_bind_int64(s.get(), 1, ids.front());
@@ -768,7 +793,7 @@ private:
     QString m_table;
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
-    Statement m_selectOne, m_selectRange, m_delete, m_insert;
+    Statement m_selectOne, m_selectSome, m_selectRange, m_delete, m_insert;
     Statement m_begin, m_commit;                 // an update's transaction
     std::map<QString, Statement> m_updates;      // by the fields they write
     std::vector<qint64>* m_collected = nullptr;  // where kCollectIds puts the ids, meanwhile
