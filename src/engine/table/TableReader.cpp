@@ -217,7 +217,8 @@ void TableReader::startIds(const Filter* filter, bool ignoreCase) {
     std::vector<qint64> last;
     if (qint64(first.size()) < count)
         last = snapshot->lastIds(int(std::min<qint64>(kFirstIds, count - qint64(first.size()))));
-    std::vector<qint64> view = filter ? viewThrough(filter, ignoreCase) : first;
+    std::vector<qint64> view;
+    if (filter) view = viewThrough(filter, ignoreCase);
     m_ids.reset();
     if (qint64(first.size()) < count)
         m_ids = std::make_unique<IdLoader>(std::move(snapshot), count, *m_turns);
@@ -225,7 +226,12 @@ void TableReader::startIds(const Filter* filter, bool ignoreCase) {
     m_all = std::move(first);
     m_lastIds = std::move(last);
     m_view = std::move(view);
+    m_viewIsAll = !filter;
     m_viewIsFirstIds = !filter && m_ids != nullptr;
+}
+
+const std::vector<qint64>& TableReader::view() const {
+    return m_viewIsAll ? m_all : m_view;
 }
 
 void TableReader::needIds() const {
@@ -234,12 +240,11 @@ void TableReader::needIds() const {
     m_ids.reset();
     m_all = std::move(rest);
     m_lastIds.clear();
-    if (m_viewIsFirstIds) m_view = m_all;
     m_viewIsFirstIds = false;
 }
 
 int TableReader::count() const {
-    return m_viewIsFirstIds ? int(m_allCount) : int(m_view.size());
+    return m_viewIsFirstIds ? int(m_allCount) : int(view().size());
 }
 
 // While the ids arrive, the view's rows at the end are the last ids.
@@ -248,19 +253,19 @@ int TableReader::lastIdsRow() const {
 }
 
 bool TableReader::known(int index) const {
-    return std::size_t(index) < m_view.size() || (m_viewIsFirstIds && index >= lastIdsRow());
+    return std::size_t(index) < view().size() || (m_viewIsFirstIds && index >= lastIdsRow());
 }
 
 qint64 TableReader::id(int index) const {
-    if (std::size_t(index) < m_view.size()) return m_view[std::size_t(index)];
+    if (std::size_t(index) < view().size()) return view()[std::size_t(index)];
     if (m_viewIsFirstIds && index >= lastIdsRow())
         return m_lastIds[std::size_t(index - lastIdsRow())];
     needIds();
-    return m_view[std::size_t(index)];
+    return view()[std::size_t(index)];
 }
 
 int TableReader::indexAtOrAfter(qint64 id) const {
-    if (m_viewIsFirstIds && (m_view.empty() || id > m_view.back())) {
+    if (m_viewIsFirstIds && (m_all.empty() || id > m_all.back())) {
         if (m_lastIds.empty() || id < m_lastIds.front()) {
             needIds();
         } else {
@@ -268,7 +273,8 @@ int TableReader::indexAtOrAfter(qint64 id) const {
             return lastIdsRow() + int(at - m_lastIds.begin());
         }
     }
-    return int(std::lower_bound(m_view.begin(), m_view.end(), id) - m_view.begin());
+    const std::vector<qint64>& v = view();
+    return int(std::lower_bound(v.begin(), v.end(), id) - v.begin());
 }
 
 void TableReader::startKeyLoader(bool ignoreCase) {
@@ -310,10 +316,12 @@ void TableReader::reload(const Filter* filter, bool ignoreCase) {
 void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
     // A filter builds its view from the keys or the file, without the list of every id; no
     // filter while the ids arrive is the view of the open again.
-    std::vector<qint64> view = viewThrough(filter, ignoreCase);
+    std::vector<qint64> view;
+    if (filter) view = viewThrough(filter, ignoreCase);
     m_cache.clear();
     m_walk = WalkBlock();
     m_view = std::move(view);
+    m_viewIsAll = !filter;
     m_viewIsFirstIds = !filter && m_ids != nullptr;
 }
 
@@ -355,17 +363,17 @@ std::optional<std::vector<int>> TableReader::rowsWithFoldedPrefix(
     }
     sortRowIds(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (m_viewIsFirstIds && !ids.empty() && (m_view.empty() || ids.back() > m_view.back()))
-        needIds();
+    if (m_viewIsFirstIds && !ids.empty() && (m_all.empty() || ids.back() > m_all.back())) needIds();
+    const std::vector<qint64>& v = view();
     std::vector<int> rows;
-    if (std::is_sorted(m_view.begin(), m_view.end())) {
+    if (std::is_sorted(v.begin(), v.end())) {
         for (qint64 id : ids) {
-            const auto it = std::lower_bound(m_view.begin(), m_view.end(), id);
-            if (it != m_view.end() && *it == id) rows.push_back(int(it - m_view.begin()));
+            const auto it = std::lower_bound(v.begin(), v.end(), id);
+            if (it != v.end() && *it == id) rows.push_back(int(it - v.begin()));
         }
     } else {  // a record inserted mid-view
-        for (std::size_t i = 0; i < m_view.size(); ++i)
-            if (std::binary_search(ids.begin(), ids.end(), m_view[i])) rows.push_back(int(i));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (std::binary_search(ids.begin(), ids.end(), v[i])) rows.push_back(int(i));
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -449,7 +457,8 @@ QVariant TableReader::walkValue(int index, int field) const {
         }
         if (!inBlock) w.first = index - index % kWalkBlock;
         w.count = std::min(kWalkBlock, count() - w.first);
-        std::vector<qint64> ids(m_view.begin() + w.first, m_view.begin() + w.first + w.count);
+        const std::vector<qint64>& v = view();
+        std::vector<qint64> ids(v.begin() + w.first, v.begin() + w.first + w.count);
         std::vector<int> order(ids.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
         if (!std::is_sorted(ids.begin(), ids.end()))  // a record inserted mid-view
@@ -512,7 +521,11 @@ void TableReader::insert(int index, Row& row) {
     const qint64 id = m_store->insertRow(row);
     remember(id, row);
     noteWritten(id, &row);
-    m_view.insert(m_view.begin() + index, id);
+    if (m_viewIsAll && (index != int(m_all.size()) || (!m_all.empty() && id < m_all.back()))) {
+        m_view = m_all;  // out of the stored order: the view needs a list of its own
+        m_viewIsAll = false;
+    }
+    if (!m_viewIsAll) m_view.insert(m_view.begin() + index, id);
     m_walk = WalkBlock();  // the rows after it moved
     if (m_all.empty() || id > m_all.back())
         m_all.push_back(id);
@@ -522,10 +535,10 @@ void TableReader::insert(int index, Row& row) {
 
 void TableReader::remove(int index) {
     needIds();
-    const qint64 id = m_view[std::size_t(index)];
+    const qint64 id = view()[std::size_t(index)];
     m_store->deleteRow(id);
     noteWritten(id, nullptr);
-    m_view.erase(m_view.begin() + index);
+    if (!m_viewIsAll) m_view.erase(m_view.begin() + index);
     m_walk = WalkBlock();
     eraseId(m_all, id);
     m_cache.remove(id);
