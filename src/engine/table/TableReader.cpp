@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kReadAhead = 64;  // records read from the file at once
+constexpr int kReadAhead = 32;  // records read from the file at once: about a page of a grid
 // Records kept before the cache starts again: a few pages of a grid, so that the whole
 // records held never grow with the register.
 constexpr int kCacheLimit = 4 * kReadAhead;
