@@ -15,8 +15,8 @@
 // does not fit in 32 bits, plus the distinct keys.
 class FoldedKeys {
 public:
-    // Reads the keys of the field from the store's folded-key index, with room made at once for
-    // records keys (the records counted, about); between every few thousand keys it calls
+    // Reads the keys of the field from the store's folded-key index, making room at once for
+    // as many keys as records, the records the table counted; every few thousand keys it calls
     // between (when set), which may wait.
     static FoldedKeys load(Store& store, int field, qint64 records,
                            const std::function<void()>& between = {});
