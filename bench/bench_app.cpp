@@ -262,8 +262,8 @@ void anchorJump(benchmark::State& state, bool toEnd) {
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setWordWrap(false);
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setMinimumSectionSize(rowHeight);  // first: it bounds the default
     view.verticalHeader()->setDefaultSectionSize(rowHeight);
-    view.verticalHeader()->setMinimumSectionSize(rowHeight);
     view.verticalHeader()->setFixedWidth(headerWidth);
     for (int c = 0; c < widths.size(); ++c) view.setColumnWidth(c, widths[c]);
     view.resize(size);

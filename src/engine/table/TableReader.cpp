@@ -416,12 +416,15 @@ const Row* TableReader::row(int index) const {
     auto it = m_cache.constFind(id);
     if (it != m_cache.constEnd()) return &it.value();
     if (m_cache.size() > kCacheLimit) m_cache.clear();
-    // Read ahead in the direction of a walk: the records that follow are likely next.
-    const int end = std::min<int>(index + kReadAhead, count());
+    // The records around it are likely next, as a grid paints its page or a walk goes on: the
+    // block of kReadAhead rows that holds it is read with it, so that the last page of a view
+    // is one read too.
+    const int first = index - index % kReadAhead;
+    const int end = std::min<int>(first + kReadAhead, count());
     std::vector<qint64> ids;
-    ids.reserve(std::size_t(end - index));
-    for (int i = index; i < end && known(i); ++i)
-        if (i == index || !m_cache.contains(this->id(i))) ids.push_back(this->id(i));
+    ids.reserve(std::size_t(end - first));
+    for (int i = first; i < end; ++i)
+        if (i == index || (known(i) && !m_cache.contains(this->id(i)))) ids.push_back(this->id(i));
     std::sort(ids.begin(), ids.end());
     const std::vector<int> fields = allFields(m_defs.size());
     m_store->read(ids, fields, [this, &fields](const RecordCursor& r) {
