@@ -474,8 +474,8 @@ public:
             }
             list += ']';
             s.reset();
-            sqlite3_bind_text64(s.get(), 1, list.data(), sqlite3_uint64(list.size()), SQLITE_STATIC,
-                                SQLITE_UTF8);
+            sqlite3_bind_text64(s.get(), 1, list.data(), sqlite3_uint64(list.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
             while (m_conn.step(s.get()) && sink(cursor)) {
             }
             s.reset();
