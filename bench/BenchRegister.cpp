@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 namespace benchregister {
@@ -40,6 +42,23 @@ void make(const QString& directory, int records) {
         writer.append(row);
     }
     writer.commit();
+}
+
+int records(const QString& directory) {
+    const QByteArray path =
+        (directory + QLatin1Char('/') + QLatin1String(tables::kRecordTable)).toUtf8();
+    sqlite3* db = nullptr;
+    int n = 0;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = QByteArrayLiteral("SELECT count(*) FROM ") +
+                           QByteArray(tables::kRecordTable).split('.').first();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
 }
 
 std::unique_ptr<Table> open(const QString& directory) {

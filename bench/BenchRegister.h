@@ -16,6 +16,9 @@ QString directory();
 // table is there already (it is then reused as it is).
 void make(const QString& directory, int records);
 
+// The records in the record table of directory, counted through SQLite itself.
+int records(const QString& directory);
+
 // The record table of directory, open, filters ignoring case, as the program opens it.
 std::unique_ptr<Table> open(const QString& directory);
 

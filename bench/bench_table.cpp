@@ -9,7 +9,11 @@
 //   filter_other    a prefix filter on fields without a folded key
 //   walk            first→next over every record, reading Soyadi's edit text; walk_first is
 //                   the first such walk after an open
-//   post            edit one field of one record and post it (durable)
+//   walk_sparse/<field>  the same over the view of [Soyadi]='ka*' (one record in twelve),
+//                   reading a search field (Adi) or another (Dyeri)
+//   post/N          edit one field of one record and post it (durable), N the record count;
+//                   anchor/update_one_field is the one-field UPDATE of a record through
+//                   SQLite's C API, prepared once, in WAL mode with synchronous FULL
 // After an open the table reads the search fields' keys into memory on a worker; the filters
 // are measured once that is done, except open_then_filter, the first filter after an open.
 // Peak memory (maxrss) is printed at the end.
@@ -128,6 +132,23 @@ void walkFirst(benchmark::State& state) {
     }
 }
 
+// A walk over the view of a filter that lets about one record in twelve through, reading a
+// search field (from its compact copy) or another field (a block of records at a time).
+void walkSparse(benchmark::State& state, const char* field) {
+    auto t = openRegister();
+    t->setFilter(QStringLiteral("[Soyadi]='ka*'"));
+    t->setFiltered(true);
+    Field* f = t->fieldByName(QLatin1String(field));
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        t->disableControls();
+        for (t->first(); !t->eof(); t->next()) bytes += f->text().size();
+        t->enableControls();
+        benchmark::DoNotOptimize(bytes);
+        state.counters["rows"] = t->recordCount();
+    }
+}
+
 void walk(benchmark::State& state) {
     auto t = openRegister();
     walkOnce(*t);
@@ -136,7 +157,11 @@ void walk(benchmark::State& state) {
 
 void post(benchmark::State& state) {
     auto t = openRegister();
-    t->waitForKeys();  // not competing with the reading of the keys after the open
+    // Not competing with the reading of the keys and the row ids after the open: a record in
+    // the middle of the view waits for the ids.
+    t->waitForKeys();
+    t->moveToRow(t->recordCount() / 2);
+    benchmark::DoNotOptimize(t->fieldByName(QStringLiteral("Soyadi"))->text());
     Field* adi = t->fieldByName(QStringLiteral("Adi"));
     // A value no earlier run wrote, so that every post really writes.
     const QString run = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
@@ -147,6 +172,26 @@ void post(benchmark::State& state) {
         adi->setText(QStringLiteral("A%1-%2").arg(run).arg(i));
         t->post();
     }
+}
+
+void anchorUpdateOneField(benchmark::State& state) {
+    const QByteArray path = (g_directory + QLatin1String("/TakipData.DB")).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE TakipData SET Adi=?1 WHERE rowid=?2", -1, &s, nullptr);
+    const QByteArray run = QByteArray::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray value = "B" + run + '-' + QByteArray::number(++i);
+        sqlite3_bind_text(s, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, 1 + i % 1000);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
 }
 
 }  // namespace
@@ -182,8 +227,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("walk_first", walkFirst)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    for (const char* field : {"Adi", "Dyeri"})
+        benchmark::RegisterBenchmark(
+            QStringLiteral("walk_sparse/%1").arg(field).toUtf8().constData(), walkSparse, field)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     benchmark::RegisterBenchmark("walk", walk)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("post", post)->Unit(benchmark::kMicrosecond)->Iterations(200);
+    const int records = benchregister::records(g_directory);
+    benchmark::RegisterBenchmark("post", post)
+        ->Arg(records)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("anchor/update_one_field", anchorUpdateOneField)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

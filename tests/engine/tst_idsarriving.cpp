@@ -166,6 +166,8 @@ void TestIdsArriving::positionsBeforeTheIds() {
     QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(kStored - 1000));
     table.prior();
     QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(kStored - 1001));
+    // The first of the last ids, read with the rows around it that are not known yet.
+    QCOMPARE(table.displayText(kStored - 1024, 1), nameAtRow(kStored - 1024));
     QVERIFY(!gate->heldTooLong);
 
     // A position between the first and the last ids waits for the rest.

@@ -47,6 +47,7 @@ private slots:
     void filters_data();
     void filters();
     void filterPathsAgree();
+    void filtersWhileKeysLoadAgreeWithAfter();
     void refusedFilterKeepsPrevious();
     void filterSettlesAndMovesFirst();
     void newRecordStaysInFilteredView();
@@ -54,6 +55,7 @@ private slots:
     void notices();
     void disabledControlsSendOneNotice();
     void longWalkSeesOwnWrites();
+    void walkOverSparseView();
     void pendingTextIsHandedOverFirst();
     void twoTablesOnOneDirectory();
     void conflictingPostIsRefused();
@@ -498,6 +500,38 @@ void TestTable::filterPathsAgree() {
     check(*inMemory, "Soyadi", now);
 }
 
+// Filters typed right after the open, while the workers read the row ids and the keys (and
+// wait whenever the table reads), give the views the same filters give once the keys are in.
+void TestTable::filtersWhileKeysLoadAgreeWithAfter() {
+    TestDatabase db;
+    const QStringList surnames = {"Kaya", "KAYA", "Kayacı", "Işık", "ışık", "İpek", "Çelik"};
+    const QStringList names = {"Ali", "ALİ", "Ayşe", "İsmail", "Ömer"};
+    QList<TestDatabase::Values> records;
+    for (int i = 0; i < 20000; ++i)
+        records.append({{"Soyadi", surnames[i % surnames.size()]}, {"Adi", names[i % 5]}});
+    db.addRecords(records);
+    const QStringList filters = {"[Soyadi]='kay*'", "[Soyadi]='ışık'", "[Adi]='ali'",
+                                 "[Soyadi]='İ*'",   "[Adi]='ö*'",      "[Soyadi]='z*'"};
+    const auto views = [&](Table& t) {
+        QStringList shown;
+        const int kod = t.fieldByName("Kod")->index();
+        for (const QString& f : filters) {
+            t.setFilter(f);
+            t.setFiltered(true);
+            QStringList rows;
+            for (int r = 0; r < t.rowCount(); ++r) rows << t.displayText(r, kod);
+            shown << QString::number(t.recordCount()) + QLatin1Char(':') + rows.join(',');
+        }
+        return shown;
+    };
+    auto t = db.openRecordTable();
+    const QStringList during = views(*t);
+    t->waitForKeys();
+    const QStringList after = views(*t);
+    QCOMPARE(during, after);
+    QVERIFY(after[0].startsWith(QString::number(20000 / 7 * 3 + 1) + ':'));
+}
+
 void TestTable::refusedFilterKeepsPrevious() {
     TestDatabase db;
     db.addSurnames({"Kaya", "Şahin"});
@@ -653,6 +687,37 @@ void TestTable::longWalkSeesOwnWrites() {
     QCOMPARE(t->fieldByName("Anaadi")->text(), "Ayşe");
     t->enableControls();
     QCOMPARE(rows(), ",Ayşe,,");
+}
+
+// A long walk over a view that holds one record in seven reads its other fields a block at a
+// time; a record another program deleted meanwhile shows empty, as it does outside the walk.
+void TestTable::walkOverSparseView() {
+    TestDatabase db;
+    QList<TestDatabase::Values> records;
+    for (int i = 0; i < 3000; ++i)
+        records.append({{"Soyadi", i % 7 ? QStringLiteral("Şahin") : QStringLiteral("Kaya")},
+                        {"Dyeri", QStringLiteral("Yer%1").arg(i)}});
+    db.addRecords(records);
+    auto t = db.openRecordTable();
+    t->setFilter("[Soyadi]='kaya'");
+    t->setFiltered(true);
+    QStringList expected;
+    for (int i = 0; i < 3000; i += 7) expected << QStringLiteral("Yer%1").arg(i);
+    expected[100] = QString();
+    auto other = db.openRecordTable();
+    other->moveToRow(700);
+    QCOMPARE(other->fieldByName("Dyeri")->text(), "Yer700");
+    other->deleteRecord();
+
+    Field* dyeri = t->fieldByName("Dyeri");
+    QStringList walked;
+    t->disableControls();
+    for (t->first(); !t->eof(); t->next()) walked << dyeri->text();
+    t->enableControls();
+    QCOMPARE(walked, expected);
+    QStringList shown;
+    for (int r = 0; r < t->rowCount(); ++r) shown << t->displayText(r, dyeri->index());
+    QCOMPARE(shown, expected);
 }
 
 // A bound control's typed text reaches its field before the table posts or settles; a refusal

@@ -1,16 +1,50 @@
 #include "FoldedKeys.h"
 
 #include <algorithm>
+#include <cstdint>
 
-FoldedKeys FoldedKeys::load(Store& store, int field) {
+namespace {
+
+constexpr std::size_t kStepsPerTurn = 4096;  // keys read between calls of between
+
+}  // namespace
+
+FoldedKeys FoldedKeys::load(Store& store, int field, qint64 records,
+                            const std::function<void()>& between) {
     FoldedKeys k;
-    store.scanFoldedKeys(field, [&k](std::string_view key, qint64 id) {
-        k.m_start.push_back(std::uint32_t(k.m_keys.size()));
-        k.m_keys.append(key);
-        k.m_ids.push_back(id);
+    // Room for every record at once, so that the ids are not copied while they grow.
+    k.m_ids.reserve(std::size_t(std::max<qint64>(records, 0)));
+    k.m_start.push_back(0);
+    k.m_first.push_back(0);
+    std::size_t read = 0;
+    store.scanFoldedKeys(field, [&](std::string_view key, qint64 id) {
+        if (between && ++read % kStepsPerTurn == 0) between();
+        // The keys come in order, so equal ones come together.
+        if (k.m_start.size() == 1 || k.key(k.m_start.size() - 2) != key) {
+            k.m_keys.append(key);
+            k.m_start.push_back(std::uint32_t(k.m_keys.size()));
+            k.m_first.push_back(k.m_first.back());
+        }
+        k.add(id);
+        ++k.m_first.back();
     });
-    k.m_start.push_back(std::uint32_t(k.m_keys.size()));
+    k.m_keys.shrink_to_fit();
+    k.m_start.shrink_to_fit();
+    k.m_first.shrink_to_fit();
+    k.m_ids.shrink_to_fit();
     return k;
+}
+
+void FoldedKeys::add(qint64 id) {
+    if (m_wideIds.empty() && id >= 0 && id <= qint64(UINT32_MAX)) {
+        m_ids.push_back(std::uint32_t(id));
+        return;
+    }
+    if (m_wideIds.empty()) {
+        m_wideIds.assign(m_ids.begin(), m_ids.end());
+        m_ids = std::vector<std::uint32_t>();
+    }
+    m_wideIds.push_back(id);
 }
 
 std::string_view FoldedKeys::key(std::size_t i) const {
@@ -18,7 +52,7 @@ std::string_view FoldedKeys::key(std::size_t i) const {
 }
 
 std::vector<qint64> FoldedKeys::find(const std::string& folded, bool prefix) const {
-    const std::size_t n = m_ids.size();
+    const std::size_t n = m_start.size() - 1;  // distinct keys
     std::size_t low = 0, high = n;
     while (low < high) {  // the first key not below folded
         const std::size_t mid = (low + high) / 2;
@@ -37,9 +71,13 @@ std::vector<qint64> FoldedKeys::find(const std::string& folded, bool prefix) con
             else
                 high = mid;
         }
-    } else {
-        while (end < n && key(end) == folded) ++end;
+    } else if (end < n && key(end) == folded) {
+        ++end;
     }
-    return std::vector<qint64>(m_ids.begin() + std::ptrdiff_t(low),
-                               m_ids.begin() + std::ptrdiff_t(end));
+    const std::size_t from = m_first[low], to = m_first[end];
+    if (!m_wideIds.empty())
+        return std::vector<qint64>(m_wideIds.begin() + std::ptrdiff_t(from),
+                                   m_wideIds.begin() + std::ptrdiff_t(to));
+    return std::vector<qint64>(m_ids.begin() + std::ptrdiff_t(from),
+                               m_ids.begin() + std::ptrdiff_t(to));
 }

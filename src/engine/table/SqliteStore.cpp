@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -222,11 +223,19 @@ public:
         const QString list = selectList(fields);
         m_selectOne = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
+        m_selectSome =
+            m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN "
+                                          "(SELECT value FROM json_each(?1)) ORDER BY rowid")
+                               .arg(list, quoted(m_table)));
         m_selectRange = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
                 .arg(list, quoted(m_table)));
         m_delete =
             m_conn.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
+        sqlite3_create_function_v2(m_conn.db(), kCollectIds, 1, SQLITE_UTF8, this, nullptr,
+                                   collectId, collectedIds, nullptr);
+        m_begin = m_conn.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+        m_commit = m_conn.prepare(QStringLiteral("COMMIT"));
         m_hasKey.resize(fields.size());
         for (std::size_t i = 0; i < fields.size(); ++i)
             m_hasKey[i] = fields[i].searchKey && fields[i].kind == FieldKind::String &&
@@ -239,18 +248,38 @@ public:
     void read(std::span<const qint64> ids, std::span<const int> fields,
               const RecordSink& sink) override {
         if (ids.empty()) return;
-        // Records close together are read in one pass over their range, others one at a time.
+        // Records close together are read in one pass over their range, others spread wider
+        // through one statement that seeks each, given the ids as a JSON array: stepping a
+        // statement anew for each record costs several times as much.
         const qint64 span = ids.back() - ids.front();
         const bool dense = ids.size() > 1 && span >= 0 && span <= qint64(ids.size()) * 4 + 64;
+        const bool one = ids.size() == 1;
         const bool whole = isEveryField(fields);
         Statement own;
         if (!whole)
             own = m_conn.prepare(
                 QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ORDER BY rowid")
                     .arg(columnList(fields), quoted(m_table),
-                         dense ? QStringLiteral("BETWEEN ?1 AND ?2") : QStringLiteral("= ?1")));
-        Statement& s = whole ? (dense ? m_selectRange : m_selectOne) : own;
+                         dense ? QStringLiteral("BETWEEN ?1 AND ?2")
+                         : one ? QStringLiteral("= ?1")
+                               : QStringLiteral("IN (SELECT value FROM json_each(?1))")));
+        Statement& s = whole ? (dense ? m_selectRange : one ? m_selectOne : m_selectSome) : own;
         const Cursor cursor(s.get());
+        if (!dense && !one) {
+            std::string list = "[";
+            for (qint64 id : ids) {
+                if (list.size() > 1) list += ',';
+                list += std::to_string(id);
+            }
+            list += ']';
+            s.reset();
+            sqlite3_bind_text64(s.get(), 1, list.data(), sqlite3_uint64(list.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+            while (m_conn.step(s.get()) && sink(cursor)) {
+            }
+            s.reset();
+            return;
+        }
         if (dense) {
             s.reset();
             sqlite3_bind_int64(s.get(), 1, ids.front());
@@ -345,8 +374,9 @@ public:
         const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
         const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
                                      : QStringLiteral("%1 = ?1").arg(expr);
-        Statement s = m_conn.prepare(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3")
-                                         .arg(quoted(m_table), index, where));
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT %1(rowid) FROM %2 INDEXED BY %3 WHERE %4")
+                               .arg(QLatin1String(kCollectIds), quoted(m_table), index, where));
         QByteArray low = folded.toUtf8();
         sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
                             SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -358,7 +388,14 @@ public:
                                 SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         std::vector<qint64> ids;
-        while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
+        m_collected = &ids;
+        try {
+            m_conn.step(s.get());
+        } catch (...) {
+            m_collected = nullptr;
+            throw;
+        }
+        m_collected = nullptr;
         sortRowIds(ids);
         return ids;
     }
@@ -401,7 +438,7 @@ public:
         }
         if (sets.isEmpty()) return;
         Statement& s = updateStatement(sets.join(QLatin1String(", ")));
-        m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        run(m_begin);
         try {
             Statement& read = m_selectOne;
             read.reset();
@@ -421,7 +458,7 @@ public:
             sqlite3_bind_int64(s.get(), param, id);
             m_conn.step(s.get());
             s.reset();
-            m_conn.exec(QStringLiteral("COMMIT"));
+            run(m_commit);
         } catch (...) {
             s.reset();
             sqlite3_exec(m_conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -491,6 +528,31 @@ private:
         return row;
     }
 
+    // The row ids a lookup finds go to m_collected from within SQLite, through the aggregate
+    // kCollectIds, in one step: handing out each as a row of its own costs several times more.
+    static constexpr const char* kCollectIds = "tovek_collect_ids";
+    static void collectId(sqlite3_context* context, int, sqlite3_value** values) {
+        auto* store = static_cast<SqliteStore*>(sqlite3_user_data(context));
+        try {
+            if (store->m_collected) store->m_collected->push_back(sqlite3_value_int64(values[0]));
+        } catch (const std::bad_alloc&) {
+            sqlite3_result_error_nomem(context);
+        }
+    }
+    static void collectedIds(sqlite3_context*) {}
+
+    // Steps a statement that returns no rows, kept prepared.
+    void run(Statement& s) {
+        s.reset();
+        try {
+            m_conn.step(s.get());
+        } catch (...) {
+            s.reset();
+            throw;
+        }
+        s.reset();
+    }
+
     // An UPDATE is compiled with the history's triggers, which takes longer than writing it: one
     // statement is kept per set of fields written.
     Statement& updateStatement(const QString& sets) {
@@ -530,8 +592,10 @@ private:
     QString m_table;
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
-    Statement m_selectOne, m_selectRange, m_delete, m_insert;
-    std::map<QString, Statement> m_updates;  // by the fields they write
+    Statement m_selectOne, m_selectSome, m_selectRange, m_delete, m_insert;
+    Statement m_begin, m_commit;                 // an update's transaction
+    std::map<QString, Statement> m_updates;      // by the fields they write
+    std::vector<qint64>* m_collected = nullptr;  // where kCollectIds puts the ids, meanwhile
 };
 
 }  // namespace

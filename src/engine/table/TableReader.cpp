@@ -9,16 +9,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-constexpr int kReadAhead = 64;        // records read from the file at once
-constexpr int kCacheLimit = 1 << 14;  // records kept before the cache starts again
-constexpr int kWalkBlock = 1024;      // records a long walk reads at once
-constexpr int kFirstIds = 1024;       // row ids read at an open before the first page shows
+constexpr int kReadAhead = 32;  // records read from the file at once: about a page of a grid
+// Records kept before the cache starts again: a few pages of a grid, so that the whole
+// records held never grow with the register.
+constexpr int kCacheLimit = 4 * kReadAhead;
+constexpr int kWalkBlock = 1024;             // records a long walk reads at once
+constexpr int kFirstIds = 1024;              // row ids read at an open before the first page shows
+constexpr std::size_t kStepsPerTurn = 4096;  // records a worker reads between looks at its turn
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -42,14 +46,57 @@ std::vector<int> allFields(std::size_t count) {
 
 }  // namespace
 
+// The table's own reads of the file come first: while one runs, the workers that read the
+// row ids and the keys wait at their next step, so that a filter typed meanwhile does not share
+// the machine with them. A worker looks at the turn every kStepsPerTurn records.
+class TableReader::Turns {
+public:
+    class Hold {
+    public:
+        explicit Hold(Turns& turns) : m_turns(turns) { m_turns.take(); }
+        ~Hold() { m_turns.give(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Turns& m_turns;
+    };
+
+    // For a worker between two records: waits while the table reads.
+    void waitTurn() {
+        if (!m_held.load(std::memory_order_acquire)) return;
+        std::unique_lock lock(m_mutex);
+        m_free.wait(lock, [this] { return m_holds == 0; });
+    }
+
+private:
+    void take() {
+        const std::lock_guard lock(m_mutex);
+        ++m_holds;
+        m_held.store(true, std::memory_order_release);
+    }
+    void give() {
+        const std::lock_guard lock(m_mutex);
+        if (--m_holds > 0) return;
+        m_held.store(false, std::memory_order_release);
+        m_free.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    int m_holds = 0;  // under m_mutex
+    std::atomic<bool> m_held{false};
+};
+
 // Reads the folded keys of every search field into memory on a few threads of their own, each
 // field through a connection of its own. The open makes one store for the workers, from which
 // each opens its connections, so that the open does not wait for them; what this table writes
 // meanwhile is laid over the keys (m_written).
 class TableReader::KeyLoader {
 public:
-    KeyLoader(Store& store, const FieldDefs& fields)
-        : m_slots(fields.size()), m_seed(store.snapshot()) {
+    // records: the records counted at the open, about as many keys as a field has.
+    KeyLoader(Store& store, const FieldDefs& fields, qint64 records, Turns& turns)
+        : m_slots(fields.size()), m_seed(store.snapshot()), m_records(records), m_turns(turns) {
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].searchKey && store.hasFoldedKey(int(i))) m_fields.push_back(int(i));
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency() / 2);
@@ -80,7 +127,8 @@ private:
                     const std::lock_guard lock(m_seedMutex);  // a store serves one thread at once
                     own = m_seed->snapshot();
                 }
-                auto keys = std::make_unique<FoldedKeys>(FoldedKeys::load(*own, field));
+                auto keys = std::make_unique<FoldedKeys>(
+                    FoldedKeys::load(*own, field, m_records, [this] { m_turns.waitTurn(); }));
                 m_slots[std::size_t(field)].store(keys.release(), std::memory_order_release);
             } catch (const std::exception&) {
                 // That field's filters go on using the store's own lookups.
@@ -94,6 +142,8 @@ private:
 
     std::vector<std::atomic<FoldedKeys*>> m_slots;
     std::unique_ptr<Store> m_seed;
+    qint64 m_records;
+    Turns& m_turns;
     std::mutex m_seedMutex;
     std::vector<int> m_fields;  // the fields with keys to read
     std::atomic<std::size_t> m_next{0};
@@ -107,11 +157,15 @@ private:
 // records that is a pass over the whole table file, which the first page need not wait for.
 class TableReader::IdLoader {
 public:
-    explicit IdLoader(std::unique_ptr<Store> snapshot) : m_store(std::move(snapshot)) {
-        m_worker = std::thread([this] {
+    // count: the records the snapshot counted, for which room is made at once.
+    IdLoader(std::unique_ptr<Store> snapshot, qint64 count, Turns& turns)
+        : m_store(std::move(snapshot)) {
+        m_ids.reserve(std::size_t(count));
+        m_worker = std::thread([this, &turns] {
             try {
-                m_store->scan(0, {}, Store::Order::Stored, [this](const RecordCursor& r) {
+                m_store->scan(0, {}, Store::Order::Stored, [this, &turns](const RecordCursor& r) {
                     m_ids.push_back(r.id());
+                    if (m_ids.size() % kStepsPerTurn == 0) turns.waitTurn();
                     return !m_stop.load(std::memory_order_relaxed);
                 });
             } catch (const EDatabaseError&) {
@@ -141,7 +195,7 @@ private:
 
 TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
                          const Filter* filter, bool ignoreCase)
-    : m_defs(fields), m_store(std::move(store)) {
+    : m_defs(fields), m_store(std::move(store)), m_turns(std::make_unique<Turns>()) {
     m_copies.resize(m_defs.size());
     startIds(filter, ignoreCase);
     startKeyLoader(ignoreCase);
@@ -163,14 +217,21 @@ void TableReader::startIds(const Filter* filter, bool ignoreCase) {
     std::vector<qint64> last;
     if (qint64(first.size()) < count)
         last = snapshot->lastIds(int(std::min<qint64>(kFirstIds, count - qint64(first.size()))));
-    std::vector<qint64> view = filter ? viewThrough(filter, ignoreCase) : first;
+    std::vector<qint64> view;
+    if (filter) view = viewThrough(filter, ignoreCase);
     m_ids.reset();
-    if (qint64(first.size()) < count) m_ids = std::make_unique<IdLoader>(std::move(snapshot));
+    if (qint64(first.size()) < count)
+        m_ids = std::make_unique<IdLoader>(std::move(snapshot), count, *m_turns);
     m_allCount = count;
     m_all = std::move(first);
     m_lastIds = std::move(last);
     m_view = std::move(view);
+    m_viewIsAll = !filter;
     m_viewIsFirstIds = !filter && m_ids != nullptr;
+}
+
+const std::vector<qint64>& TableReader::view() const {
+    return m_viewIsAll ? m_all : m_view;
 }
 
 void TableReader::needIds() const {
@@ -179,12 +240,11 @@ void TableReader::needIds() const {
     m_ids.reset();
     m_all = std::move(rest);
     m_lastIds.clear();
-    if (m_viewIsFirstIds) m_view = m_all;
     m_viewIsFirstIds = false;
 }
 
 int TableReader::count() const {
-    return m_viewIsFirstIds ? int(m_allCount) : int(m_view.size());
+    return m_viewIsFirstIds ? int(m_allCount) : int(view().size());
 }
 
 // While the ids arrive, the view's rows at the end are the last ids.
@@ -193,19 +253,19 @@ int TableReader::lastIdsRow() const {
 }
 
 bool TableReader::known(int index) const {
-    return std::size_t(index) < m_view.size() || (m_viewIsFirstIds && index >= lastIdsRow());
+    return std::size_t(index) < view().size() || (m_viewIsFirstIds && index >= lastIdsRow());
 }
 
 qint64 TableReader::id(int index) const {
-    if (std::size_t(index) < m_view.size()) return m_view[std::size_t(index)];
+    if (std::size_t(index) < view().size()) return view()[std::size_t(index)];
     if (m_viewIsFirstIds && index >= lastIdsRow())
         return m_lastIds[std::size_t(index - lastIdsRow())];
     needIds();
-    return m_view[std::size_t(index)];
+    return view()[std::size_t(index)];
 }
 
 int TableReader::indexAtOrAfter(qint64 id) const {
-    if (m_viewIsFirstIds && (m_view.empty() || id > m_view.back())) {
+    if (m_viewIsFirstIds && (m_all.empty() || id > m_all.back())) {
         if (m_lastIds.empty() || id < m_lastIds.front()) {
             needIds();
         } else {
@@ -213,7 +273,8 @@ int TableReader::indexAtOrAfter(qint64 id) const {
             return lastIdsRow() + int(at - m_lastIds.begin());
         }
     }
-    return int(std::lower_bound(m_view.begin(), m_view.end(), id) - m_view.begin());
+    const std::vector<qint64>& v = view();
+    return int(std::lower_bound(v.begin(), v.end(), id) - v.begin());
 }
 
 void TableReader::startKeyLoader(bool ignoreCase) {
@@ -225,7 +286,7 @@ void TableReader::startKeyLoader(bool ignoreCase) {
         anyKey |= m_defs[i].searchKey && m_store->hasFoldedKey(int(i));
     if (!anyKey) return;
     try {
-        m_keys = std::make_unique<KeyLoader>(*m_store, m_defs);
+        m_keys = std::make_unique<KeyLoader>(*m_store, m_defs, m_allCount, *m_turns);
     } catch (const EDatabaseError&) {
         // Without the keys in memory the filters use the store's lookups.
     }
@@ -255,16 +316,21 @@ void TableReader::reload(const Filter* filter, bool ignoreCase) {
 void TableReader::setFilter(const Filter* filter, bool ignoreCase) {
     // A filter builds its view from the keys or the file, without the list of every id; no
     // filter while the ids arrive is the view of the open again.
-    std::vector<qint64> view = viewThrough(filter, ignoreCase);
+    std::vector<qint64> view;
+    if (filter) view = viewThrough(filter, ignoreCase);
     m_cache.clear();
     m_walk = WalkBlock();
     m_view = std::move(view);
+    m_viewIsAll = !filter;
     m_viewIsFirstIds = !filter && m_ids != nullptr;
 }
 
 std::vector<qint64> TableReader::idsByKey(const Filter& f) const {
     const FoldedKeys* keys = m_keys ? m_keys->ready(f.field) : nullptr;
-    if (!keys) return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+    if (!keys) {
+        const Turns::Hold first(*m_turns);
+        return m_store->findFolded(f.field, f.foldedConstant, f.prefix);
+    }
     std::vector<qint64> ids = keys->find(f.foldedUtf8, f.prefix);
     if (!m_written.empty()) {
         // What this table wrote since the keys were read counts as it is now.
@@ -297,17 +363,17 @@ std::optional<std::vector<int>> TableReader::rowsWithFoldedPrefix(
     }
     sortRowIds(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (m_viewIsFirstIds && !ids.empty() && (m_view.empty() || ids.back() > m_view.back()))
-        needIds();
+    if (m_viewIsFirstIds && !ids.empty() && (m_all.empty() || ids.back() > m_all.back())) needIds();
+    const std::vector<qint64>& v = view();
     std::vector<int> rows;
-    if (std::is_sorted(m_view.begin(), m_view.end())) {
+    if (std::is_sorted(v.begin(), v.end())) {
         for (qint64 id : ids) {
-            const auto it = std::lower_bound(m_view.begin(), m_view.end(), id);
-            if (it != m_view.end() && *it == id) rows.push_back(int(it - m_view.begin()));
+            const auto it = std::lower_bound(v.begin(), v.end(), id);
+            if (it != v.end() && *it == id) rows.push_back(int(it - v.begin()));
         }
     } else {  // a record inserted mid-view
-        for (std::size_t i = 0; i < m_view.size(); ++i)
-            if (std::binary_search(ids.begin(), ids.end(), m_view[i])) rows.push_back(int(i));
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (std::binary_search(ids.begin(), ids.end(), v[i])) rows.push_back(int(i));
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -320,6 +386,7 @@ std::vector<qint64> TableReader::viewThrough(const Filter* filter, bool ignoreCa
     const FieldDef& def = m_defs[f.field];
     std::vector<qint64> view;
     const int field[] = {f.field};
+    const Turns::Hold first(*m_turns);
     if (def.kind == FieldKind::String || def.kind == FieldKind::Date) {
         // Compared on the UTF-8 text as the store gives it, without a QString per record.
         std::string scratch;
@@ -349,12 +416,15 @@ const Row* TableReader::row(int index) const {
     auto it = m_cache.constFind(id);
     if (it != m_cache.constEnd()) return &it.value();
     if (m_cache.size() > kCacheLimit) m_cache.clear();
-    // Read ahead in the direction of a walk: the records that follow are likely next.
-    const int end = std::min<int>(index + kReadAhead, count());
+    // The records around it are likely next, as a grid paints its page or a walk goes on: the
+    // block of kReadAhead rows that holds it is read with it, so that the last page of a view
+    // is one read too.
+    const int first = index - index % kReadAhead;
+    const int end = std::min<int>(first + kReadAhead, count());
     std::vector<qint64> ids;
-    ids.reserve(std::size_t(end - index));
-    for (int i = index; i < end && known(i); ++i)
-        if (i == index || !m_cache.contains(this->id(i))) ids.push_back(this->id(i));
+    ids.reserve(std::size_t(end - first));
+    for (int i = first; i < end; ++i)
+        if (i == index || (known(i) && !m_cache.contains(this->id(i)))) ids.push_back(this->id(i));
     std::sort(ids.begin(), ids.end());
     const std::vector<int> fields = allFields(m_defs.size());
     m_store->read(ids, fields, [this, &fields](const RecordCursor& r) {
@@ -390,7 +460,8 @@ QVariant TableReader::walkValue(int index, int field) const {
         }
         if (!inBlock) w.first = index - index % kWalkBlock;
         w.count = std::min(kWalkBlock, count() - w.first);
-        std::vector<qint64> ids(m_view.begin() + w.first, m_view.begin() + w.first + w.count);
+        const std::vector<qint64>& v = view();
+        std::vector<qint64> ids(v.begin() + w.first, v.begin() + w.first + w.count);
         std::vector<int> order(ids.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
         if (!std::is_sorted(ids.begin(), ids.end()))  // a record inserted mid-view
@@ -412,9 +483,6 @@ QVariant TableReader::walkValue(int index, int field) const {
         });
     }
     const std::size_t record = std::size_t(index - w.first);
-    // A record this table wrote since the block was read comes from the cache of written rows.
-    const auto cached = m_cache.constFind(m_view[std::size_t(index)]);
-    if (cached != m_cache.constEnd()) return cached.value()[std::size_t(field)];
     return w.present[record]
                ? w.values[record * w.fields.size() + std::size_t(w.column[std::size_t(field)])]
                : QVariant();
@@ -441,6 +509,14 @@ void TableReader::update(int index, const Row& original, const Row& changed) {
     }
     remember(id, changed);
     noteWritten(id, &changed);
+    // A long walk's block holding the record shows it as written.
+    WalkBlock& w = m_walk;
+    if (index >= w.first && index < w.first + w.count) {
+        const std::size_t record = std::size_t(index - w.first);
+        w.present[record] = true;
+        for (std::size_t i = 0; i < w.fields.size(); ++i)
+            w.values[record * w.fields.size() + i] = changed[std::size_t(w.fields[i])];
+    }
 }
 
 void TableReader::insert(int index, Row& row) {
@@ -448,7 +524,11 @@ void TableReader::insert(int index, Row& row) {
     const qint64 id = m_store->insertRow(row);
     remember(id, row);
     noteWritten(id, &row);
-    m_view.insert(m_view.begin() + index, id);
+    if (m_viewIsAll && (index != int(m_all.size()) || (!m_all.empty() && id < m_all.back()))) {
+        m_view = m_all;  // out of the stored order: the view needs a list of its own
+        m_viewIsAll = false;
+    }
+    if (!m_viewIsAll) m_view.insert(m_view.begin() + index, id);
     m_walk = WalkBlock();  // the rows after it moved
     if (m_all.empty() || id > m_all.back())
         m_all.push_back(id);
@@ -458,10 +538,10 @@ void TableReader::insert(int index, Row& row) {
 
 void TableReader::remove(int index) {
     needIds();
-    const qint64 id = m_view[std::size_t(index)];
+    const qint64 id = view()[std::size_t(index)];
     m_store->deleteRow(id);
     noteWritten(id, nullptr);
-    m_view.erase(m_view.begin() + index);
+    if (!m_viewIsAll) m_view.erase(m_view.begin() + index);
     m_walk = WalkBlock();
     eraseId(m_all, id);
     m_cache.remove(id);

@@ -67,6 +67,7 @@ public:
     void remove(int index);
 
 private:
+    class Turns;
     class KeyLoader;
     class IdLoader;
 
@@ -84,11 +85,15 @@ private:
 
     FieldDefs m_defs;
     std::unique_ptr<Store> m_store;
-    // Every record, in stored order, and the records that pass the filter. While the loader
-    // below reads the ids, m_all holds the first of them, and so does an unfiltered view, whose
-    // last rows are m_lastIds.
+    std::unique_ptr<Turns> m_turns;  // the workers below wait at it while the table reads
+    // Every record, in stored order, and the records that pass the filter, unless the view is
+    // every record in stored order: it is then m_all itself (see view()). While the loader below
+    // reads the ids, m_all holds the first of them, and an unfiltered view's last rows are
+    // m_lastIds.
+    const std::vector<qint64>& view() const;
     mutable std::vector<qint64> m_all;
     mutable std::vector<qint64> m_view;
+    bool m_viewIsAll = false;                 // the view is m_all
     mutable std::unique_ptr<IdLoader> m_ids;  // while the ids arrive
     mutable bool m_viewIsFirstIds = false;    // the view is every record, of which m_all is a part
     mutable std::vector<qint64> m_lastIds;    // meanwhile the last ids, at the view's end
