@@ -333,7 +333,11 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
     QString error, status;
     whenComposed([&](PreviewWindow& preview) {
         closeDialogsLater();
-        // The file is opened with the first page drawn, in the first slice of printing.
+        // The preview stays the modal widget while the pages are drawn in the background: taken
+        // here, so that the answerer below waits for the error box.
+        DialogAnswerer previewItself([](QWidget*) {});
+        QVERIFY(QTest::qWaitFor([&] { return previewItself.answered(); }));
+        // The file is opened with the first page drawn.
         error = errorShownBy([&] {
             action(preview, "print")->trigger();
             QVERIFY(QTest::qWaitFor([&] { return !preview.printing(); }, 20000));

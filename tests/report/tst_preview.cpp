@@ -405,6 +405,7 @@ void TestPreview::saveAsPdfWritesThePagesShown() {
         waitUntilComposed(preview);
         pages = preview.pageCount();
         preview.saveAsPdf(path);
+        QVERIFY(QTest::qWaitFor([&] { return !preview.writing(); }, 30000));
     });
     PreviewWindow::openModal(report);
     QCOMPARE(pages, 3);

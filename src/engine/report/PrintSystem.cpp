@@ -2,6 +2,8 @@
 
 #include "PrintJob.h"
 
+#include <QFile>
+#include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -9,6 +11,8 @@
 #include <QUrl>
 
 #include <cups/cups.h>
+
+#include <functional>
 
 namespace {
 
@@ -94,14 +98,53 @@ bool printerThere(const QPrinter& printer) {
     return QPrinterInfo::availablePrinterNames().contains(printer.printerName());
 }
 
-QString endJob(PrintJob& job, const QPrinter& printer) {
+namespace {
+
+QString endJob(const std::function<bool()>& finish, const QPrinter& printer) {
     const bool toQueue = !toFile(printer);
     // Asked before the job goes, so that the library's last status then tells of the job.
     QString refusal = toQueue ? queueRefusal(printer.printerName()) : QString();
-    const bool written = job.finish();
+    const bool written = finish();
     if (refusal.isEmpty() && toQueue) refusal = lastRefusal();
     if (refusal.isEmpty() && !written) refusal = QStringLiteral("sayfalar gönderilemedi");
     return refusal;
+}
+
+}  // namespace
+
+QString endJob(PrintJob& job, const QPrinter& printer) {
+    return endJob([&] { return job.finish(); }, printer);
+}
+
+QString endJob(QPainter& painter, const QPrinter& printer) {
+    return endJob([&] { return !painter.isActive() || painter.end(); }, printer);
+}
+
+namespace {
+
+class PrinterTarget : public PageDrawing::Target {
+public:
+    explicit PrinterTarget(QPrinter& printer) : m_printer(printer) {}
+
+    QPagedPaintDevice& open() override { return m_printer; }
+
+    QString close(QPainter& painter, bool complete) override {
+        if (complete) return printsystem::endJob(painter, m_printer);
+        if (!painter.isActive()) return {};
+        m_printer.abort();
+        painter.end();
+        if (toFile(m_printer)) QFile::remove(m_printer.outputFileName());
+        return {};
+    }
+
+private:
+    QPrinter& m_printer;
+};
+
+}  // namespace
+
+std::unique_ptr<PageDrawing::Target> target(QPrinter& printer) {
+    return std::make_unique<PrinterTarget>(printer);
 }
 
 }  // namespace printsystem

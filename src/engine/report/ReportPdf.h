@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageDrawing.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,11 @@ namespace reportpdf {
 
 // Sets writer up for pages of layout, titled with the report's title.
 void setUp(QPdfWriter& writer, const ReportLayout& layout);
+
+// A PDF file at path as what a drawing draws on: written under another name beside it and put
+// in its place when the drawing is complete, so that a drawing cancelled or failed leaves no
+// file (an older file at path stays as it was).
+std::unique_ptr<PageDrawing::Target> fileTarget(const ReportLayout& layout, const QString& path);
 
 // Writes the composed pages to path, replacing the file.
 void write(const ComposedDocument& document, const QString& path);
