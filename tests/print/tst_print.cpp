@@ -43,19 +43,6 @@ constexpr int kRecordsPerPage = 60;  // details of the list report on one page
 
 PrintServer* server = nullptr;
 
-// The list report over a table of records people.
-struct PeopleList {
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    std::unique_ptr<ListReport> report;
-
-    explicit PeopleList(int records) {
-        addPeople(db, records);
-        table = db.openRecordTable();
-        report = std::make_unique<ListReport>(*table);
-    }
-};
-
 // Runs check on the preview once it has composed its pages, then closes it.
 void whenComposed(const std::function<void(PreviewWindow&)>& check) {
     QTimer::singleShot(0, [check] {
