@@ -1,11 +1,7 @@
 #include "PageDrawing.h"
 
 #include "Error.h"
-#include "PagePainter.h"
 #include "ReportLayout.h"
-
-#include <QPagedPaintDevice>
-#include <QPainter>
 
 #include <exception>
 
@@ -73,33 +69,25 @@ bool PageDrawing::take(ComposedPage& page) {
     return true;
 }
 
-void PageDrawing::drawAll(QPainter& painter) {
-    QPagedPaintDevice& device = m_target->open();
-    std::unique_ptr<PagePainter> pages;
+void PageDrawing::drawAll() {
+    m_target->open(*m_layout);
     ComposedPage page;
     while (take(page)) {
-        if (!pages) {
-            if (!painter.begin(&device)) throw Error(QStringLiteral("çıktı açılamadı"));
-            pages = std::make_unique<PagePainter>(painter, *m_layout);
-        } else if (!device.newPage()) {
-            throw Error(QStringLiteral("yeni sayfaya geçilemedi"));
-        }
-        pages->paint(m_layout->draw(page));
+        m_target->drawPage(m_layout->draw(page));
         ++m_drawn;
     }
 }
 
 void PageDrawing::run() {
     QString failure;
-    QPainter painter;
     try {
-        drawAll(painter);
+        drawAll();
     } catch (const Error& e) {
         failure = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    const QString closing = m_target->close(painter, failure.isEmpty() && !m_cancelled);
+    const QString closing = m_target->close(failure.isEmpty() && !m_cancelled);
     {
         std::lock_guard lock(m_mutex);
         m_failure = m_cancelled ? QString() : failure.isEmpty() ? closing : failure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComposedPage.h"
+#include "Primitive.h"
 
 #include <QObject>
 #include <QString>
@@ -11,12 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-class QPagedPaintDevice;
-class QPainter;
 class ReportLayout;
 
-// Draws composed pages onto a paged device (a PDF file, a printer) on a thread of its own, in
+// Draws composed pages onto a target (a PDF file, a printer) on a thread of its own, in
 // the order they are handed in, so that the thread that hands them in (the user-interface
 // thread, composing or copying pages) goes on meanwhile. A few pages wait at most; the giver
 // asks hasRoom() or waitForRoom() before it adds more. cancel() stops the drawing before the
@@ -24,16 +24,17 @@ class ReportLayout;
 class PageDrawing : public QObject {
     Q_OBJECT
 public:
-    // What the pages are drawn on. Both calls are made on the drawing thread.
+    // What the pages are drawn on. Its calls are made on the drawing thread.
     class Target {
     public:
         virtual ~Target() = default;
-        // The device to draw on; throws Error when it cannot be opened.
-        virtual QPagedPaintDevice& open() = 0;
-        // Ends the drawing: the painter is active when a page was drawn. complete is false when
-        // the drawing was cancelled or failed, and then nothing is to be kept. Returns why the
-        // output failed, or nothing.
-        virtual QString close(QPainter& painter, bool complete) = 0;
+        // Opens the output for pages of layout; throws Error when it cannot.
+        virtual void open(const ReportLayout& layout) = 0;
+        // Draws the next page: what it draws, in mm, in drawing order. Throws Error.
+        virtual void drawPage(const std::vector<Primitive>& page) = 0;
+        // Ends the output; complete is false when the drawing was cancelled or failed, and
+        // then nothing is to be kept. Returns why the output failed, or nothing.
+        virtual QString close(bool complete) = 0;
     };
 
     // Starts the drawing thread. layout must be used by nothing else while it draws.
@@ -70,7 +71,7 @@ signals:
 private:
     void run();
     bool take(ComposedPage& page);
-    void drawAll(QPainter& painter);
+    void drawAll();
 
     static constexpr std::size_t kReady = 8;  // pages drawn ahead of need
 

@@ -1,5 +1,7 @@
 #include "PrintSystem.h"
 
+#include "Error.h"
+#include "PagePainter.h"
 #include "PrintJob.h"
 
 #include <QFile>
@@ -126,19 +128,34 @@ class PrinterTarget : public PageDrawing::Target {
 public:
     explicit PrinterTarget(QPrinter& printer) : m_printer(printer) {}
 
-    QPagedPaintDevice& open() override { return m_printer; }
+    void open(const ReportLayout& layout) override { m_layout = &layout; }
 
-    QString close(QPainter& painter, bool complete) override {
-        if (complete) return printsystem::endJob(painter, m_printer);
-        if (!painter.isActive()) return {};
+    // The painting begins with the first page, so that nothing goes out without one.
+    void drawPage(const std::vector<Primitive>& page) override {
+        if (!m_painter.isActive()) {
+            if (!m_painter.begin(&m_printer)) throw Error(QStringLiteral("çıktı açılamadı"));
+            m_pages = std::make_unique<PagePainter>(m_painter, *m_layout);
+        } else if (!m_printer.newPage()) {
+            throw Error(QStringLiteral("yazıcı yeni sayfaya geçemedi"));
+        }
+        m_pages->paint(page);
+    }
+
+    QString close(bool complete) override {
+        m_pages.reset();
+        if (complete) return printsystem::endJob(m_painter, m_printer);
+        if (!m_painter.isActive()) return {};
         m_printer.abort();
-        painter.end();
+        m_painter.end();
         if (toFile(m_printer)) QFile::remove(m_printer.outputFileName());
         return {};
     }
 
 private:
     QPrinter& m_printer;
+    const ReportLayout* m_layout = nullptr;
+    QPainter m_painter;
+    std::unique_ptr<PagePainter> m_pages;
 };
 
 }  // namespace

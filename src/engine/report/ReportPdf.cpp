@@ -3,6 +3,7 @@
 #include "ComposedDocument.h"
 #include "Error.h"
 #include "PagePainter.h"
+#include "PdfFile.h"
 #include "ReportComposer.h"
 #include "ReportLayout.h"
 
@@ -39,37 +40,43 @@ void setUp(QPdfWriter& writer, const PageSetup& page, const QString& title) {
 
 class FileTarget : public PageDrawing::Target {
 public:
-    FileTarget(const ReportLayout& layout, const QString& path)
-        : m_page(layout.page()), m_title(layout.title()), m_path(path) {}
+    explicit FileTarget(const QString& path) : m_path(path) {}
 
-    QPagedPaintDevice& open() override {
+    void open(const ReportLayout& layout) override {
         m_file = std::make_unique<QSaveFile>(m_path);
         reportpdf::open(*m_file);
-        m_writer = std::make_unique<QPdfWriter>(m_file.get());
-        setUp(*m_writer, m_page, m_title);
-        return *m_writer;
+        m_pdf = std::make_unique<PdfFile>(*m_file, layout);
     }
 
-    QString close(QPainter& painter, bool complete) override {
-        const bool painted = !painter.isActive() || painter.end();
-        m_writer.reset();
+    void drawPage(const std::vector<Primitive>& page) override {
+        try {
+            m_pdf->addPage(page);
+        } catch (const Error& e) {
+            throw cannotWrite(m_path, e.message());
+        }
+    }
+
+    QString close(bool complete) override {
         if (!m_file) return {};
         if (!complete) {
             m_file->cancelWriting();
             m_file.reset();  // the file beside is removed, nothing is put in place
             return {};
         }
-        if (!painted) return cannotWrite(m_path, QStringLiteral("painting failed")).message();
+        try {
+            m_pdf->finish();
+        } catch (const Error& e) {
+            m_file->cancelWriting();
+            return cannotWrite(m_path, e.message()).message();
+        }
         if (!m_file->commit()) return cannotWrite(m_path, m_file->errorString()).message();
         return {};
     }
 
 private:
-    PageSetup m_page;
-    QString m_title;
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<PdfFile> m_pdf;
 };
 
 }  // namespace
@@ -78,8 +85,8 @@ void setUp(QPdfWriter& writer, const ReportLayout& layout) {
     setUp(writer, layout.page(), layout.title());
 }
 
-std::unique_ptr<PageDrawing::Target> fileTarget(const ReportLayout& layout, const QString& path) {
-    return std::make_unique<FileTarget>(layout, path);
+std::unique_ptr<PageDrawing::Target> fileTarget(const QString& path) {
+    return std::make_unique<FileTarget>(path);
 }
 
 void write(const ComposedDocument& document, const QString& path) {
@@ -104,7 +111,7 @@ int compose(const std::shared_ptr<const ReportLayout>& layout, const QString& pa
             const std::function<void(int records)>& progress) {
     constexpr int kRecordsPerStep = 256;
     // Composing here and drawing on the drawing's thread go on side by side.
-    PageDrawing drawing(layout->twin(), fileTarget(*layout, path));
+    PageDrawing drawing(layout->twin(), fileTarget(path));
     ReportComposer composer(layout, [&](ComposedPage&& page) { drawing.add(std::move(page)); });
     try {
         for (int done = 0; !drawing.done();) {

@@ -492,8 +492,7 @@ void PreviewWindow::saveAsPdf(const QString& path) {
     if (!m_document || composing() || writing() || pageCount() == 0) return;
     m_pdfPath = path;
     m_writing = Writing::Pdf;
-    startWriting(std::make_unique<BackgroundWrite>(
-                     *m_document, reportpdf::fileTarget(m_document->layout(), path)),
+    startWriting(std::make_unique<BackgroundWrite>(*m_document, reportpdf::fileTarget(path)),
                  pageCount());
 }
 
