@@ -451,7 +451,7 @@ bool PreviewWindow::setUpPrinter() {
 }
 
 void PreviewWindow::print() {
-    if (composing() || printing()) return;
+    if (composing() || writing()) return;
     QPrinter& printer = m_report.printer();
     if (!canPrint(printer)) return;
     m_report.keepPaper();
@@ -497,7 +497,7 @@ void PreviewWindow::saveAsPdf(const QString& path) {
 }
 
 void PreviewWindow::savePdfAs() {
-    if (!m_document || composing()) return;
+    if (!m_document || composing() || writing()) return;
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("PDF Olarak Kaydet"),
         QDir::home().filePath(m_report.definition().title + QStringLiteral(".pdf")),
