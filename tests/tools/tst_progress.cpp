@@ -146,7 +146,8 @@ void writeCsv(const QString& path, int n) {
     toolrun::writeFile(path, bytes);
 }
 
-// Makes a home for a command: "register" makes one of 20000 records; "big" makes it grow to
+// Makes a home for a command: "register" makes one of 20000 records, "long register" one of
+// 150000, which a report lists in a second or two; "big" makes it grow to
 // some hundreds of megabytes besides, which take a second to copy; "backup" backs a big one up
 // into HOME/yedek; "csv" writes HOME/kayit.csv with 60000 records into an empty register, "long
 // csv" with 300000, which take a while to check.
@@ -155,6 +156,10 @@ void make(const Home& home, const QString& what) {
     if (what == "csv") return writeCsv(home.path("kayit.csv"), 60000);
     if (what == "long csv") return writeCsv(home.path("kayit.csv"), 300000);
     if (what == "empty") return;
+    if (what == "long register") {
+        QCOMPARE(home.tool({"demo", "--records", "150000"}).exitCode, 0);
+        return;
+    }
     QCOMPARE(home.tool({"demo", "--records", "20000"}).exitCode, 0);
     if (what == "register") return;
     grow(QDir(home.data()).filePath(tables::kRecordTable), 600);
@@ -253,7 +258,8 @@ void TestProgress::commands_data() {
                                "HOME/yedek/TakipData.DB\ncopied .*SucData.db$";
     QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
                              << "^kept the register as it was in .*\nrestored .*\nrestored .*$";
-    QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
+    QTest::newRow("report") << "long register"
+                            << QStringList{"report", "list", "--pdf", "liste.pdf"}
                             << "^wrote \\d+ pages to liste.pdf$";
 }
 

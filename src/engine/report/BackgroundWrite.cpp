@@ -62,7 +62,7 @@ void BackgroundWrite::cancel() {
 bool BackgroundWrite::feedSome() {
     QElapsedTimer clock;
     clock.start();
-    while (m_drawing->hasRoom() && clock.elapsed() < kSliceMs) {
+    while (!m_drawing->done() && m_drawing->hasRoom() && clock.elapsed() < kSliceMs) {
         if (m_document) {
             if (m_copied >= m_document->pageCount()) return true;
             m_drawing->add(ComposedPage(m_document->page(m_copied++)));
@@ -86,7 +86,7 @@ void BackgroundWrite::feed() {
     if (m_allAdded) {
         m_composer.reset();
         m_drawing->finishAdding();
-    } else {
+    } else if (!m_drawing->done()) {
         m_slice.start(m_drawing->hasRoom() ? 0 : kWaitMs);
     }
     if (m_drawing->pagesDrawn() != m_reported)

@@ -140,17 +140,18 @@ struct PdfFile::Face {
         direct.fill(-1);
     }
 
+    // The glyph of one character: count is 2 for a surrogate pair.
     quint32 glyph(const char16_t* chars, int count) {
-        if (count == 1 && chars[0] < kDirect && direct[chars[0]] >= 0)
-            return quint32(direct[chars[0]]);
+        const bool latin = count == 1 && chars[0] < kDirect;
+        if (latin && direct[chars[0]] >= 0) return quint32(direct[chars[0]]);
         const char32_t key = count == 1 ? chars[0] : QChar::surrogateToUcs4(chars[0], chars[1]);
-        if (count == 2)
+        if (!latin)
             if (auto it = other.constFind(key); it != other.constEnd()) return it.value();
         quint32 glyphs[2] = {0, 0};
         int found = 2;
         raw.glyphIndexesForChars(reinterpret_cast<const QChar*>(chars), count, glyphs, &found);
         const quint32 g = found > 0 ? glyphs[0] : 0;
-        if (count == 1 && chars[0] < kDirect)
+        if (latin)
             direct[chars[0]] = int(g);
         else
             other.insert(key, g);
