@@ -24,6 +24,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -179,6 +180,7 @@ private slots:
     void aRefusedJobIsShownWithThePrinterAndTheReason();
     void aPrinterGoneSinceTheSetUpIsChosenAgain();
     void aFileThatCannotBeWrittenIsShownWithItsName();
+    void aCancelledPrintSendsNothing();
     void printsThePagesChosenToAFile();
     void printsOnA4PortraitWhateverTheSetUpHeld();
     void aPrintFromCodeSendsEachPageOnce_data();
@@ -334,6 +336,32 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
     PreviewWindow::openModal(report);
     QCOMPARE(error, QStringLiteral("Rapor “%1” dosyasına yazılamadı: çıktı açılamadı.").arg(path));
     QVERIFY2(!status.contains(QStringLiteral("yazıldı")), qPrintable(status));
+}
+
+void TestPrint::aCancelledPrintSendsNothing() {
+    PeopleList list(30000);
+    ListReport& report = *list.report;
+    report.printer().setPrinterName(QStringLiteral("tovek"));
+    bool started = false, ended = false;
+    QString status;
+    whenComposed([&](PreviewWindow& preview) {
+        action(preview, "print")->trigger();
+        started = QTest::qWaitFor(
+            [&] {
+                return preview.findChild<QProgressBar*>(QStringLiteral("progress"))->value() > 0;
+            },
+            20000);
+        QTest::mouseClick(preview.findChild<QPushButton*>(QStringLiteral("cancelWriting")),
+                          Qt::LeftButton);
+        ended = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    PreviewWindow::openModal(report);
+    QVERIFY(started);
+    QVERIFY(ended);
+    QCOMPARE(status, QStringLiteral("Yazdırma iptal edildi."));
+    QVERIFY(server->queueDone());
+    QVERIFY(!QFile::exists(server->output()));
 }
 
 void TestPrint::printsThePagesChosenToAFile() {

@@ -22,6 +22,12 @@ namespace {
 // engine, a list of names and values.
 const auto kSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
+// The printer-uri of a queue; a queue's instance ("queue/instance") prints on the queue itself.
+QByteArray queueUri(const QString& queue) {
+    return "ipp://localhost/printers/" +
+           QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
+}
+
 // "2,4-6" as pages; pages that do not read as numbers are left out.
 QPageRanges pagesOf(const QString& list) {
     QPageRanges pages;
@@ -72,9 +78,7 @@ QString lastRefusal() {
 }
 
 QString queueRefusal(const QString& queue) {
-    // A queue's instance ("queue/instance") prints on the queue itself.
-    const QByteArray uri = "ipp://localhost/printers/" +
-                           QUrl::toPercentEncoding(queue.section(QLatin1Char('/'), 0, 0));
+    const QByteArray uri = queueUri(queue);
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
@@ -124,11 +128,47 @@ QString endJob(QPainter& painter, const QPrinter& printer) {
 
 namespace {
 
+// The newest job of this user held on queue, or 0.
+int newestHeldJob(const QString& queue) {
+    cups_job_t* jobs = nullptr;
+    const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 1, CUPS_WHICHJOBS_ACTIVE);
+    int newest = 0;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].state == IPP_JSTATE_HELD) newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return newest;
+}
+
+// Releases a held job to print, or cancels it; true when the print system did.
+bool settleHeldJob(const QString& queue, int job, bool release) {
+    ipp_t* request = ippNewRequest(release ? IPP_OP_RELEASE_JOB : IPP_OP_CANCEL_JOB);
+    const QByteArray uri = queueUri(queue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/"));
+    return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+// A queue's job is handed over held, and released once every page is in it: Qt's printer
+// support cannot take back a job whose painting began (abort() does nothing), and hands what
+// was painted to the queue when the painting ends, cancelled or not. A cancelled job is then
+// cancelled in the queue, before it prints.
 class PrinterTarget : public PageDrawing::Target {
 public:
     explicit PrinterTarget(QPrinter& printer) : m_printer(printer) {}
 
-    void open(const ReportLayout& layout) override { m_layout = &layout; }
+    void open(const ReportLayout& layout) override {
+        m_layout = &layout;
+        if (toFile(m_printer)) return;
+        m_options = m_printer.printEngine()->property(kSystemOptions).toStringList();
+        m_printer.printEngine()->setProperty(
+            kSystemOptions, m_options + QStringList{QStringLiteral("job-hold-until"),
+                                                    QStringLiteral("indefinite")});
+    }
 
     // The painting begins with the first page, so that nothing goes out without one.
     void drawPage(const std::vector<Primitive>& page) override {
@@ -143,11 +183,24 @@ public:
 
     QString close(bool complete) override {
         m_pages.reset();
-        if (complete) return printsystem::endJob(m_painter, m_printer);
-        if (!m_painter.isActive()) return {};
-        m_printer.abort();
-        m_painter.end();
-        if (toFile(m_printer)) QFile::remove(m_printer.outputFileName());
+        const bool painted = m_painter.isActive();
+        if (toFile(m_printer)) {
+            if (complete) return printsystem::endJob(m_painter, m_printer);
+            if (painted) m_painter.end();
+            if (painted) QFile::remove(m_printer.outputFileName());
+            return {};
+        }
+        const QString queue = m_printer.printerName();
+        QString failure;
+        if (complete)
+            failure = printsystem::endJob(m_painter, m_printer);
+        else if (painted)
+            m_painter.end();
+        m_printer.printEngine()->setProperty(kSystemOptions, m_options);
+        if (!painted || !failure.isEmpty()) return failure;
+        const int job = newestHeldJob(queue);
+        if (job == 0 || !settleHeldJob(queue, job, complete))
+            return complete ? QStringLiteral("iş yazdırılmak üzere bırakılamadı") : QString();
         return {};
     }
 
@@ -156,6 +209,7 @@ private:
     const ReportLayout* m_layout = nullptr;
     QPainter m_painter;
     std::unique_ptr<PagePainter> m_pages;
+    QStringList m_options;  // the options for the print system as the set-up left them
 };
 
 }  // namespace
