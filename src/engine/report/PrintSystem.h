@@ -44,8 +44,8 @@ QString endJob(PrintJob& job, const QPrinter& printer);
 QString endJob(QPainter& painter, const QPrinter& printer);
 
 // printer, set up, as what a drawing draws on: the job goes to the print system (or its file)
-// when the drawing is complete, and endJob() tells why it failed. A cancelled drawing sends
-// what was drawn so far where the print system cannot take a job back, and leaves no file.
+// when the drawing is complete, and the drawing's failure tells why it did not, as endJob()
+// does. A cancelled drawing prints nothing and leaves no file.
 std::unique_ptr<PageDrawing::Target> target(QPrinter& printer);
 
 }  // namespace printsystem
