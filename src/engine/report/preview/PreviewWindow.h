@@ -83,7 +83,7 @@ public:
     // Starts writing the composed pages to a PDF file in the background; the file is there,
     // whole, once writingFinished() comes, and a write that fails says why in a message box.
     void saveAsPdf(const QString& path);
-    // Stops the print or the PDF file being written: a PDF file is not written at all.
+    // Stops the print or the PDF file being written: nothing is printed, no file is written.
     void cancelWriting();
 
 signals:
