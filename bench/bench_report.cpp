@@ -4,12 +4,17 @@
 //
 //   preview/first_page    from opening the list's preview to its first page painted
 //   preview/all_pages     from opening the preview to every page composed, in its slices;
-//                         the preview's memory (resident, with the preview open) as a counter
-//   pdf/compose_100k      the list of 100,000 records composed straight into a PDF file
-//   pdf/save_100k         the same list's composed pages written to a PDF file (Save as PDF)
-//   pdf/bare_100k         a bare QPainter loop drawing the same texts and lines into a PDF
+//                         the preview's memory (resident, with the preview open, and after it
+//                         closed) as counters
+//   report/list_pdf/N     the list of N records composed straight into a PDF file (the tool's way)
+//   preview/save_pdf/N    the same list's composed pages saved as PDF by the preview, in the
+//                         background
+//   anchor/painter_pdf/N  a bare QPainter loop drawing the same texts and lines into a
+//                         QPdfWriter
+// at N = 100,000 and the main register's size.
 //
 // The figures are printed at the end beside their targets.
+#include "BackgroundWrite.h"
 #include "BenchRegister.h"
 #include "ComposedDocument.h"
 #include "FieldValue.h"
@@ -90,33 +95,50 @@ void previewFirstPage(benchmark::State& state) {
 
 void previewAllPages(benchmark::State& state) {
     auto table = benchregister::open(g_directory);
+    table->waitForKeys();  // so that the memory the keys take is not counted as the preview's
     ListReport report(*table);
     for (auto _ : state) {
         const double before = residentMb();
         QElapsedTimer clock;
         clock.start();
-        PreviewWindow preview(report);
-        preview.show();
-        preview.startComposing();
-        while (preview.composing()) QCoreApplication::processEvents();
+        auto preview = std::make_unique<PreviewWindow>(report);
+        preview->show();
+        preview->startComposing();
+        while (preview->composing()) QCoreApplication::processEvents();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         const double held = residentMb() - before;
-        state.counters["pages"] = preview.pageCount();
+        state.counters["pages"] = preview->pageCount();
         state.counters["preview_MB"] = held;
-        state.counters["pages_MB"] = double(preview.document()->heapBytes()) / (1024.0 * 1024.0);
+        state.counters["pages_MB"] = double(preview->document()->heapBytes()) / (1024.0 * 1024.0);
         keep("preview/all_pages", ms);
         keep("preview/memory_MB", held, false);
         keep("preview/pages_MB", state.counters["pages_MB"], false);
-        keep("preview/page_count", preview.pageCount(), false);
+        keep("preview/page_count", preview->pageCount(), false);
         state.PauseTiming();
-        preview.reject();
+        preview->reject();
+        preview.reset();
+        QCoreApplication::processEvents();
+        // What the closed preview did not give back (the table's own caches included).
+        const double kept = residentMb() - before;
+        state.counters["kept_after_close_MB"] = kept;
+        keep("preview/kept_after_close_MB", kept, false);
         state.ResumeTiming();
     }
 }
 
-void pdfCompose(benchmark::State& state) {
-    auto table = benchregister::open(smallRegister());
+// The register of records records: the main one, or the small one.
+QString registerOf(int records) {
+    return records == kPdfRecords ? smallRegister() : g_directory;
+}
+
+std::string sized(const char* name, int records) {
+    return std::string(name) + "/" + std::to_string(records);
+}
+
+// The list composed straight from the table into a PDF file, as the database tool writes it.
+void listPdf(benchmark::State& state, int records) {
+    auto table = benchregister::open(registerOf(records));
     ListReport report(*table);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
@@ -126,34 +148,44 @@ void pdfCompose(benchmark::State& state) {
         state.counters["pages"] = report.exportPdf(path);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
-        keep("pdf/compose_100k", ms);
+        keep(sized("report/list_pdf", records), ms);
     }
 }
 
-// The list of the small register, composed once for the two PDF figures below.
-std::unique_ptr<ComposedDocument> composedList() {
-    static std::unique_ptr<Table> table = benchregister::open(smallRegister());
-    static ListReport report(*table);
-    const auto layout = report.prepare();
-    auto document = std::make_unique<ComposedDocument>(layout);
-    ReportComposer composer(layout, [&](ComposedPage&& p) { document->addPage(std::move(p)); });
-    composer.run();
-    return document;
+// The list's composed pages of a register, composed once per register.
+const ComposedDocument& composedList(int records) {
+    static std::map<int, std::pair<std::unique_ptr<Table>, std::unique_ptr<ComposedDocument>>>
+        lists;
+    auto& [table, document] = lists[records];
+    if (!document) {
+        table = benchregister::open(registerOf(records));
+        static std::map<int, std::unique_ptr<ListReport>> reports;
+        auto& report = reports[records];
+        report = std::make_unique<ListReport>(*table);
+        const auto layout = report->prepare();
+        document = std::make_unique<ComposedDocument>(layout);
+        ReportComposer composer(layout, [&](ComposedPage&& p) { document->addPage(std::move(p)); });
+        composer.run();
+    }
+    return *document;
 }
 
-void pdfSave(benchmark::State& state) {
-    const auto document = composedList();
+// The preview's Save as PDF: its composed pages written in the background, the event loop
+// running, until the file is there.
+void previewSavePdf(benchmark::State& state, int records) {
+    const ComposedDocument& document = composedList(records);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("saved.pdf"));
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        reportpdf::write(*document, path);
+        BackgroundWrite write(document, reportpdf::fileTarget(path));
+        while (!write.finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
-        keep("pdf/save_100k", ms);
+        keep(sized("preview/save_pdf", records), ms);
     }
-    state.counters["pages"] = document->pageCount();
+    state.counters["pages"] = document.pageCount();
 }
 
 // What the bare loop draws: per page, texts at their baselines and lines, in device units.
@@ -167,33 +199,41 @@ struct BarePage {
     std::vector<std::pair<QLineF, double>> lines;  // line and pen width
 };
 
-void pdfBare(benchmark::State& state) {
-    const auto document = composedList();
-    const ReportLayout& layout = document->layout();
+// The anchor: a bare QPainter loop drawing the list's text items and lines into a QPdfWriter,
+// at their places, with nothing of the report engine in the loop. The items are made ready a
+// slice of pages at a time outside the timed part, so that a million records fit in memory.
+void anchorPainterPdf(benchmark::State& state, int records) {
+    constexpr int kPagesAtOnce = 500;
+    const ComposedDocument& document = composedList(records);
+    const ReportLayout& layout = document.layout();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bare.pdf"));
     const double scale = 1200 / 25.4;
-    std::vector<BarePage> pages(std::size_t(document->pageCount()));
-    for (int i = 0; i < document->pageCount(); ++i)
-        for (const Primitive& p : document->primitives(i)) {
-            if (p.kind == Primitive::Kind::Text)
-                pages[std::size_t(i)].texts.push_back({p.font, p.origin * scale, p.text});
-            else if (p.kind == Primitive::Kind::Line)
-                pages[std::size_t(i)].lines.push_back(
-                    {QLineF(p.line.p1() * scale, p.line.p2() * scale), p.width * scale});
-        }
     std::vector<QFont> fonts;
     for (int i = 0; i < layout.fontCount(); ++i) fonts.push_back(layout.font(i).qfont());
     for (auto _ : state) {
+        qint64 ns = 0;
         QElapsedTimer clock;
         clock.start();
-        {
-            QPdfWriter writer(path);
-            reportpdf::setUp(writer, layout);
-            QPainter painter(&writer);
-            painter.setRenderHint(QPainter::Antialiasing);
+        QPdfWriter writer(path);
+        reportpdf::setUp(writer, layout);
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ns += clock.nsecsElapsed();
+        std::vector<BarePage> pages;
+        for (int first = 0; first < document.pageCount(); first += kPagesAtOnce) {
+            pages.assign(std::size_t(std::min(kPagesAtOnce, document.pageCount() - first)), {});
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                for (const Primitive& p : document.primitives(first + int(i))) {
+                    if (p.kind == Primitive::Kind::Text)
+                        pages[i].texts.push_back({p.font, p.origin * scale, p.text});
+                    else if (p.kind == Primitive::Kind::Line)
+                        pages[i].lines.push_back(
+                            {QLineF(p.line.p1() * scale, p.line.p2() * scale), p.width * scale});
+                }
+            clock.restart();
             for (std::size_t i = 0; i < pages.size(); ++i) {
-                if (i > 0) writer.newPage();
+                if (first + int(i) > 0) writer.newPage();
                 int font = -1;
                 for (const BarePage::Text& t : pages[i].texts) {
                     if (t.font != font) painter.setFont(fonts[std::size_t(font = t.font)]);
@@ -204,12 +244,16 @@ void pdfBare(benchmark::State& state) {
                     painter.drawLine(line);
                 }
             }
+            ns += clock.nsecsElapsed();
         }
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        painter.end();
+        ns += clock.nsecsElapsed();
+        const double ms = double(ns) / 1e6;
         state.SetIterationTime(ms / 1000);
-        keep("pdf/bare_100k", ms);
+        keep(sized("anchor/painter_pdf", records), ms);
     }
-    state.counters["pages"] = document->pageCount();
+    state.counters["pages"] = document.pageCount();
 }
 
 void printSummary() {
@@ -231,17 +275,23 @@ void printSummary() {
     row("all pages composed", all, "ms", "<= 5000 ms", all <= 5000);
     const double memory = figure("preview/memory_MB");
     row("memory held by the open preview", memory, "MB", "<= 300 MB", memory <= 300);
+    const double kept = figure("preview/kept_after_close_MB");
+    row("memory still held after it closed", kept, "MB", "<= 20 MB", kept <= 20);
     std::printf("%-44s %10.1f MB (%.0f pages)\n", "  of which the composed pages",
                 figure("preview/pages_MB"), figure("preview/page_count"));
-    const double bare = figure("pdf/bare_100k");
-    const double save = figure("pdf/save_100k");
-    const double compose = figure("pdf/compose_100k");
-    std::printf("%-44s %10.1f ms\n", "bare QPainter loop, 100,000 records", bare);
-    row("PDF saved from the composed pages (ratio)", save / bare, "x", "<= 1.3 x",
-        save / bare <= 1.3);
-    row("PDF composed from the table (ratio)", compose / bare, "x", "<= 1.3 x",
-        compose / bare <= 1.3);
-    std::printf("(times: save %.1f ms, compose %.1f ms)\n", save, compose);
+    for (int records : {kPdfRecords, g_records}) {
+        const double ours = figure(sized("report/list_pdf", records).c_str());
+        const double anchor = figure(sized("anchor/painter_pdf", records).c_str());
+        const double saved = figure(sized("preview/save_pdf", records).c_str());
+        std::printf("%-44s %10.1f ms (%d records)\n", "bare QPainter loop into a QPdfWriter",
+                    anchor, records);
+        std::printf("%-44s %10.1f ms\n", "  the list PDF, from the table", ours);
+        row("  ours / bare loop", ours / anchor, "x", "<= 1.2 x", ours / anchor <= 1.2);
+        std::printf("%-44s %10.1f ms\n", "  the preview's Save as PDF", saved);
+        row("  ours / bare loop", saved / anchor, "x", "<= 1.2 x", saved / anchor <= 1.2);
+        if (records == 1000000)
+            row("  the list PDF of a million records", ours / 1000, "s", "<= 30 s", ours <= 30000);
+    }
 }
 
 }  // namespace
@@ -263,18 +313,23 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(2);
-    benchmark::RegisterBenchmark("pdf/bare_100k", pdfBare)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("pdf/save_100k", pdfSave)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("pdf/compose_100k", pdfCompose)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(3);
+    for (int records : {kPdfRecords, g_records}) {
+        const int rounds = records > kPdfRecords ? 1 : 3;
+        benchmark::RegisterBenchmark(sized("anchor/painter_pdf", records).c_str(), anchorPainterPdf,
+                                     records)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(rounds);
+        benchmark::RegisterBenchmark(sized("report/list_pdf", records).c_str(), listPdf, records)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(rounds);
+        benchmark::RegisterBenchmark(sized("preview/save_pdf", records).c_str(), previewSavePdf,
+                                     records)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(rounds);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -42,19 +43,6 @@ using Values = TestDatabase::Values;
 constexpr int kRecordsPerPage = 60;  // details of the list report on one page
 
 PrintServer* server = nullptr;
-
-// The list report over a table of records people.
-struct PeopleList {
-    TestDatabase db;
-    std::unique_ptr<Table> table;
-    std::unique_ptr<ListReport> report;
-
-    explicit PeopleList(int records) {
-        addPeople(db, records);
-        table = db.openRecordTable();
-        report = std::make_unique<ListReport>(*table);
-    }
-};
 
 // Runs check on the preview once it has composed its pages, then closes it.
 void whenComposed(const std::function<void(PreviewWindow&)>& check) {
@@ -192,6 +180,7 @@ private slots:
     void aRefusedJobIsShownWithThePrinterAndTheReason();
     void aPrinterGoneSinceTheSetUpIsChosenAgain();
     void aFileThatCannotBeWrittenIsShownWithItsName();
+    void aCancelledPrintSendsNothing();
     void printsThePagesChosenToAFile();
     void printsOnA4PortraitWhateverTheSetUpHeld();
     void aPrintFromCodeSendsEachPageOnce_data();
@@ -333,7 +322,11 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
     QString error, status;
     whenComposed([&](PreviewWindow& preview) {
         closeDialogsLater();
-        // The file is opened with the first page drawn, in the first slice of printing.
+        // The preview stays the modal widget while the pages are drawn in the background: taken
+        // here, so that the answerer below waits for the error box.
+        DialogAnswerer previewItself([](QWidget*) {});
+        QVERIFY(QTest::qWaitFor([&] { return previewItself.answered(); }));
+        // The file is opened with the first page drawn.
         error = errorShownBy([&] {
             action(preview, "print")->trigger();
             QVERIFY(QTest::qWaitFor([&] { return !preview.printing(); }, 20000));
@@ -343,6 +336,32 @@ void TestPrint::aFileThatCannotBeWrittenIsShownWithItsName() {
     PreviewWindow::openModal(report);
     QCOMPARE(error, QStringLiteral("Rapor “%1” dosyasına yazılamadı: çıktı açılamadı.").arg(path));
     QVERIFY2(!status.contains(QStringLiteral("yazıldı")), qPrintable(status));
+}
+
+void TestPrint::aCancelledPrintSendsNothing() {
+    PeopleList list(30000);
+    ListReport& report = *list.report;
+    report.printer().setPrinterName(QStringLiteral("tovek"));
+    bool started = false, ended = false;
+    QString status;
+    whenComposed([&](PreviewWindow& preview) {
+        action(preview, "print")->trigger();
+        started = QTest::qWaitFor(
+            [&] {
+                return preview.findChild<QProgressBar*>(QStringLiteral("progress"))->value() > 0;
+            },
+            20000);
+        QTest::mouseClick(preview.findChild<QPushButton*>(QStringLiteral("cancelWriting")),
+                          Qt::LeftButton);
+        ended = QTest::qWaitFor([&] { return !preview.printing(); }, 20000);
+        status = preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+    });
+    PreviewWindow::openModal(report);
+    QVERIFY(started);
+    QVERIFY(ended);
+    QCOMPARE(status, QStringLiteral("Yazdırma iptal edildi."));
+    QVERIFY(server->queueDone());
+    QVERIFY(!QFile::exists(server->output()));
 }
 
 void TestPrint::printsThePagesChosenToAFile() {

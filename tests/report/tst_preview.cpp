@@ -5,16 +5,24 @@
 #include "ComposedDocument.h"
 #include "ListReport.h"
 #include "MemorySource.h"
+#include "PageReading.h"
 #include "PdfInfo.h"
 #include "PreviewTesting.h"
 #include "PreviewWindow.h"
+#include "ReportPdf.h"
 #include "TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +59,43 @@ QString pageLabel(PreviewWindow& preview) {
     return preview.findChild<QLabel*>(QStringLiteral("pageLabel"))->text();
 }
 
+QString statusText(PreviewWindow& preview) {
+    return preview.findChild<QLabel*>(QStringLiteral("status"))->text();
+}
+
+QProgressBar* progressBar(PreviewWindow& preview) {
+    return preview.findChild<QProgressBar*>(QStringLiteral("progress"));
+}
+
+QPushButton* cancelButton(PreviewWindow& preview) {
+    return preview.findChild<QPushButton*>(QStringLiteral("cancelWriting"));
+}
+
+// Starts saving the composed pages as path; true once the first pages are drawn.
+bool startSaving(PreviewWindow& preview, const QString& path) {
+    preview.saveAsPdf(path);
+    return QTest::qWaitFor([&] { return progressBar(preview)->value() > 0; }, 30000);
+}
+
+bool waitUntilWritten(PreviewWindow& preview) {
+    return QTest::qWaitFor([&] { return !preview.writing(); }, 120000);
+}
+
+// Answers the next question box with its Yes or No button; gives its text.
+DialogAnswerer answering(QMessageBox::StandardButton button) {
+    return DialogAnswerer([button](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog); box && box->button(button))
+            box->button(button)->click();
+        else
+            dialog->close();
+    });
+}
+
+// The names in a directory, hidden ones too.
+QStringList entriesOf(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 }  // namespace
 
 class TestPreview : public QObject {
@@ -71,6 +116,11 @@ private slots:
     void printComposesAgainFromTheDataAsTheyAre();
     void printHonoursThePageRange();
     void saveAsPdfWritesThePagesShown();
+    void savingShowsItsProgressWhileTheWindowAnswers();
+    void aCancelledSaveLeavesNoFile_data();
+    void aCancelledSaveLeavesNoFile();
+    void closingWhileSavingAsksFirst();
+    void aCancelledPrintToAFileLeavesNoFile();
 };
 
 void TestPreview::modalPreviewNavigatesAndClosesWithEscape() {
@@ -405,12 +455,175 @@ void TestPreview::saveAsPdfWritesThePagesShown() {
         waitUntilComposed(preview);
         pages = preview.pageCount();
         preview.saveAsPdf(path);
+        QVERIFY(QTest::qWaitFor([&] { return !preview.writing(); }, 30000));
     });
     PreviewWindow::openModal(report);
     QCOMPARE(pages, 3);
     const PdfInfo info = PdfInfo::of(path);
     QCOMPARE(info.pages, 3);
     QVERIFY(info.isA4());
+    // Page for page what the composed pages hold, written at once on this thread.
+    const QString written = dir.filePath(QStringLiteral("written.pdf"));
+    reportpdf::write(*pagereading::compose(report.prepare()), written);
+    const QString text = PdfInfo::textOf(path);
+    QCOMPARE(text.count(QLatin1Char('\f')), 3);
+    QCOMPARE(text, PdfInfo::textOf(written));
+}
+
+void TestPreview::savingShowsItsProgressWhileTheWindowAnswers() {
+    PeopleList list(30000);
+    ListReport& report = *list.report;
+    const QString path = list.file("liste.pdf");
+    int pages = 0;
+    bool started = false, shown = false, stillSaving = false, saved = false, hidden = false;
+    QString status, labelWhileSaving, statusAfter;
+    bool printWhileSaving = true;
+    whenShown([&](PreviewWindow& preview) {
+        if (!waitUntilComposed(preview)) return;
+        pages = preview.pageCount();
+        started = startSaving(preview, path);
+        status = statusText(preview);
+        shown = progressBar(preview)->isVisible() && cancelButton(preview)->isVisible();
+        printWhileSaving = action(preview, "print")->isEnabled();
+        QTest::keyClick(&preview, Qt::Key_PageDown);
+        labelWhileSaving = pageLabel(preview);
+        stillSaving = preview.saving();
+        saved = waitUntilWritten(preview);
+        statusAfter = statusText(preview);
+        hidden = !progressBar(preview)->isVisible() && !cancelButton(preview)->isVisible();
+    });
+    PreviewWindow::openModal(report);
+    QVERIFY(started);
+    const auto progress =
+        QRegularExpression(QStringLiteral("^PDF kaydediliyor… Sayfa (\\d+) / (\\d+)$"))
+            .match(status);
+    QVERIFY2(progress.hasMatch(), qPrintable(status));
+    QVERIFY(progress.captured(1).toInt() >= 1);
+    QCOMPARE(progress.captured(2).toInt(), pages);
+    QVERIFY(shown);
+    QVERIFY(!printWhileSaving);
+    QCOMPARE(labelWhileSaving, QStringLiteral("Sayfa 2 / %1").arg(pages));
+    QVERIFY(stillSaving);
+    QVERIFY(saved);
+    QCOMPARE(statusAfter, QStringLiteral("%1 sayfa “%2” dosyasına kaydedildi.")
+                              .arg(pages)
+                              .arg(QDir::toNativeSeparators(path)));
+    QVERIFY(hidden);
+    QCOMPARE(PdfInfo::of(path).pages, pages);
+}
+
+void TestPreview::aCancelledSaveLeavesNoFile_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<bool>("olderFile");
+    QTest::newRow("İptal, no file before") << false << false;
+    QTest::newRow("Esc, a file before") << true << true;
+}
+
+void TestPreview::aCancelledSaveLeavesNoFile() {
+    QFETCH(bool, byEscape);
+    QFETCH(bool, olderFile);
+    PeopleList list(30000);
+    ListReport& report = *list.report;
+    const QString path = list.file("liste.pdf");
+    if (olderFile) {
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    const QStringList before = entriesOf(list.dir);
+    bool started = false, ended = false, open = false, savedAgain = false;
+    QStringList after;
+    QByteArray content;
+    QString status, label;
+    int pages = 0;
+    whenShown([&](PreviewWindow& preview) {
+        if (!waitUntilComposed(preview)) return;
+        pages = preview.pageCount();
+        started = startSaving(preview, path);
+        if (byEscape)
+            QTest::keyClick(&preview, Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancelButton(preview), Qt::LeftButton);
+        ended = waitUntilWritten(preview);
+        after = entriesOf(list.dir);
+        if (QFile file(path); file.open(QIODevice::ReadOnly)) content = file.readAll();
+        status = statusText(preview);
+        open = preview.isVisible();
+        // The preview goes on as before: its pages, and a save to the end.
+        action(preview, "lastPage")->trigger();
+        label = pageLabel(preview);
+        preview.saveAsPdf(path);
+        savedAgain = waitUntilWritten(preview);
+    });
+    PreviewWindow::openModal(report);
+    QVERIFY(started);
+    QVERIFY(ended);
+    QCOMPARE(after, before);
+    QCOMPARE(content, olderFile ? QByteArray("older") : QByteArray());
+    QCOMPARE(status, QStringLiteral("PDF kaydı iptal edildi; dosya yazılmadı."));
+    QVERIFY(open);
+    QCOMPARE(label, QStringLiteral("Sayfa %1 / %1").arg(pages));
+    QVERIFY(savedAgain);
+    QCOMPARE(PdfInfo::of(path).pages, pages);
+}
+
+void TestPreview::closingWhileSavingAsksFirst() {
+    PeopleList list(30000);
+    ListReport& report = *list.report;
+    const QString path = list.file("liste.pdf");
+    bool started = false, aside = false, openAfterNo = false, savingAfterNo = false;
+    QString question;
+    whenShown([&](PreviewWindow& preview) {
+        if (!waitUntilComposed(preview)) return;
+        started = startSaving(preview, path);
+        aside = setPreviewAsideForAnswerers();
+        {
+            DialogAnswerer no = answering(QMessageBox::No);
+            action(preview, "close")->trigger();
+            question = no.text();
+        }
+        openAfterNo = preview.isVisible();
+        savingAfterNo = preview.saving();
+        DialogAnswerer yes = answering(QMessageBox::Yes);
+        action(preview, "close")->trigger();
+    });
+    PreviewWindow::openModal(report);
+    QVERIFY(started);
+    QVERIFY(aside);
+    QCOMPARE(question,
+             QStringLiteral("Sayfalar hâlâ yazılıyor. Yazma durdurulup pencere kapatılsın mı?"));
+    QVERIFY(openAfterNo);
+    QVERIFY(savingAfterNo);
+    QVERIFY(openPreviews().isEmpty());
+    QVERIFY(!PreviewWindow::of(report));
+    QVERIFY(entriesOf(list.dir).isEmpty());
+}
+
+void TestPreview::aCancelledPrintToAFileLeavesNoFile() {
+    PeopleList list(30000);
+    ListReport& report = *list.report;
+    report.printer().setOutputFormat(QPrinter::PdfFormat);
+    report.printer().setOutputFileName(list.file("printed.pdf"));
+    bool started = false, ended = false;
+    QString progress, status;
+    int pages = 0;
+    whenShown([&](PreviewWindow& preview) {
+        if (!waitUntilComposed(preview)) return;
+        pages = preview.pageCount();
+        action(preview, "print")->trigger();
+        started = QTest::qWaitFor([&] { return progressBar(preview)->value() > 0; }, 30000);
+        progress = statusText(preview);
+        QTest::mouseClick(cancelButton(preview), Qt::LeftButton);
+        ended = QTest::qWaitFor([&] { return !preview.printing(); }, 60000);
+        status = statusText(preview);
+    });
+    PreviewWindow::openModal(report);
+    QVERIFY(started);
+    QVERIFY2(progress.startsWith(QStringLiteral("Yazdırılıyor… Sayfa ")), qPrintable(progress));
+    QVERIFY2(progress.endsWith(QStringLiteral(" / %1").arg(pages)), qPrintable(progress));
+    QVERIFY(ended);
+    QCOMPARE(status, QStringLiteral("Yazdırma iptal edildi."));
+    QVERIFY(entriesOf(list.dir).isEmpty());
 }
 
 QTEST_MAIN(TestPreview)

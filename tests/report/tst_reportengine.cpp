@@ -13,7 +13,10 @@
 #include "ReportPdf.h"
 #include "WordWrap.h"
 
+#include <QFile>
 #include <QFontInfo>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +100,7 @@ private slots:
     void stoppingEndsTheWalk();
     void pdfHasThePages();
     void pdfThatCannotBeWrittenIsAnError();
+    void pdfFileLooksAsThePainterDrawsIt();
 };
 
 void TestReportEngine::pageBreaks_data() {
@@ -525,6 +529,67 @@ void TestReportEngine::pdfThatCannotBeWrittenIsAnError() {
     const QString path = dir.filePath(QStringLiteral("missing/list.pdf"));
     QVERIFY_THROWS_EXCEPTION(Error, reportpdf::write(*composeList(source), path));
     QVERIFY(!QFile::exists(path));
+    QVERIFY_THROWS_EXCEPTION(
+        Error, reportpdf::compose(std::make_shared<const ReportLayout>(listLike(&source)), path));
+    QVERIFY(!QFile::exists(path));
+}
+
+// The PDF file of composed pages, as pdftoppm renders its first page in grey at 100 dots per
+// inch.
+QImage rendered(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"),
+             QStringLiteral("100"), QStringLiteral("-singlefile"), pdf, pdf});
+    p.waitForFinished(60000);
+    return QImage(pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The pixels of a and b, of the same size, that differ by more than half the grey scale.
+int differentPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) count += std::abs(p[x] - q[x]) > 128 ? 1 : 0;
+    }
+    return count;
+}
+
+// The report's own PDF writer against the painter through Qt's: texts of every size and of the
+// Turkish letters, lines of every style and weight, a rectangle over a line, on a full page.
+void TestReportEngine::pdfFileLooksAsThePainterDrawsIt() {
+    MemorySource source({QStringLiteral("Name")});
+    for (int i = 1; i <= 55; ++i)
+        source.add({QStringLiteral("Çağrı Işık Şükrü Öğüt İİ ığüşöç %1").arg(i)});
+    ReportDefinition d = listLike(&source);
+    ReportBand& detail = d.bands[2];
+    detail.add(ReportElement::field(QStringLiteral("Name"), {60, 0, 60, 3.97}))
+        .withFont(ReportFont{QStringLiteral("Arial"), 9});
+    detail.add(ReportElement::horizontalLine({125, 0, 20, 2}, LineStyle::Dotted));
+    detail.add(
+        ReportElement::horizontalLine({150, 0, 20, 2}, LineStyle::DashDot, LineWeight::Thick));
+    detail.add(ReportElement::verticalLine({175, 0, 2, 4.23}));
+    detail.add(ReportElement::rectangle({180, 0.5, 10, 3}, LineWeight::Thick));
+    detail.add(ReportElement::label(QStringLiteral("Büyük"), {191, 0, 8, 3.97}))
+        .withFont(ReportFont{QStringLiteral("Tahoma"), 5});
+    const auto layout = std::make_shared<const ReportLayout>(d);
+    QTemporaryDir dir;
+    const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
+    const QString own = dir.filePath(QStringLiteral("own.pdf"));
+    reportpdf::write(*compose(layout), painted);
+    QCOMPARE(reportpdf::compose(layout, own), 1);
+    // The same words in the same order; how a reader lays them out in columns may differ.
+    QCOMPARE(PdfInfo::textOf(own).simplified(), PdfInfo::textOf(painted).simplified());
+    QCOMPARE(PdfInfo::of(own).fonts, PdfInfo::of(painted).fonts);
+    const QImage expected = rendered(painted);
+    const QImage actual = rendered(own);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(actual.size(), expected.size());
+    // Edges of glyphs and lines may fall a pixel apart; a text or a line out of place would not.
+    const int differing = differentPixels(actual, expected);
+    QVERIFY2(differing < expected.width() * expected.height() / 1000,
+             qPrintable(QString::number(differing)));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "PageDrawing.h"
+
 #include <QPageRanges>
 #include <QString>
 
+#include <memory>
+
 class PrintJob;
+class QPainter;
 class QPrinter;
 
 // What the print system is told of a print and what it answers, beyond what Qt's printer
@@ -34,5 +39,13 @@ bool printerThere(const QPrinter& printer);
 // Ends the painting of job on printer, which hands the job to the print system or closes the
 // file; why that failed, in Turkish, or nothing when the job went.
 QString endJob(PrintJob& job, const QPrinter& printer);
+// The same for a painting on printer that painter ends, when it is active; on the thread that
+// painted.
+QString endJob(QPainter& painter, const QPrinter& printer);
+
+// printer, set up, as what a drawing draws on: the job goes to the print system (or its file)
+// when the drawing is complete, and the drawing's failure tells why it did not, as endJob()
+// does. A cancelled drawing prints nothing and leaves no file.
+std::unique_ptr<PageDrawing::Target> target(QPrinter& printer);
 
 }  // namespace printsystem

@@ -23,7 +23,10 @@ constexpr double kSmallest = 1;       // points; below it a number would not be 
 }  // namespace
 
 ReportLayout::ReportLayout(const ReportDefinition& definition)
-    : m_title(definition.title), m_page(definition.page), m_dataset(definition.dataset) {
+    : m_definition(definition),
+      m_title(definition.title),
+      m_page(definition.page),
+      m_dataset(definition.dataset) {
     for (const ReportBand& b : definition.bands) {
         Band band{b.kind, b.height, {}, 0};
         for (const ReportElement& e : b.elements) {
@@ -53,6 +56,10 @@ ReportLayout::ReportLayout(const ReportDefinition& definition)
         }
         m_bands.push_back(std::move(band));
     }
+}
+
+std::shared_ptr<const ReportLayout> ReportLayout::twin() const {
+    return std::make_shared<const ReportLayout>(m_definition);
 }
 
 int ReportLayout::fontIndex(const ReportFont& font) {

@@ -22,6 +22,9 @@ public:
     ReportLayout(const ReportLayout&) = delete;
     ReportLayout& operator=(const ReportLayout&) = delete;
 
+    // A layout of the same definition, for another thread.
+    std::shared_ptr<const ReportLayout> twin() const;
+
     const QString& title() const { return m_title; }
     const PageSetup& page() const { return m_page; }
     // The dataset to walk, or nullptr. Not owned.
@@ -81,6 +84,7 @@ private:
     void drawLine(const Item& item, double top, std::vector<Primitive>& out) const;
     double boxLeft(const ReportElement& e, double width) const;
 
+    ReportDefinition m_definition;
     QString m_title;
     PageSetup m_page;
     ReportDataSource* m_dataset;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageDrawing.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,14 +11,21 @@ class ComposedDocument;
 class QPdfWriter;
 class ReportLayout;
 
-// Reports as PDF files: the paper of the report (A4), no margins, 1200 dots per inch. A file
-// is written whole or not at all; failures are Error naming the file.
+// Reports as PDF files on the paper of the report (A4). A file is written whole or not at all;
+// failures are Error naming the file.
 namespace reportpdf {
 
-// Sets writer up for pages of layout, titled with the report's title.
+// Sets writer up for pages of layout, titled with the report's title: no margins, 1200 dots per
+// inch.
 void setUp(QPdfWriter& writer, const ReportLayout& layout);
 
-// Writes the composed pages to path, replacing the file.
+// A PDF file at path (PdfFile) as what a drawing draws on: written under another name beside
+// it and put in its place when the drawing is complete, so that a drawing cancelled or failed
+// leaves no file (an older file at path stays as it was).
+std::unique_ptr<PageDrawing::Target> fileTarget(const QString& path);
+
+// Writes the composed pages to path, replacing the file, through the painter back end and Qt's
+// PDF writer: what the files of fileTarget() are drawn like, at a fraction of the speed.
 void write(const ComposedDocument& document, const QString& path);
 
 // Composes layout straight into path, keeping no pages; returns the number of pages. Walks

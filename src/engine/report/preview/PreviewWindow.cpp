@@ -1,9 +1,9 @@
 #include "PreviewWindow.h"
 
+#include "BackgroundWrite.h"
 #include "ComposedDocument.h"
 #include "Error.h"
 #include "PageView.h"
-#include "PrintJob.h"
 #include "PrintSystem.h"
 #include "Report.h"
 #include "ReportComposer.h"
@@ -19,13 +19,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -34,6 +37,10 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -103,6 +110,16 @@ PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    m_cancel = new QPushButton(QStringLiteral("İptal"));
+    m_cancel->setObjectName(QStringLiteral("cancelWriting"));
+    m_cancel->setAutoDefault(false);
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &PreviewWindow::cancelWriting);
 
     createActions();
     auto* layout = new QVBoxLayout(this);
@@ -110,7 +127,12 @@ PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(findChild<QToolBar*>());
     layout->addWidget(m_scroll, 1);
-    layout->addWidget(m_status);
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setContentsMargins(6, 2, 6, 2);
+    statusLine->addWidget(m_status, 1);
+    statusLine->addWidget(m_progress);
+    statusLine->addWidget(m_cancel);
+    layout->addLayout(statusLine);
 
     m_slice.setSingleShot(true);
     m_slice.setInterval(0);
@@ -122,8 +144,14 @@ PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
 PreviewWindow::~PreviewWindow() {
     if (of(m_report) == this) previews().remove(&m_report);
     m_slice.stop();
-    m_printJob.reset();
+    m_write.reset();
     m_composer.reset();
+    m_view->setPage(nullptr, -1);
+    m_document.reset();
+#ifdef __GLIBC__
+    // The pages are many small blocks; the heap gives their memory back only when asked.
+    malloc_trim(0);
+#endif
 }
 
 void PreviewWindow::createActions() {
@@ -175,7 +203,8 @@ int PreviewWindow::pageCount() const {
 }
 
 void PreviewWindow::startComposing() {
-    m_printJob.reset();
+    m_write.reset();
+    m_writing = Writing::None;
     m_composer.reset();
     m_error.clear();
     m_current = -1;
@@ -214,14 +243,6 @@ void PreviewWindow::runSlice() {
             while (m_composer->step(kRecordsPerStep) && clock.elapsed() < kSliceMs) {
             }
             if (m_composer->finished()) finishComposing();
-        } else if (m_printJob) {
-            try {
-                while (m_printJob->step(kRecordsPerStep) && clock.elapsed() < kSliceMs) {
-                }
-            } catch (const std::exception& e) {
-                failPrinting(messageOf(e));
-            }
-            if (m_printJob && m_printJob->finished()) finishPrinting();
         }
     } catch (const std::exception& e) {
         fail(messageOf(e));
@@ -231,7 +252,7 @@ void PreviewWindow::runSlice() {
         emit pagesComposed(pageCount());
     }
     updateControls();
-    if (m_composer || m_printJob) m_slice.start();
+    if (m_composer) m_slice.start();
 }
 
 void PreviewWindow::finishComposing() {
@@ -244,15 +265,67 @@ void PreviewWindow::finishComposing() {
     emit composingFinished();
 }
 
-void PreviewWindow::finishPrinting() {
-    const QPrinter& printer = m_report.printer();
-    const int pages = m_printJob->pagesDrawn();
-    const QString failure = printsystem::endJob(*m_printJob, printer);
-    m_printJob.reset();
-    if (!failure.isEmpty()) {
-        failPrinting(failure);
-        return;
+void PreviewWindow::startWriting(std::unique_ptr<BackgroundWrite> write, int pages) {
+    m_write = std::move(write);
+    m_writeTotal = pages;
+    m_error.clear();
+    connect(m_write.get(), &BackgroundWrite::progressed, this, &PreviewWindow::showProgress);
+    connect(m_write.get(), &BackgroundWrite::ended, this, &PreviewWindow::finishWriting);
+    m_progress->setRange(0, std::max(1, pages));
+    m_progress->show();
+    m_cancel->show();
+    showProgress(0);
+    updateControls();
+}
+
+void PreviewWindow::showProgress(int drawn) {
+    m_writeTotal = std::max(m_writeTotal, drawn);
+    m_progress->setMaximum(std::max(1, m_writeTotal));
+    m_progress->setValue(drawn);
+    m_status->setText(
+        QStringLiteral("%1 Sayfa %2 / %3")
+            .arg(printing() ? QStringLiteral("Yazdırılıyor…") : QStringLiteral("PDF kaydediliyor…"))
+            .arg(drawn)
+            .arg(m_writeTotal));
+}
+
+void PreviewWindow::cancelWriting() {
+    if (!m_write || m_write->finished()) return;
+    m_write->cancel();
+    m_status->setText(QStringLiteral("İptal ediliyor…"));
+}
+
+void PreviewWindow::finishWriting() {
+    // Ended by the write's own signal: it goes once that is through.
+    BackgroundWrite* write = m_write.release();
+    write->deleteLater();
+    const Writing what = std::exchange(m_writing, Writing::None);
+    m_progress->hide();
+    m_cancel->hide();
+    updateControls();
+    const QString failure = write->failure();
+    if (what == Writing::Print) {
+        if (!failure.isEmpty())
+            failPrinting(failure);
+        else if (write->cancelled())
+            m_status->setText(QStringLiteral("Yazdırma iptal edildi."));
+        else
+            finishPrinting(write->pagesDrawn());
+    } else if (!failure.isEmpty()) {
+        m_status->setText(failure);
+        QMessageBox::warning(this, windowTitle(), failure);
+    } else {
+        m_status->setText(write->cancelled()
+                              ? QStringLiteral("PDF kaydı iptal edildi; dosya yazılmadı.")
+                              : QStringLiteral("%1 sayfa “%2” dosyasına kaydedildi.")
+                                    .arg(write->pagesDrawn())
+                                    .arg(QDir::toNativeSeparators(m_pdfPath)));
     }
+    emit writingFinished();
+}
+
+void PreviewWindow::finishPrinting(int pages) {
+    const QPrinter& printer = m_report.printer();
     m_status->setText(toFile(printer) ? QStringLiteral("%1 sayfa “%2” dosyasına yazıldı.")
                                             .arg(pages)
                                             .arg(QDir::toNativeSeparators(printer.outputFileName()))
@@ -271,10 +344,6 @@ QString PreviewWindow::printFailure(const QString& reason) const {
 }
 
 void PreviewWindow::failPrinting(const QString& reason) {
-    if (m_printJob) {
-        m_printJob->stop();
-        m_printJob.reset();
-    }
     m_error = printFailure(reason);
     m_status->setText(m_error);
     updateControls();
@@ -285,10 +354,6 @@ void PreviewWindow::fail(const QString& message) {
     m_error = message;
     m_status->setText(QStringLiteral("Hata: %1").arg(message));
     if (m_composer) finishComposing();
-    if (m_printJob) {
-        m_printJob->stop();
-        m_printJob.reset();
-    }
     updateControls();
 }
 
@@ -308,13 +373,12 @@ void PreviewWindow::updateControls() {
     m_previous->setEnabled(m_current > 0);
     m_next->setEnabled(m_current + 1 < count);
     m_last->setEnabled(m_current + 1 < count);
-    const bool idle = !composing() && !printing() && m_document;
+    const bool idle = !composing() && !writing() && m_document;
     m_setUp->setEnabled(idle);
     m_print->setEnabled(idle);
     m_savePdf->setEnabled(idle && count > 0);
     m_pageLabel->setText(
         QStringLiteral("Sayfa %1 / %2").arg(count > 0 ? m_current + 1 : 0).arg(count));
-    if (printing()) m_status->setText(QStringLiteral("Yazdırılıyor…"));
 }
 
 void PreviewWindow::setZoom(Zoom zoom) {
@@ -387,7 +451,7 @@ bool PreviewWindow::setUpPrinter() {
 }
 
 void PreviewWindow::print() {
-    if (composing() || printing()) return;
+    if (composing() || writing()) return;
     QPrinter& printer = m_report.printer();
     if (!canPrint(printer)) return;
     m_report.keepPaper();
@@ -405,43 +469,61 @@ void PreviewWindow::print() {
         }
     }
     printer.setFullPage(true);
+    const QPageRanges pages = printsystem::takePagesChosen(printer);
+    std::unique_ptr<BackgroundWrite> write;
     try {
-        m_printJob = std::make_unique<PrintJob>(m_report.prepare(), printer,
-                                                printsystem::takePagesChosen(printer));
+        write = std::make_unique<BackgroundWrite>(m_report.prepare(), pages,
+                                                  printsystem::target(printer));
     } catch (const std::exception& e) {
         fail(messageOf(e));
         return;
     }
-    m_error.clear();
-    updateControls();
-    m_slice.start();
+    // As many as the preview shows, of those chosen; the data may have changed since.
+    int expected = pageCount();
+    if (!pages.isEmpty()) {
+        expected = 0;
+        for (int page = 1; page <= pageCount(); ++page) expected += pages.contains(page) ? 1 : 0;
+    }
+    m_writing = Writing::Print;
+    startWriting(std::move(write), expected);
 }
 
-void PreviewWindow::saveAsPdf(const QString& path) const {
-    if (m_document) reportpdf::write(*m_document, path);
+void PreviewWindow::saveAsPdf(const QString& path) {
+    if (!m_document || composing() || writing() || pageCount() == 0) return;
+    m_pdfPath = path;
+    m_writing = Writing::Pdf;
+    startWriting(std::make_unique<BackgroundWrite>(*m_document, reportpdf::fileTarget(path)),
+                 pageCount());
 }
 
 void PreviewWindow::savePdfAs() {
-    if (!m_document || composing()) return;
+    if (!m_document || composing() || writing()) return;
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("PDF Olarak Kaydet"),
         QDir::home().filePath(m_report.definition().title + QStringLiteral(".pdf")),
         QStringLiteral("PDF dosyaları (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    try {
-        saveAsPdf(path);
-    } catch (const std::exception& e) {
-        QMessageBox::warning(this, windowTitle(), messageOf(e));
-    }
+    saveAsPdf(path);
 }
 
 void PreviewWindow::done(int result) {
+    if (writing() && isVisible() &&
+        !ui::ask(
+            QStringLiteral("Sayfalar hâlâ yazılıyor. Yazma durdurulup pencere kapatılsın mı?")))
+        return;
     m_slice.stop();
     m_composer.reset();
-    if (m_printJob) {
-        m_printJob->stop();
-        m_printJob.reset();
-    }
+    m_write.reset();  // cancels it and waits for its thread
+    m_writing = Writing::None;
     QDialog::done(result);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc first stops a write; the next one closes.
+    if (writing() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancelWriting();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

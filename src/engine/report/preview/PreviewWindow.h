@@ -5,12 +5,14 @@
 
 #include <memory>
 
+class BackgroundWrite;
 class ComposedDocument;
 class PageView;
-class PrintJob;
 class QAction;
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QScrollArea;
 class Report;
 class ReportComposer;
@@ -44,7 +46,9 @@ public:
     // The same, all at once, before returning.
     void composeAll();
     bool composing() const { return m_composer != nullptr; }
-    bool printing() const { return m_printJob != nullptr; }
+    bool printing() const { return m_writing == Writing::Print; }
+    bool saving() const { return m_writing == Writing::Pdf; }
+    bool writing() const { return m_writing != Writing::None; }
 
     // The pages composed so far; nullptr before composing starts.
     const ComposedDocument* document() const { return m_document.get(); }
@@ -71,28 +75,37 @@ public:
     // The printer set-up dialog; the set-up is kept in the report's printer. True when accepted.
     bool setUpPrinter();
     // Composes the report again, straight to the report's printer, from the data as they now
-    // are, in slices like the preview; copies are the print system's. Does nothing, and says
-    // nothing, when there is no printer to print on. A printer chosen before and gone since is
-    // chosen again in the set-up. The status tells how many pages went where; a print that
-    // fails says why in the default error display.
+    // are, in slices like the preview, drawn in the background; copies are the print system's. Does
+    // nothing, and says nothing, when there is no printer to print on. A printer chosen before and
+    // gone since is chosen again in the set-up. The status tells how many pages went where; a print
+    // that fails says why in the default error display.
     void print();
-    // Writes the composed pages to a PDF file; throws Error when it cannot be written.
-    void saveAsPdf(const QString& path) const;
+    // Starts writing the composed pages to a PDF file in the background; the file is there,
+    // whole, once writingFinished() comes, and a write that fails says why in a message box.
+    void saveAsPdf(const QString& path);
+    // Stops the print or the PDF file being written: nothing is printed, no file is written.
+    void cancelWriting();
 
 signals:
     // More pages were composed: count in all.
     void pagesComposed(int count);
     void composingFinished();
+    // A print or a PDF file has been written, has failed or was cancelled.
+    void writingFinished();
 
 protected:
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createActions();
     void runSlice();
     void finishComposing();
-    void finishPrinting();
+    void startWriting(std::unique_ptr<BackgroundWrite> write, int pages);
+    void showProgress(int drawn);
+    void finishWriting();
+    void finishPrinting(int pages);
     void failPrinting(const QString& reason);
     QString printFailure(const QString& reason) const;
     void fail(const QString& message);
@@ -103,7 +116,11 @@ private:
     Report& m_report;
     std::unique_ptr<ComposedDocument> m_document;
     std::unique_ptr<ReportComposer> m_composer;
-    std::unique_ptr<PrintJob> m_printJob;
+    enum class Writing { None, Print, Pdf };
+    Writing m_writing = Writing::None;
+    std::unique_ptr<BackgroundWrite> m_write;
+    int m_writeTotal = 0;  // the pages the write is to draw, as far as known
+    QString m_pdfPath;
     QTimer m_slice;
     int m_current = -1;
     Zoom m_zoom = Zoom::Percent100;
@@ -119,6 +136,8 @@ private:
     QComboBox* m_zoomBox = nullptr;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
 };
