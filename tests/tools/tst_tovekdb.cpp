@@ -533,6 +533,9 @@ void TestTovekDb::queryFormat_data() {
     row("filter ignoring case",
         QStringList{"--filter", "[Soyadi]='KAYA'", "--fields", "Kod,Soyadi"},
         QStringList{"Kod\tSoyadi", "2\tKaya"});
+    row("filter by a prefix, fields beyond the key",
+        QStringList{"--filter", "[Soyadi]='öZ*'", "--fields", "Adi,Sno,Dtarih"},
+        QStringList{"Adi\tSno\tDtarih", "Ayşe\t1.5\t05.03.1970"});
     row("filter on a date", QStringList{"--filter", "[Dtarih]='05.03.1970'", "--fields", "Soyadi"},
         QStringList{"Soyadi", "Öztürk"});
     row("filter on a number", QStringList{"--filter", "[Sno]='1.5'", "--fields", "Soyadi"},

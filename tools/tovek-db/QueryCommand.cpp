@@ -3,7 +3,9 @@
 #include "Command.h"
 #include "Database.h"
 #include "DateFormat.h"
+#include "FieldValue.h"
 #include "Output.h"
+#include "RecordStream.h"
 #include "TableDefs.h"
 
 #include <QLocale>
@@ -47,34 +49,30 @@ int runQuery(const QStringList& arguments) {
     QLocale::setDefault(QLocale::c());
     dateformat::setShortDate(dateformat::ShortDate{});
 
-    const std::unique_ptr<Table> table =
-        database::makeTable(parser.value(database), parser.value(tableOption));
-    std::vector<Field*> fields;
+    RecordStream records(parser.value(database), database::tableName(parser.value(tableOption)));
+    std::vector<int> fields;
     if (parser.isSet(fieldsOption)) {
         for (const QString& name : parser.value(fieldsOption).split(QLatin1Char(',')))
-            fields.push_back(table->fieldByName(name.trimmed()));
+            fields.push_back(records.fieldIndex(name.trimmed()));
     } else {
-        for (const auto& f : table->fields()) fields.push_back(f.get());
+        for (std::size_t i = 0; i < records.fields().size(); ++i) fields.push_back(int(i));
     }
-    if (parser.isSet(filter)) {
-        table->setFilter(parser.value(filter));
-        table->setFiltered(true);
-    }
-    table->open();
+    if (parser.isSet(filter)) records.setFilter(parser.value(filter));
+    records.open();
 
     QStringList header;
-    for (const Field* f : fields) header << f->fieldName();
+    for (int f : fields) header << records.fields()[std::size_t(f)].name;
     output::line(header.join(QLatin1Char('\t')));
     QString text;
-    table->disableControls();
-    for (table->first(); !table->eof(); table->next()) {
+    records.forEach(fields, [&](const RecordCursor& r) {
         text.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) text += QLatin1Char('\t');
-            text += oneLine(fields[i]->displayText());
+            text += oneLine(
+                fieldvalue::displayText(records.fields()[std::size_t(fields[i])], r.value(int(i))));
         }
         output::line(text);
-    }
-    table->enableControls();
+        return true;
+    });
     return 0;
 }

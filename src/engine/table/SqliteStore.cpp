@@ -542,26 +542,22 @@ public:
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {
-        const QString expr = turkish::foldSqlExpression(m_fields[field].name);
-        const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
-        const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
-                                     : QStringLiteral("%1 = ?1").arg(expr);
-        Statement s = m_conn.prepare(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 WHERE %3")
-                                         .arg(quoted(m_table), index, where));
-        QByteArray low = folded.toUtf8();
-        sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
-                            SQLITE_TRANSIENT, SQLITE_UTF8);
-        if (prefix) {
-            // Every text that begins with low sorts below low with its last byte raised by one.
-            QByteArray high = low;
-            high[high.size() - 1] = char(uchar(high.back()) + 1);
-            sqlite3_bind_text64(s.get(), 2, high.constData(), sqlite3_uint64(high.size()),
-                                SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
+        Statement s = foldedQuery(field, folded, prefix, QString(), QString());
         std::vector<qint64> ids;
         while (m_conn.step(s.get())) ids.push_back(sqlite3_column_int64(s.get(), 0));
         sortRowIds(ids);
         return ids;
+    }
+
+    // One statement, in which SQLite reads the index alone when it holds every field asked
+    // for (the key's own field and the row id), and the table only for the others.
+    void readFolded(int field, const QString& folded, bool prefix, std::span<const int> fields,
+                    const RecordSink& sink) override {
+        const QString list = fields.empty() ? QString() : QStringLiteral(", ") + columnList(fields);
+        Statement s = foldedQuery(field, folded, prefix, list, QStringLiteral(" ORDER BY rowid"));
+        const Cursor cursor(s.get());
+        while (m_conn.step(s.get()))
+            if (!sink(cursor)) return;
     }
 
     qint64 insertRow(Row& row) override {
@@ -704,6 +700,30 @@ private:
                      .first;
         it->second.reset();
         return it->second;
+    }
+
+    // SELECT rowid, then columns, of the records whose folded key of field equals folded or,
+    // with prefix, begins with it, read through the key's index; then order.
+    Statement foldedQuery(int field, const QString& folded, bool prefix, const QString& columns,
+                          const QString& order) const {
+        const QString expr = turkish::foldSqlExpression(m_fields[field].name);
+        const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
+        const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
+                                     : QStringLiteral("%1 = ?1").arg(expr);
+        Statement s =
+            m_conn.prepare(QStringLiteral("SELECT rowid%1 FROM %2 INDEXED BY %3 WHERE %4%5")
+                               .arg(columns, quoted(m_table), index, where, order));
+        QByteArray low = folded.toUtf8();
+        sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (prefix) {
+            // Every text that begins with low sorts below low with its last byte raised by one.
+            QByteArray high = low;
+            high[high.size() - 1] = char(uchar(high.back()) + 1);
+            sqlite3_bind_text64(s.get(), 2, high.constData(), sqlite3_uint64(high.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        return s;
     }
 
     // An auto-increment field that is not the row id gets the next number from the table.

@@ -63,6 +63,12 @@ public:
     // is set. Requires hasFoldedKey(field).
     virtual std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) = 0;
 
+    // Hands out the given fields of each record that findFolded() finds, in stored order.
+    virtual void readFolded(int field, const QString& folded, bool prefix,
+                            std::span<const int> fields, const RecordSink& sink) {
+        read(findFolded(field, folded, prefix), fields, sink);
+    }
+
     // Calls sink(key, id) for every record's folded key of the field, in key order (the bytes
     // compare as the keys do); a record whose field is empty has no key. key is valid only
     // during the call. Requires hasFoldedKey(field).
