@@ -146,7 +146,8 @@ void writeCsv(const QString& path, int n) {
     toolrun::writeFile(path, bytes);
 }
 
-// Makes a home for a command: "register" makes one of 20000 records; "big" makes it grow to
+// Makes a home for a command: "register" makes one of 20000 records, "large register" one of
+// 100000, which an export streams through in a second or so; "big" makes the first grow to
 // some hundreds of megabytes besides, which take a second to copy; "backup" backs a big one up
 // into HOME/yedek; "csv" writes HOME/kayit.csv with 60000 records into an empty register, "long
 // csv" with 300000, which take a while to check.
@@ -155,8 +156,9 @@ void make(const Home& home, const QString& what) {
     if (what == "csv") return writeCsv(home.path("kayit.csv"), 60000);
     if (what == "long csv") return writeCsv(home.path("kayit.csv"), 300000);
     if (what == "empty") return;
-    QCOMPARE(home.tool({"demo", "--records", "20000"}).exitCode, 0);
-    if (what == "register") return;
+    const bool large = what == "large register";
+    QCOMPARE(home.tool({"demo", "--records", large ? "100000" : "20000"}).exitCode, 0);
+    if (what == "register" || large) return;
     grow(QDir(home.data()).filePath(tables::kRecordTable), 600);
     if (what == "big") return;
     QCOMPARE(home.tool({"backup", home.path("yedek")}).exitCode, 0);
@@ -243,8 +245,8 @@ void TestProgress::commands_data() {
                                 << "^imported 60000 records into "
                                    "HOME/data/tovek2002/TakipData.DB$";
     QTest::newRow("export-csv")
-        << "register" << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
-        << "^exported 20000 records from HOME/data/tovek2002/TakipData.DB to kayit.csv$";
+        << "large register" << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
+        << "^exported 100000 records from HOME/data/tovek2002/TakipData.DB to kayit.csv$";
     QTest::newRow("export-xlsx") << "register"
                                  << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
                                  << "^exported 20000 records of TakipData.DB to HOME/kayit.xlsx$";

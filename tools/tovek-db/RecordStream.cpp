@@ -29,6 +29,7 @@ public:
     qint64 id() const override { return m_r.id(); }
     QVariant value(int i) const override { return m_r.value(i + 1); }
     bool isNull(int i) const override { return m_r.isNull(i + 1); }
+    bool isText(int i) const override { return m_r.isText(i + 1); }
     std::string_view text(int i) const override { return m_r.text(i + 1); }
 
 private:

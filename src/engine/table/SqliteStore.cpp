@@ -659,6 +659,7 @@ private:
         qint64 id() const override { return sqlite3_column_int64(m_s, 0); }
         QVariant value(int i) const override { return columnValue(m_s, i + 1); }
         bool isNull(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_NULL; }
+        bool isText(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_TEXT; }
         std::string_view text(int i) const override {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_s, i + 1));
             return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_s, i + 1)))

@@ -23,6 +23,8 @@ public:
     // The same value as UTF-8 text, for a text or date field, without a QString per record
     // (what scans over a whole column read). Empty when null; valid until the next call.
     virtual std::string_view text(int i) const = 0;
+    // Whether the value is stored as text, which text() then gives as it is.
+    virtual bool isText(int i) const { return value(i).typeId() == QMetaType::QString; }
 
 protected:
     ~RecordCursor() = default;
