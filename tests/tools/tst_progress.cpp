@@ -215,6 +215,12 @@ QStringList entriesOf(const QString& directory) {
 
 }  // namespace
 
+// A check ends too soon for a rate on a register a test makes in a few seconds: only the bar.
+void checkRow() {
+    QTest::newRow("check") << "large register" << QStringList{"check"}
+                           << "^TakipData.DB: ok\nSucData.db: ok$";
+}
+
 class TestProgress : public QObject {
     Q_OBJECT
 
@@ -222,8 +228,12 @@ private slots:
     void commands_data();
     void barOnATerminal_data() { commands_data(); }
     void barOnATerminal();
-    void onlyTheFinalLineElsewhere_data() { commands_data(); }
+    void onlyTheFinalLineElsewhere_data() {
+        commands_data();
+        checkRow();
+    }
     void onlyTheFinalLineElsewhere();
+    void checkDrawsItsBar();
     void interruptedImportChangesNothing_data();
     void interruptedImportChangesNothing();
     void interruptedBackupLeavesNothing_data();
@@ -286,6 +296,22 @@ void TestProgress::barOnATerminal() {
     QVERIFY2(terminal.endsWith("\r\x1b[K"), qPrintable(terminal.right(80).toHtmlEscaped()));
 
     QVERIFY2(isFinalLine(run.out, finalLine, home), run.out.constData());
+}
+
+// The check shows how much of the files it has checked, and takes the bar away before the
+// lines of its findings.
+void TestProgress::checkDrawsItsBar() {
+    Home home;
+    setUp(home, "large register");
+    const TerminalRun run = onTerminal(home, {"check"});
+    QCOMPARE(run.exitCode, 0);
+    const QString terminal = QString::fromUtf8(run.terminal);
+    QVERIFY2(QRegularExpression("\rchecking \\[[#.]+\\] [0-9.]+ / [0-9.]+ MB")
+                 .match(terminal)
+                 .hasMatch(),
+             qPrintable(terminal.toHtmlEscaped()));
+    QVERIFY2(terminal.endsWith("\r\x1b[K"), qPrintable(terminal.right(80).toHtmlEscaped()));
+    QCOMPARE(run.out, QByteArray("TakipData.DB: ok\nSucData.db: ok\n"));
 }
 
 // Not on a terminal, and on a terminal with --quiet, the standard error stays empty and the
