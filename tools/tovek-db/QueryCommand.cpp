@@ -20,6 +20,28 @@ QString oneLine(QString text) {
     return text;
 }
 
+// Appends the display text of a value stored as text that shows as its own bytes, as most do:
+// a text of letters of one or two bytes in UTF-8 without control characters, or a date. False,
+// with line as it was, for any other, which takes the long way.
+bool appendPlain(const FieldDef& def, std::string_view utf8, QByteArray& line) {
+    if (def.kind == FieldKind::Date) {
+        char shown[10];
+        if (!dateformat::isoToShort(utf8.data(), utf8.size(), shown)) return false;
+        line.append(shown, 10);
+        return true;
+    }
+    if (def.kind != FieldKind::String) return false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const uchar b = uchar(utf8[i]);
+        if (b >= 0x20 && b < 0x80) continue;
+        if (b < 0xC2 || b > 0xDF || i + 1 == utf8.size() || (uchar(utf8[i + 1]) & 0xC0) != 0x80)
+            return false;
+        ++i;
+    }
+    line.append(utf8.data(), qsizetype(utf8.size()));
+    return true;
+}
+
 }  // namespace
 
 int runQuery(const QStringList& arguments) {
@@ -63,15 +85,18 @@ int runQuery(const QStringList& arguments) {
     QStringList header;
     for (int f : fields) header << records.fields()[std::size_t(f)].name;
     output::line(header.join(QLatin1Char('\t')));
-    QString text;
+    QByteArray line;
     records.forEach(fields, [&](const RecordCursor& r) {
-        text.clear();
+        line.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) text += QLatin1Char('\t');
-            text += oneLine(
-                fieldvalue::displayText(records.fields()[std::size_t(fields[i])], r.value(int(i))));
+            if (i > 0) line += '\t';
+            const FieldDef& def = records.fields()[std::size_t(fields[i])];
+            if (r.isText(int(i)) ? appendPlain(def, r.text(int(i)), line) : r.isNull(int(i)))
+                continue;
+            line += oneLine(fieldvalue::displayText(def, r.value(int(i)))).toUtf8();
         }
-        output::line(text);
+        line += '\n';
+        output::write(line);
         return true;
     });
     return 0;
