@@ -93,7 +93,11 @@ int runQuery(const QStringList& arguments) {
             const FieldDef& def = records.fields()[std::size_t(fields[i])];
             if (r.isText(int(i)) ? appendPlain(def, r.text(int(i)), line) : r.isNull(int(i)))
                 continue;
-            line += oneLine(fieldvalue::displayText(def, r.value(int(i)))).toUtf8();
+            const QVariant value = r.value(int(i));
+            if (def.kind == FieldKind::AutoInc && value.typeId() == QMetaType::LongLong)
+                line += QByteArray::number(value.toLongLong());  // a record number, as shown
+            else
+                line += oneLine(fieldvalue::displayText(def, value)).toUtf8();
         }
         line += '\n';
         output::write(line);
