@@ -412,7 +412,7 @@ void TestProgress::interruptedWritesNoFile_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("stage");
-    QTest::newRow("export-csv") << "register"
+    QTest::newRow("export-csv") << "large register"
                                 << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
                                 << QByteArray("\rexporting [");
     QTest::newRow("export-xlsx") << "register"
@@ -436,6 +436,7 @@ void TestProgress::interruptedWritesNoFile() {
     QStringList inHome = entriesOf(home.path()) << "stdout.txt";  // and what the run writes
     inHome.sort();
     const QStringList besideTheRegister = entriesOf(home.data());
+    const int records = countOf(home.data());
 
     const TerminalRun run = onTerminal(home, arguments, stage);
     QCOMPARE(run.exitCode, 130);
@@ -446,7 +447,7 @@ void TestProgress::interruptedWritesNoFile() {
     nowInHome.sort();
     QCOMPARE(nowInHome, inHome);
     QCOMPARE(entriesOf(home.data()), besideTheRegister);
-    QCOMPARE(countOf(home.data()), 20007);
+    QCOMPARE(countOf(home.data()), records);
     QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
 }
 
@@ -454,7 +455,7 @@ void TestProgress::interruptedWritesNoFile() {
 // some of it done, it says that the output is incomplete when it has written some, and only then.
 void TestProgress::interruptedExportToTheOutputSaysSo() {
     Home home;
-    setUp(home, "register");
+    setUp(home, "large register");
     const TerminalRun run =
         onTerminal(home, {"export-csv", "TakipData.DB", "--lossy"}, "\rexporting [#");
     QCOMPARE(run.exitCode, 130);
@@ -464,8 +465,8 @@ void TestProgress::interruptedExportToTheOutputSaysSo() {
                                   "output is incomplete\r\n";
     QVERIFY2(run.terminal.endsWith(said),
              qPrintable(QString::fromUtf8(run.terminal.right(120)).toHtmlEscaped()));
-    QVERIFY(run.out.count('\n') < 20001);  // the header and fewer than all records
-    QCOMPARE(countOf(home.data()), 20000);
+    QVERIFY(run.out.count('\n') < 100001);  // the header and fewer than all records
+    QCOMPARE(countOf(home.data()), 100000);
 }
 
 // The copy goes in steps, for the bar; a save by another program between two steps starts it
