@@ -1372,6 +1372,14 @@ void TestTovekDb::check_data() {
     QTest::newRow("missing search key entry")
         << "missing entry" << QStringList{} << 1
         << QStringList{disagrees.arg(1000).arg(1001), "SucData.db: ok"} << "1 problem found";
+    // A table and indexes another tool added, which a tally of entries does not cover: the
+    // integrity check weighs those.
+    QTest::newRow("another tool's table without row ids")
+        << "table without row ids" << QStringList{} << 0
+        << QStringList{"TakipData.DB: ok", "SucData.db: ok"} << "";
+    QTest::newRow("another tool's indexes")
+        << "foreign indexes" << QStringList{} << 0
+        << QStringList{"TakipData.DB: ok", "SucData.db: ok"} << "";
     QTest::newRow("truncated record table")
         << "truncate" << QStringList{} << 1
         << QStringList{"TakipData.DB: Table file '@DB/TakipData.DB' is damaged ...",
@@ -1424,6 +1432,14 @@ void TestTovekDb::check() {
                             ? "UPDATE TakipData SET Soyadi = 'IŞIK' WHERE Kod = 5"
                             : "INSERT INTO TakipData (Soyadi) VALUES ('Yeni')");
         setStoredSql(records, index, sql);
+    } else if (damage == "table without row ids") {
+        sqlite(records,
+               "CREATE TABLE Notlar (k TEXT PRIMARY KEY, v) WITHOUT ROWID; CREATE INDEX "
+               "Notlar_v ON Notlar (v); INSERT INTO Notlar VALUES ('a', 'b')");
+    } else if (damage == "foreign indexes") {
+        sqlite(records,
+               "CREATE INDEX Yakin ON TakipData (Adi) WHERE Adi LIKE 'A%'; CREATE INDEX Uzun ON "
+               "TakipData (length(Dyeri))");
     } else if (damage == "truncate") {
         QFile f(records);
         QVERIFY(f.size() > 100000);

@@ -946,7 +946,7 @@ std::vector<Tally> tableTallies(const Connection& c, const QString& table,
 }
 
 // The indexes of the file; std::nullopt when one of them is of a kind the tallies do not
-// cover (partial, or over an expression that is not one of ours).
+// cover (partial, over a table without row ids, or over an expression that is not one of ours).
 std::optional<std::vector<IndexPlan>> indexPlans(const Connection& c, const QString& table,
                                                  const FieldDefs& fields) {
     std::vector<IndexPlan> plans;
@@ -960,6 +960,11 @@ std::optional<std::vector<IndexPlan>> indexPlans(const Connection& c, const QStr
         bindValue(partial.get(), 1, p.table);
         bindValue(partial.get(), 2, p.name);
         if (c.step(partial.get()) && sqlite3_column_int(partial.get(), 0) != 0) return std::nullopt;
+        try {
+            c.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quoted(p.table)));
+        } catch (const EDatabaseError&) {
+            return std::nullopt;  // a table without row ids
+        }
         for (const FieldDef& f : fields)
             if (f.searchKey && p.table == table && p.name == keyIndexName(table, f.name) &&
                 indexMatches(c, table, f.name))
