@@ -79,6 +79,9 @@ void TestReportCommand::writesThePdf_data() {
     QTest::newRow("list filtered")
         << QStringList{"list", "--filter", "[Soyadi]='ka*'"} << 1
         << QStringList{"Kara10", "Kara120", "Sayfa 1"} << QStringList{"Ak1 ", "Sayfa 2"};
+    QTest::newRow("list filtered, the filter ignoring case")
+        << QStringList{"list", "--filter", "[Soyadi]='KA*'"} << 1
+        << QStringList{"Kara10", "Kara120", "Sayfa 1"} << QStringList{"Ak1 ", "Sayfa 2"};
     QTest::newRow("list of nothing")
         << QStringList{"list", "--filter", "[Soyadi]='z*'"} << 1
         << QStringList{"Aranan Şahıslar Listesi", "Sayfa 1"} << QStringList{"SOYADI"};

@@ -213,6 +213,8 @@ QStringList entriesOf(const QString& directory) {
 
 }  // namespace
 
+void checkRow();
+
 class TestProgress : public QObject {
     Q_OBJECT
 
@@ -220,7 +222,11 @@ private slots:
     void commands_data();
     void barOnATerminal_data() { commands_data(); }
     void barOnATerminal();
-    void onlyTheFinalLineElsewhere_data() { commands_data(); }
+    void onlyTheFinalLineElsewhere_data() {
+        commands_data();
+        checkRow();
+    }
+    void checkDrawsItsBar();
     void onlyTheFinalLineElsewhere();
     void interruptedImportChangesNothing_data();
     void interruptedImportChangesNothing();
@@ -298,6 +304,14 @@ void TestProgress::commands_data() {
             QTest::newRow(c.name) << c.setup << c.arguments << c.finalLine << c.stepMs;
 }
 
+// A check ends too soon for a rate on a register a test makes in a few seconds: only the bar.
+// Its part comes after the commands'.
+void checkRow() {
+    if (testmain::part().has(7))
+        QTest::newRow("check") << "register" << QStringList{"check"}
+                               << "^TakipData.DB: ok\nSucData.db: ok$" << kBatchStepMs;
+}
+
 // The bar is drawn a few times, at most five a second, and taken away; the standard output
 // holds the final line alone.
 void TestProgress::barOnATerminal() {
@@ -351,6 +365,22 @@ void TestProgress::onlyTheFinalLineElsewhere() {
     QCOMPARE(onTerminalQuietly.terminal, QByteArray());
     QVERIFY2(isFinalLine(onTerminalQuietly.out, finalLine, quiet),
              onTerminalQuietly.out.constData());
+}
+
+// The check shows how much of the files it has checked, and takes the bar away before the
+// lines of its findings.
+void TestProgress::checkDrawsItsBar() {
+    Home home;
+    setUp(home, "register");
+    const TerminalRun run = onTerminal(home, {"check"}, kBatchStepMs);
+    QCOMPARE(run.exitCode, 0);
+    const QString terminal = QString::fromUtf8(run.terminal);
+    QVERIFY2(QRegularExpression("\rchecking \\[[#.]+\\] [0-9.]+ / [0-9.]+ MB")
+                 .match(terminal)
+                 .hasMatch(),
+             qPrintable(terminal.toHtmlEscaped()));
+    QVERIFY2(terminal.endsWith("\r\x1b[K"), qPrintable(terminal.right(80).toHtmlEscaped()));
+    QCOMPARE(run.out, QByteArray("TakipData.DB: ok\nSucData.db: ok\n"));
 }
 
 void TestProgress::interruptedImportChangesNothing_data() {
@@ -432,12 +462,12 @@ void TestProgress::interruptedWritesNoFile_data() {
     QTest::addColumn<int>("stepMs");
     QTest::newRow("export-csv") << "register"
                                 << QStringList{"export-csv", "TakipData.DB", "kayit.csv"}
-                                << QByteArray("\rexporting [") << 0;
+                                << QByteArray("\rexporting [") << kRecordStepMs;
     QTest::newRow("export-xlsx") << "register"
                                  << QStringList{"export-xlsx", "TakipData.DB", "kayit.xlsx"}
-                                 << QByteArray("\rexporting [") << 0;
+                                 << QByteArray("\rexporting [") << kRecordStepMs;
     QTest::newRow("report") << "register" << QStringList{"report", "list", "--pdf", "liste.pdf"}
-                            << QByteArray("\rcomposing [") << 0;
+                            << QByteArray("\rcomposing [") << kBatchStepMs;
     QTest::newRow("restore") << "backup" << QStringList{"restore", "yedek"}
                              << QByteArray("\rcopying [") << kInterruptedBatchStepMs;
 }
@@ -455,6 +485,7 @@ void TestProgress::interruptedWritesNoFile() {
     QStringList inHome = entriesOf(home.path()) << "stdout.txt";  // and what the run writes
     inHome.sort();
     const QStringList besideTheRegister = entriesOf(home.data());
+    const int records = countOf(home.data());
 
     const TerminalRun run = onTerminal(home, arguments, stepMs, stage);
     QCOMPARE(run.exitCode, 130);
@@ -465,7 +496,7 @@ void TestProgress::interruptedWritesNoFile() {
     nowInHome.sort();
     QCOMPARE(nowInHome, inHome);
     QCOMPARE(entriesOf(home.data()), besideTheRegister);
-    QCOMPARE(countOf(home.data()), 20007);
+    QCOMPARE(countOf(home.data()), records);
     QCOMPARE(integrityOf(home.data()), QByteArray("ok"));
 }
 
@@ -474,8 +505,8 @@ void TestProgress::interruptedWritesNoFile() {
 void TestProgress::interruptedExportToTheOutputSaysSo() {
     Home home;
     setUp(home, "register");
-    const TerminalRun run =
-        onTerminal(home, {"export-csv", "TakipData.DB", "--lossy"}, 0, "\rexporting [#");
+    const TerminalRun run = onTerminal(home, {"export-csv", "TakipData.DB", "--lossy"},
+                                       kRecordStepMs, "\rexporting [#");
     QCOMPARE(run.exitCode, 130);
     const QByteArray said = run.out.isEmpty()
                                 ? "tovek-db: interrupted (SIGINT); nothing was changed\r\n"

@@ -109,6 +109,24 @@ void sqlite(const QString& file, const QString& sql) {
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 }
 
+// The CREATE statement the file keeps for a schema item.
+QString storedSql(const QString& file, const QString& name) {
+    QProcess p;
+    p.start("sqlite3",
+            {file, QString("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name)});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Puts another CREATE statement in its place, leaving what the item holds as it is.
+void setStoredSql(const QString& file, const QString& name, const QString& sql) {
+    QString quotedSql = sql;
+    quotedSql.replace("'", "''");
+    sqlite(file, QString("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '%1' WHERE "
+                         "name = '%2'")
+                     .arg(quotedSql, name));
+}
+
 using toolrun::readFile;
 using toolrun::writeFile;
 
@@ -533,6 +551,9 @@ void TestTovekDb::queryFormat_data() {
     row("filter ignoring case",
         QStringList{"--filter", "[Soyadi]='KAYA'", "--fields", "Kod,Soyadi"},
         QStringList{"Kod\tSoyadi", "2\tKaya"});
+    row("filter by a prefix, fields beyond the key",
+        QStringList{"--filter", "[Soyadi]='öZ*'", "--fields", "Adi,Sno,Dtarih"},
+        QStringList{"Adi\tSno\tDtarih", "Ayşe\t1.5\t05.03.1970"});
     row("filter on a date", QStringList{"--filter", "[Dtarih]='05.03.1970'", "--fields", "Soyadi"},
         QStringList{"Soyadi", "Öztürk"});
     row("filter on a number", QStringList{"--filter", "[Sno]='1.5'", "--fields", "Soyadi"},
@@ -1356,6 +1377,25 @@ void TestTovekDb::check_data() {
         << QStringList{"TakipData.DB: made 1 missing search keys", "TakipData.DB: ok",
                        "SucData.db: ok"}
         << "";
+    // Entries that the index's own definition, changed for a moment behind the engine's back,
+    // made other than the table's: the file's pages are sound, the index disagrees.
+    const QString disagrees =
+        "@DB/TakipData.DB: the index 'TakipData_Soyadi_key' does not agree with its table "
+        "'TakipData' (%1 entries for %2 records): some entries are missing or stale";
+    QTest::newRow("stale search key entry")
+        << "stale entry" << QStringList{} << 1
+        << QStringList{disagrees.arg(1000).arg(1000), "SucData.db: ok"} << "1 problem found";
+    QTest::newRow("missing search key entry")
+        << "missing entry" << QStringList{} << 1
+        << QStringList{disagrees.arg(1000).arg(1001), "SucData.db: ok"} << "1 problem found";
+    // A table and indexes another tool added, which a tally of entries does not cover: the
+    // integrity check weighs those.
+    QTest::newRow("another tool's table without row ids")
+        << "table without row ids" << QStringList{} << 0
+        << QStringList{"TakipData.DB: ok", "SucData.db: ok"} << "";
+    QTest::newRow("another tool's indexes")
+        << "foreign indexes" << QStringList{} << 0
+        << QStringList{"TakipData.DB: ok", "SucData.db: ok"} << "";
     QTest::newRow("truncated record table")
         << "truncate" << QStringList{} << 1
         << QStringList{"TakipData.DB: Table file '@DB/TakipData.DB' is damaged ...",
@@ -1391,6 +1431,31 @@ void TestTovekDb::check() {
     const QString records = db + "/TakipData.DB";
     if (damage == "drop key") {
         sqlite(records, "DROP INDEX TakipData_Soyadi_key");
+    } else if (damage == "stale entry" || damage == "missing entry") {
+        // While the index is defined over another expression, or over no record, a change
+        // writes its entry so; then the definition is put back.
+        const QString index = "TakipData_Soyadi_key";
+        const QString sql = storedSql(records, index);
+        QString other = sql;
+        if (damage == "stale entry")
+            other.replace(QRegularExpression("\\(lower\\(.*\\), \"Soyadi\"\\)$"),
+                          "(lower(\"Soyadi\"), \"Soyadi\")");
+        else
+            other += " WHERE Kod < 0";
+        QVERIFY(other != sql);
+        setStoredSql(records, index, other);
+        sqlite(records, damage == "stale entry"
+                            ? "UPDATE TakipData SET Soyadi = 'IŞIK' WHERE Kod = 5"
+                            : "INSERT INTO TakipData (Soyadi) VALUES ('Yeni')");
+        setStoredSql(records, index, sql);
+    } else if (damage == "table without row ids") {
+        sqlite(records,
+               "CREATE TABLE Notlar (k TEXT PRIMARY KEY, v) WITHOUT ROWID; CREATE INDEX "
+               "Notlar_v ON Notlar (v); INSERT INTO Notlar VALUES ('a', 'b')");
+    } else if (damage == "foreign indexes") {
+        sqlite(records,
+               "CREATE INDEX Yakin ON TakipData (Adi) WHERE Adi LIKE 'A%'; CREATE INDEX Uzun ON "
+               "TakipData (length(Dyeri))");
     } else if (damage == "truncate") {
         QFile f(records);
         QVERIFY(f.size() > 100000);

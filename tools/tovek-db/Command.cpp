@@ -81,7 +81,7 @@ const std::array<Command, 12> kCommands = {{
      "fails or is stopped leaves the register in its place or in that folder; running it again "
      "completes it.",
      runRestore},
-    {"check", "[--repair] [--database DIR-OR-ALIAS]", "Checks both table files",
+    {"check", "[--repair] [--database DIR-OR-ALIAS] [--quiet]", "Checks both table files",
      "Checks the integrity, the fields and the search keys of both table files and prints every "
      "problem found, also a history of the records that is missing or whose triggers have been "
      "altered; exits with 1 when there is one. With --repair the missing search keys and the "
@@ -152,23 +152,24 @@ QString generalHelp() {
         text += QStringLiteral("  %1%2\n")
                     .arg(QLatin1String(c.name), -16)
                     .arg(QLatin1String(c.summary));
-    text += QStringLiteral(
-                "\n"
-                "The commands that read tables take --database DIR-OR-ALIAS: the alias of the "
-                "database\n"
-                "(by default %1) or its directory. A name holding '/' is a directory, so write\n"
-                "./backup rather than backup for a directory below the current one.\n"
-                "\n"
-                "The commands that only read (query, export-csv, backup, check, report) open a\n"
-                "register whose folder or table files cannot be written read-only, and say so.\n"
-                "\n"
-                "The long commands (demo, import-csv, export-csv, export-xlsx, backup, restore,\n"
-                "report) show their progress on the standard error when it is a terminal, unless\n"
-                "--quiet is given. Ctrl+C (or SIGTERM) stops them, leaving the register and the\n"
-                "files they write as they were; once saving, they finish first.\n"
-                "\n"
-                "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
-                .arg(QLatin1String(tables::kAlias));
+    text +=
+        QStringLiteral(
+            "\n"
+            "The commands that read tables take --database DIR-OR-ALIAS: the alias of the "
+            "database\n"
+            "(by default %1) or its directory. A name holding '/' is a directory, so write\n"
+            "./backup rather than backup for a directory below the current one.\n"
+            "\n"
+            "The commands that only read (query, export-csv, backup, check, report) open a\n"
+            "register whose folder or table files cannot be written read-only, and say so.\n"
+            "\n"
+            "The long commands (demo, import-csv, export-csv, export-xlsx, backup, restore,\n"
+            "check, report) show their progress on the standard error when it is a terminal,\n"
+            "unless --quiet is given. Ctrl+C (or SIGTERM) stops them, leaving the register and\n"
+            "the files they write as they were; once saving, they finish first.\n"
+            "\n"
+            "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
+            .arg(QLatin1String(tables::kAlias));
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include "FieldValue.h"
 #include "Output.h"
 #include "Progress.h"
+#include "RecordStream.h"
 #include "TableFile.h"
 #include "TextEncoding.h"
 
@@ -45,10 +46,11 @@ struct Replaced {
     qint64 total = 0;
 };
 
-// A record for messages: its place in the table and its Kod.
-QString recordName(qint64 number, const Table& table) {
-    const Field* kod = table.findField(QStringLiteral("Kod"));
-    const QString text = kod ? fieldvalue::portableText(kod->def(), kod->value()) : QString();
+// A record for messages: its place in the table and its Kod (kod: the field's index, or -1).
+QString recordName(qint64 number, const RecordStream& records, int kod, const RecordCursor& r) {
+    const QString text =
+        kod >= 0 ? fieldvalue::portableText(records.fields()[std::size_t(kod)], r.value(kod))
+                 : QString();
     return text.isEmpty() ? QStringLiteral("record %1 (no Kod)").arg(number)
                           : QStringLiteral("record %1 (Kod %2)").arg(number).arg(text);
 }
@@ -57,67 +59,85 @@ QString recordName(qint64 number, const Table& table) {
 // which only checks the values), showing progress; returns how many there are. Each value is
 // written so that import-csv gives it back; one that has no such text is replaced by the nearest
 // that imports and counted in replaced, or, without lossy, refused before anything is written.
-qint64 exportRecords(Table& table, Encoding encoding, bool lossy, Replaced& replaced,
+qint64 exportRecords(RecordStream& records, Encoding encoding, bool lossy, Replaced& replaced,
                      const std::function<void(const QByteArray&)>& sink, Progress& progress) {
     constexpr qsizetype kChunk = 1 << 16;
     QByteArray buffer;
-    const auto put = [&](const QString& text, bool last) {
-        if (!sink) return;
-        buffer += textencoding::encode(text, encoding);
-        if (last || buffer.size() >= kChunk) {
+    const auto flush = [&](bool last) {
+        if (sink && (last || buffer.size() >= kChunk)) {
             sink(buffer);
             buffer.clear();
         }
     };
-    QStringList values;
-    for (const auto& f : table.fields()) values << f->fieldName();
-    put(csv::line(values), false);
+    const FieldDefs& fields = records.fields();
+    QStringList names;
+    std::vector<int> all;
+    int kod = -1;
+    for (const FieldDef& f : fields) {
+        if (f.name.compare(QLatin1String("Kod"), Qt::CaseInsensitive) == 0) kod = int(all.size());
+        all.push_back(int(all.size()));
+        names << f.name;
+    }
+    if (sink) buffer += textencoding::encode(csv::line(names), encoding);
 
-    replaced = Replaced{QString(), std::vector<qint64>(table.fields().size(), 0), 0};
-    csvexport::StoredBytes storedBytes(table.fileName());
+    replaced = Replaced{QString(), std::vector<qint64>(fields.size(), 0), 0};
+    csvexport::StoredBytes storedBytes(records.fileName());
     qint64 count = 0;
     progress.begin(sink ? QStringLiteral("exporting") : QStringLiteral("checking"),
-                   table.recordCount());
-    table.disableControls();
-    for (table.first(); !table.eof(); table.next()) {
+                   records.knownCount());
+    QByteArray line;
+    records.forEach(all, [&](const RecordCursor& r) {
         progress.advance(count++);
-        values.clear();
-        for (std::size_t i = 0; i < table.fields().size(); ++i) {
-            const Field& f = *table.fields()[i];
-            const QVariant& value = f.value();
+        line.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) line += ',';
+            const FieldDef& def = fields[i];
+            if (r.isText(int(i)) ? csvexport::appendPlain(def, r.text(int(i)), encoding, line)
+                                 : r.isNull(int(i)))
+                continue;
+            // A search field is read as the program's long walks read it, as text.
+            const std::string_view asText = def.searchKey ? r.text(int(i)) : std::string_view();
+            const QVariant value =
+                def.searchKey ? QVariant(QString::fromUtf8(asText.data(), qsizetype(asText.size())))
+                              : r.value(int(i));
             const bool replacementIsStored = value.typeId() == QMetaType::QString &&
                                              value.toString().contains(QChar(0xFFFD)) &&
-                                             storedBytes.holds(f.fieldName(), value.toString());
+                                             storedBytes.holds(def.name, value.toString());
             const csvexport::Text text =
-                csvexport::textOf(f.def(), value, encoding, replacementIsStored);
+                csvexport::textOf(def, value, encoding, replacementIsStored);
             if (!text.fault.isEmpty()) {
                 if (replaced.first.isEmpty())
-                    replaced.first = QStringLiteral("%1, field '%2': %3")
-                                         .arg(recordName(count, table), f.fieldName(), text.fault);
+                    replaced.first =
+                        QStringLiteral("%1, field '%2': %3")
+                            .arg(recordName(count, records, kod, r), def.name, text.fault);
                 ++replaced.perField[i];
                 ++replaced.total;
             }
-            values << text.text;
+            line += textencoding::encode(csv::quoted(text.text), encoding);
         }
-        if (replaced.total > 0 && !lossy) break;
-        put(csv::line(values), false);
-    }
-    table.enableControls();
+        if (replaced.total > 0 && !lossy) return false;
+        if (sink) {
+            buffer += line;
+            buffer += "\r\n";
+            flush(false);
+        }
+        return true;
+    });
     if (replaced.total > 0 && !lossy)
         throw Error(QStringLiteral("%1; nothing was exported (--lossy replaces such values)")
                         .arg(replaced.first));
-    put(QString(), true);
+    flush(true);
     return count;
 }
 
 // "replaced 3 values that import-csv could not give back: 2 in 'Soyadi', 1 in 'Sno'".
-QString replacedSummary(const Table& table, const Replaced& replaced) {
+QString replacedSummary(const RecordStream& records, const Replaced& replaced) {
     QStringList parts;
     for (std::size_t i = 0; i < replaced.perField.size(); ++i)
         if (replaced.perField[i] > 0)
             parts << QStringLiteral("%1 in '%2'")
                          .arg(replaced.perField[i])
-                         .arg(table.fields()[i]->fieldName());
+                         .arg(records.fields()[i].name);
     return QStringLiteral("replaced %1 value%2 that cannot be exported as stored (first %3): %4")
         .arg(replaced.total)
         .arg(replaced.total == 1 ? "" : "s", replaced.first, parts.join(QLatin1String(", ")));
@@ -225,9 +245,8 @@ int runExportCsv(const QStringList& arguments) {
 
     const QStringList positional = parser.positionalArguments();
     const Encoding enc = encodingOf(parser);
-    const std::unique_ptr<Table> table =
-        database::makeTable(parser.value(database), positional.at(0));
-    table->open();
+    RecordStream records(parser.value(database), database::tableName(positional.at(0)));
+    records.open();
 
     const bool replace = parser.isSet(lossy);
     Replaced replaced;
@@ -236,12 +255,12 @@ int runExportCsv(const QStringList& arguments) {
     Progress progress(parser.isSet(quiet) || toTerminal);
     if (positional.size() < 2) {
         // The standard output cannot be taken back: check the values before writing any.
-        if (!replace) exportRecords(*table, enc, false, replaced, {}, progress);
+        if (!replace) exportRecords(records, enc, false, replaced, {}, progress);
         exportRecords(
-            *table, enc, replace, replaced, [](const QByteArray& bytes) { output::write(bytes); },
+            records, enc, replace, replaced, [](const QByteArray& bytes) { output::write(bytes); },
             progress);
         if (replaced.total > 0)
-            output::error(QStringLiteral("note: ") + replacedSummary(*table, replaced));
+            output::error(QStringLiteral("note: ") + replacedSummary(records, replaced));
         return 0;
     }
     const QString fileName = positional.at(1);
@@ -249,7 +268,7 @@ int runExportCsv(const QStringList& arguments) {
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly()))
         throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
     const qint64 count = exportRecords(
-        *table, enc, replace, replaced,
+        records, enc, replace, replaced,
         [&](const QByteArray& bytes) {
             if (file.write(bytes) != bytes.size())
                 throw Error(
@@ -261,7 +280,7 @@ int runExportCsv(const QStringList& arguments) {
         throw Error(QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
     output::line(QStringLiteral("exported %1 records from %2 to %3")
                      .arg(count)
-                     .arg(table->fileName(), fileName));
-    if (replaced.total > 0) output::line(replacedSummary(*table, replaced));
+                     .arg(records.fileName(), fileName));
+    if (replaced.total > 0) output::line(replacedSummary(records, replaced));
     return 0;
 }

@@ -98,12 +98,70 @@ QString replacementOf(const FieldDef& def, const QVariant& stored, const QString
     }
 }
 
+// Whether a stored text is its own text in a file as import-csv reads it: not empty, within
+// its field's size, without control, direction control or stand-in characters, or surrogates.
+bool isPlainText(const FieldDef& def, const QString& text) {
+    if (text.isEmpty() || (def.size > 0 && text.size() > def.size)) return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x2000 && u <= 0x206F) ||
+            (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFEFF)
+            return false;
+    }
+    return true;
+}
+
+// Whether a stored date is "YYYY-MM-DD", a valid day, the text it is read back from.
+bool isPlainDate(const QString& text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return false;
+    int n[3] = {0, 0, 0};
+    for (int i = 0, part = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        const char16_t u = text[i].unicode();
+        if (u < '0' || u > '9') return false;
+        n[part] = n[part] * 10 + (u - '0');
+    }
+    return n[0] >= 1000 && QDate::isValid(n[0], n[1], n[2]);
+}
+
+// The values most records hold, whose text needs no reading back: plain texts and dates,
+// record numbers in range. Sets text and returns true for one of them.
+bool quickText(const FieldDef& def, const QVariant& stored, QString& text) {
+    switch (stored.typeId()) {
+        case QMetaType::QString:
+            if ((def.kind == FieldKind::String && isPlainText(def, stored.toString())) ||
+                (def.kind == FieldKind::Date && isPlainDate(stored.toString()))) {
+                text = stored.toString();
+                return true;
+            }
+            return false;
+        case QMetaType::LongLong: {
+            const qint64 v = stored.toLongLong();
+            if (def.kind != FieldKind::AutoInc || v <= 0 || v > fieldvalue::kLargestRecordNumber)
+                return false;
+            text = QString::number(v);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding encoding,
             bool replacementIsStored) {
-    Text result{fieldvalue::portableText(def, stored), QString()};
-    if (!stored.isNull() && !readsBack(def, stored, result.text, replacementIsStored)) {
+    Text result;
+    if (stored.isNull()) return result;
+    if (quickText(def, stored, result.text) && (encoding == textencoding::Encoding::Utf8 ||
+                                                textencoding::canEncode(result.text, encoding)))
+        return result;
+    result.text = fieldvalue::portableText(def, stored);
+    if (!readsBack(def, stored, result.text, replacementIsStored)) {
         result.fault = faultOf(def, stored, result.text, replacementIsStored);
         result.text = replacementOf(def, stored, result.text);
     }
@@ -124,6 +182,45 @@ Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding 
         result.text = t;
     }
     return result;
+}
+
+bool appendPlain(const FieldDef& def, std::string_view utf8, textencoding::Encoding encoding,
+                 QByteArray& line) {
+    if (def.kind == FieldKind::Date) {
+        if (!isPlainDate(QLatin1String(utf8.data(), qsizetype(utf8.size())))) return false;
+        line.append(utf8.data(), qsizetype(utf8.size()));
+        return true;
+    }
+    if (def.kind != FieldKind::String || utf8.empty()) return false;
+    // Letters of two bytes in UTF-8 (beyond the C1 controls), none in code page 1254: the
+    // others take the long way.
+    const bool twoByteLetters = encoding == textencoding::Encoding::Utf8;
+    qsizetype characters = 0;
+    bool quote = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i, ++characters) {
+        const uchar b = uchar(utf8[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            quote = quote || b == ',' || b == '"';
+        } else if (twoByteLetters && b >= 0xC2 && b <= 0xDF && i + 1 < utf8.size() &&
+                   (uchar(utf8[i + 1]) & 0xC0) == 0x80 &&
+                   !(b == 0xC2 && uchar(utf8[i + 1]) < 0xA0)) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    if (def.size > 0 && characters > def.size) return false;
+    if (!quote) {
+        line.append(utf8.data(), qsizetype(utf8.size()));
+        return true;
+    }
+    line += '"';
+    for (char c : utf8) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+    return true;
 }
 
 StoredBytes::~StoredBytes() {

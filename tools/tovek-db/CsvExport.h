@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <string_view>
+
 struct sqlite3;
 
 // How a stored value is written to a CSV file so that import-csv gives it back unchanged.
@@ -22,6 +24,12 @@ struct Text {
 // stand-in for bytes that are not valid UTF-8 (see StoredBytes).
 Text textOf(const FieldDef& def, const QVariant& stored, textencoding::Encoding encoding,
             bool replacementIsStored = false);
+
+// The cell of a stored text (UTF-8) that is, as most are, its own text in a file, appended to
+// line in the encoding: a text of its field's size without control characters, or a date
+// "YYYY-MM-DD". False, with line as it was, for any other: textOf() tells what it needs.
+bool appendPlain(const FieldDef& def, std::string_view utf8, textencoding::Encoding encoding,
+                 QByteArray& line);
 
 // The engine reads text that is not valid UTF-8 with U+FFFD in place of the bytes at fault. Tells
 // those from a U+FFFD the text really holds by asking the table file for the text's own bytes.

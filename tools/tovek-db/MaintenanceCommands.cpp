@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 // The register holds personal data: a warning, not a problem, when other users of the computer
@@ -102,35 +104,54 @@ int runCheck(const QStringList& arguments) {
         QStringLiteral("repair"),
         QStringLiteral("Makes the missing search keys and history first."));
     const QCommandLineOption database = databaseOption();
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(repairOption);
     parser.addOption(database);
+    parser.addOption(quiet);
     if (!parseArguments(parser, *findCommand(QStringLiteral("check")), arguments, 0, 0)) return 0;
     database::readOnlyWhereUnwritable();
 
     const QString directory = database::directory(parser.value(database));
     warnIfOthersCanRead(directory);
     int problems = 0;
+    // The bar shows the parts of both files checked, each file weighed by its size.
+    QStringList paths;
+    qint64 bytes = 0;
     for (const QString& table : database::tableNames()) {
-        const QString path = database::tablePath(directory, table);
+        paths << database::tablePath(directory, table);
+        bytes += QFileInfo(paths.back()).size();
+    }
+    // Lines are printed once the bar is gone, in the order of the tables.
+    QStringList lines;
+    std::optional<Progress> progress;
+    for (const QString& table : database::tableNames()) {
+        const QString path = paths.at(database::tableNames().indexOf(table));
         const FieldDefs& fields = database::fieldsOf(table);
         if (parser.isSet(repairOption)) {
             try {
                 if (const int made = tablefile::repairKeys(path, fields); made > 0)
-                    output::line(
-                        QStringLiteral("%1: made %2 missing search keys").arg(table).arg(made));
+                    lines << QStringLiteral("%1: made %2 missing search keys").arg(table).arg(made);
                 if (history::install(path, fields) > 0)
-                    output::line(QStringLiteral("%1: made the history of the records").arg(table));
+                    lines << QStringLiteral("%1: made the history of the records").arg(table);
             } catch (const EDatabaseError& e) {
                 // The check below names what keeps the repair from being made.
-                output::line(QStringLiteral("%1; the search keys and the history cannot be made")
-                                 .arg(e.message()));
+                lines << QStringLiteral("%1; the search keys and the history cannot be made")
+                             .arg(e.message());
             }
         }
-        const QStringList found = tablefile::check(path, fields) + history::check(path, fields);
-        if (found.isEmpty()) output::line(QStringLiteral("%1: ok").arg(table));
-        for (const QString& problem : found) output::line(problem);
+        if (!progress) {
+            progress.emplace(parser.isSet(quiet));
+            progress->begin(QStringLiteral("checking"), bytes, Progress::Unit::Bytes);
+        }
+        const QStringList found =
+            tablefile::check(path, fields, progress->copying(QFileInfo(path).size())) +
+            history::check(path, fields);
+        if (found.isEmpty()) lines << QStringLiteral("%1: ok").arg(table);
+        lines << found;
         problems += int(found.size());
     }
+    progress.reset();
+    for (const QString& line : lines) output::line(line);
     if (problems > 0) {
         output::finish();
         output::error(problems == 1 ? QStringLiteral("1 problem found")

@@ -3,7 +3,9 @@
 #include "Command.h"
 #include "Database.h"
 #include "DateFormat.h"
+#include "FieldValue.h"
 #include "Output.h"
+#include "RecordStream.h"
 #include "TableDefs.h"
 
 #include <QLocale>
@@ -16,6 +18,28 @@ QString oneLine(QString text) {
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
     return text;
+}
+
+// Appends the display text of a value stored as text that shows as its own bytes, as most do:
+// a text of letters of one or two bytes in UTF-8 without control characters, or a date. False,
+// with line as it was, for any other, which takes the long way.
+bool appendPlain(const FieldDef& def, std::string_view utf8, QByteArray& line) {
+    if (def.kind == FieldKind::Date) {
+        char shown[10];
+        if (!dateformat::isoToShort(utf8.data(), utf8.size(), shown)) return false;
+        line.append(shown, 10);
+        return true;
+    }
+    if (def.kind != FieldKind::String) return false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const uchar b = uchar(utf8[i]);
+        if (b >= 0x20 && b < 0x80) continue;
+        if (b < 0xC2 || b > 0xDF || i + 1 == utf8.size() || (uchar(utf8[i + 1]) & 0xC0) != 0x80)
+            return false;
+        ++i;
+    }
+    line.append(utf8.data(), qsizetype(utf8.size()));
+    return true;
 }
 
 }  // namespace
@@ -47,34 +71,37 @@ int runQuery(const QStringList& arguments) {
     QLocale::setDefault(QLocale::c());
     dateformat::setShortDate(dateformat::ShortDate{});
 
-    const std::unique_ptr<Table> table =
-        database::makeTable(parser.value(database), parser.value(tableOption));
-    std::vector<Field*> fields;
+    RecordStream records(parser.value(database), database::tableName(parser.value(tableOption)));
+    std::vector<int> fields;
     if (parser.isSet(fieldsOption)) {
         for (const QString& name : parser.value(fieldsOption).split(QLatin1Char(',')))
-            fields.push_back(table->fieldByName(name.trimmed()));
+            fields.push_back(records.fieldIndex(name.trimmed()));
     } else {
-        for (const auto& f : table->fields()) fields.push_back(f.get());
+        for (std::size_t i = 0; i < records.fields().size(); ++i) fields.push_back(int(i));
     }
-    if (parser.isSet(filter)) {
-        table->setFilter(parser.value(filter));
-        table->setFiltered(true);
-    }
-    table->open();
+    if (parser.isSet(filter)) records.setFilter(parser.value(filter));
+    records.open();
 
     QStringList header;
-    for (const Field* f : fields) header << f->fieldName();
+    for (int f : fields) header << records.fields()[std::size_t(f)].name;
     output::line(header.join(QLatin1Char('\t')));
-    QString text;
-    table->disableControls();
-    for (table->first(); !table->eof(); table->next()) {
-        text.clear();
+    QByteArray line;
+    records.forEach(fields, [&](const RecordCursor& r) {
+        line.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) text += QLatin1Char('\t');
-            text += oneLine(fields[i]->displayText());
+            if (i > 0) line += '\t';
+            const FieldDef& def = records.fields()[std::size_t(fields[i])];
+            if (r.isText(int(i)) ? appendPlain(def, r.text(int(i)), line) : r.isNull(int(i)))
+                continue;
+            const QVariant value = r.value(int(i));
+            if (def.kind == FieldKind::AutoInc && value.typeId() == QMetaType::LongLong)
+                line += QByteArray::number(value.toLongLong());  // a record number, as shown
+            else
+                line += oneLine(fieldvalue::displayText(def, value)).toUtf8();
         }
-        output::line(text);
-    }
-    table->enableControls();
+        line += '\n';
+        output::write(line);
+        return true;
+    });
     return 0;
 }

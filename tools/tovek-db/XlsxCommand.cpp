@@ -8,6 +8,7 @@
 #include "FieldValue.h"
 #include "Output.h"
 #include "Progress.h"
+#include "RecordStream.h"
 #include "Staging.h"
 
 #include <QDir>
@@ -32,8 +33,15 @@ constexpr int kMaxColumnWidth = 60;
 // under its temporary name only, which is then removed.
 class Workbook {
 public:
-    explicit Workbook(const QString& path) : m_path(path) {
-        m_book = workbook_new(QFile::encodeName(path).constData());
+    // Rows go to a temporary file beside the workbook as they are written, so that the memory
+    // stays the same whatever the number of records; a large /tmp in memory would not.
+    explicit Workbook(const QString& path)
+        : m_path(path), m_folder(QFile::encodeName(QFileInfo(path).absolutePath())) {
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = m_folder.data();
+        options.use_zip64 = LXW_TRUE;
+        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!m_book) throw Error(QStringLiteral("cannot create %1").arg(path));
     }
     ~Workbook() {
@@ -54,6 +62,7 @@ public:
 
 private:
     QString m_path;
+    QByteArray m_folder;  // where the rows wait
     lxw_workbook* m_book = nullptr;
 };
 
@@ -82,12 +91,9 @@ int runExportXlsx(const QStringList& arguments) {
 
     const QString tableName = database::tableName(parser.positionalArguments().at(0));
     const QString target = QFileInfo(parser.positionalArguments().at(1)).absoluteFilePath();
-    std::unique_ptr<Table> table = database::makeTable(parser.value(database), tableName);
-    table->open();
-    if (parser.isSet(filter)) {
-        table->setFilter(parser.value(filter));
-        table->setFiltered(true);
-    }
+    RecordStream records(parser.value(database), tableName);
+    if (parser.isSet(filter)) records.setFilter(parser.value(filter));
+    records.open();
 
     // libxlsxwriter writes numbers with the C library's printf, which follows the locale: in the
     // Turkish one "0,7" would make the file unreadable. The file's notation is the C one.
@@ -109,43 +115,43 @@ int runExportXlsx(const QStringList& arguments) {
         lxw_format* date = workbook_add_format(book.get());
         format_set_num_format(date, "dd.mm.yyyy");
 
-        const auto& fields = table->fields();
+        const FieldDefs& fields = records.fields();
         std::vector<int> widths(fields.size());
+        std::vector<int> all;
         for (std::size_t c = 0; c < fields.size(); ++c) {
-            const QByteArray name = fields[c]->fieldName().toUtf8();
+            const QByteArray name = fields[c].name.toUtf8();
             check(worksheet_write_string(sheet, 0, lxw_col_t(c), name.constData(), header), 0);
-            widths[c] = int(fields[c]->fieldName().size());
+            widths[c] = int(fields[c].name.size());
+            all.push_back(int(c));
         }
         worksheet_freeze_panes(sheet, 1, 0);
 
-        progress.begin(QStringLiteral("exporting"), table->recordCount());
-        table->disableControls();
-        for (table->first(); !table->eof(); table->next()) {
+        progress.begin(QStringLiteral("exporting"), records.knownCount());
+        records.forEach(all, [&](const RecordCursor& r) {
             progress.advance(count++);
             const lxw_row_t row = lxw_row_t(count);
             for (std::size_t c = 0; c < fields.size(); ++c) {
-                const Field& f = *fields[c];
-                const QVariant stored = f.value();
+                const FieldDef& def = fields[c];
+                const QVariant stored = r.value(int(c));
                 if (stored.isNull()) continue;
                 const lxw_col_t col = lxw_col_t(c);
-                const FieldKind kind = f.def().kind;
                 bool number = false;
                 const double value = fieldvalue::toFloat(stored, &number);
                 const QDate day = fieldvalue::toDate(stored);
-                if ((kind == FieldKind::Float || kind == FieldKind::AutoInc) && number) {
+                if ((def.kind == FieldKind::Float || def.kind == FieldKind::AutoInc) && number) {
                     check(worksheet_write_number(sheet, row, col, value, nullptr), count);
-                } else if (kind == FieldKind::Date && day.isValid()) {
+                } else if (def.kind == FieldKind::Date && day.isValid()) {
                     lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0};
                     check(worksheet_write_datetime(sheet, row, col, &when, date), count);
                 } else {
                     // Text, and what another tool stored that does not fit its field's kind.
-                    const QByteArray utf8 = fieldvalue::portableText(f.def(), stored).toUtf8();
+                    const QByteArray utf8 = fieldvalue::portableText(def, stored).toUtf8();
                     check(worksheet_write_string(sheet, row, col, utf8.constData(), text), count);
                 }
-                widths[c] = std::max(widths[c], int(f.displayText().size()));
+                widths[c] = std::max(widths[c], int(fieldvalue::displayText(def, stored).size()));
             }
-        }
-        table->enableControls();
+            return true;
+        });
         for (std::size_t c = 0; c < fields.size(); ++c)
             worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                                  std::min(widths[c], kMaxColumnWidth) + 2, nullptr);

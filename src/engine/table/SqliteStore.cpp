@@ -18,12 +18,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -370,23 +376,9 @@ public:
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {
-        const QString expr = turkish::foldSqlExpression(m_fields[field].name);
-        const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
-        const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
-                                     : QStringLiteral("%1 = ?1").arg(expr);
         Statement s =
-            m_conn.prepare(QStringLiteral("SELECT %1(rowid) FROM %2 INDEXED BY %3 WHERE %4")
-                               .arg(QLatin1String(kCollectIds), quoted(m_table), index, where));
-        QByteArray low = folded.toUtf8();
-        sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
-                            SQLITE_TRANSIENT, SQLITE_UTF8);
-        if (prefix) {
-            // Every text that begins with low sorts below low with its last byte raised by one.
-            QByteArray high = low;
-            high[high.size() - 1] = char(uchar(high.back()) + 1);
-            sqlite3_bind_text64(s.get(), 2, high.constData(), sqlite3_uint64(high.size()),
-                                SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
+            foldedQuery(field, folded, prefix,
+                        QStringLiteral("%1(rowid)").arg(QLatin1String(kCollectIds)), QString());
         std::vector<qint64> ids;
         m_collected = &ids;
         try {
@@ -398,6 +390,18 @@ public:
         m_collected = nullptr;
         sortRowIds(ids);
         return ids;
+    }
+
+    // One statement, in which SQLite reads the index alone when it holds every field asked
+    // for (the key's own field and the row id), and the table only for the others.
+    void readFolded(int field, const QString& folded, bool prefix, std::span<const int> fields,
+                    const RecordSink& sink) override {
+        const QString list = fields.empty() ? QStringLiteral("rowid")
+                                            : QStringLiteral("rowid, ") + columnList(fields);
+        Statement s = foldedQuery(field, folded, prefix, list, QStringLiteral(" ORDER BY rowid"));
+        const Cursor cursor(s.get());
+        while (m_conn.step(s.get()))
+            if (!sink(cursor)) return;
     }
 
     qint64 insertRow(Row& row) override {
@@ -499,6 +503,7 @@ private:
         qint64 id() const override { return sqlite3_column_int64(m_s, 0); }
         QVariant value(int i) const override { return columnValue(m_s, i + 1); }
         bool isNull(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_NULL; }
+        bool isText(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_TEXT; }
         std::string_view text(int i) const override {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_s, i + 1));
             return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_s, i + 1)))
@@ -565,6 +570,29 @@ private:
                      .first;
         it->second.reset();
         return it->second;
+    }
+
+    // The statement selecting what select names of the records whose folded key of field equals
+    // folded, or begins with it, through the key's index.
+    Statement foldedQuery(int field, const QString& folded, bool prefix, const QString& select,
+                          const QString& order) const {
+        const QString expr = turkish::foldSqlExpression(m_fields[field].name);
+        const QString index = quoted(keyIndexName(m_table, m_fields[field].name));
+        const QString where = prefix ? QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(expr)
+                                     : QStringLiteral("%1 = ?1").arg(expr);
+        Statement s = m_conn.prepare(QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3 WHERE %4%5")
+                                         .arg(select, quoted(m_table), index, where, order));
+        QByteArray low = folded.toUtf8();
+        sqlite3_bind_text64(s.get(), 1, low.constData(), sqlite3_uint64(low.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (prefix) {
+            // Every text that begins with low sorts below low with its last byte raised by one.
+            QByteArray high = low;
+            high[high.size() - 1] = char(uchar(high.back()) + 1);
+            sqlite3_bind_text64(s.get(), 2, high.constData(), sqlite3_uint64(high.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        return s;
     }
 
     // An auto-increment field that is not the row id gets the next number from the table.
@@ -638,16 +666,343 @@ void create(const QString& path, const FieldDefs& fields) {
     c.exec(QStringLiteral("COMMIT"));
 }
 
-QStringList check(const QString& path, const FieldDefs& fields) {
+namespace {
+
+// ---- the check of every index against its table
+
+// What the entries of an index add up to, read from the index or computed from its table:
+// their number and the sum of their hashes. An entry that is missing, extra or stale makes
+// the two differ.
+struct Tally {
+    qint64 entries = 0;
+    quint64 sum = 0;
+    bool operator==(const Tally&) const = default;
+};
+
+quint64 hashBytes(quint64 h, int type, const void* data, std::size_t size) {
+    h = (h ^ quint64(type)) * 1099511628211ull;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return (h ^ size) * 1099511628211ull;
+}
+
+// A column of an entry: its kind and its bytes as SQLite holds them.
+quint64 hashColumn(quint64 h, sqlite3_stmt* s, int i) {
+    switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(s, i);
+            return hashBytes(h, SQLITE_INTEGER, &v, sizeof v);
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(s, i);
+            return hashBytes(h, SQLITE_FLOAT, &v, sizeof v);
+        }
+        case SQLITE_TEXT: {
+            const unsigned char* t = sqlite3_column_text(s, i);
+            return hashBytes(h, SQLITE_TEXT, t, std::size_t(sqlite3_column_bytes(s, i)));
+        }
+        case SQLITE_BLOB: {
+            const void* b = sqlite3_column_blob(s, i);
+            return hashBytes(h, SQLITE_BLOB, b, std::size_t(sqlite3_column_bytes(s, i)));
+        }
+        default:
+            return hashBytes(h, SQLITE_NULL, nullptr, 0);
+    }
+}
+
+// The entry's hash, mixed so that a sum of them tells sets apart.
+quint64 finished(quint64 h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+constexpr quint64 kHashStart = 1469598103934665603ull;
+
+// An index of the file and what each of its entries holds, as SQL over its table: the key
+// columns, then the row id. A folded key's table side folds its field here rather than in SQL,
+// which is many times faster and gives the same text.
+struct IndexPlan {
+    QString name;
+    QString table;
+    QStringList columns;
+    QString foldedField;  // for a folded key, the field it folds
+};
+
+Tally tallyOf(const Connection& c, const QString& sql, int columns) {
+    Statement s = c.prepare(sql);
+    Tally t;
+    while (c.step(s.get())) {
+        quint64 h = kHashStart;
+        for (int i = 0; i < columns; ++i) h = hashColumn(h, s.get(), i);
+        ++t.entries;
+        t.sum += finished(h);
+    }
+    return t;
+}
+
+Tally indexTally(const Connection& c, const IndexPlan& p) {
+    return tallyOf(c,
+                   QStringLiteral("SELECT %1, rowid FROM %2 INDEXED BY %3")
+                       .arg(p.columns.join(QLatin1String(", ")), quoted(p.table), quoted(p.name)),
+                   int(p.columns.size()) + 1);
+}
+
+// The entries the table gives for each of the indexes over it, from the records whose row id
+// is in [from, to], in one pass: with SQL alone (exact), or, for a folded key, folding here the
+// field's texts (those that are no text SQLite folds).
+std::vector<Tally> tableTallies(const Connection& c, const QString& table,
+                                const std::vector<const IndexPlan*>& plans, qint64 from, qint64 to,
+                                bool exact) {
+    QStringList columns;
+    for (const IndexPlan* p : plans) {
+        if (exact || p->foldedField.isEmpty()) {
+            columns << p->columns;
+            continue;
+        }
+        const QString field = quoted(p->foldedField);
+        columns << field
+                << QStringLiteral("CASE WHEN typeof(%1) IN ('text', 'null') THEN NULL ELSE %2 END")
+                       .arg(field, p->columns.first());
+    }
+    Statement s = c.prepare(
+        QStringLiteral("SELECT %1, rowid FROM %2 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2")
+            .arg(columns.join(QLatin1String(", ")), quoted(table)));
+    sqlite3_bind_int64(s.get(), 1, from);
+    sqlite3_bind_int64(s.get(), 2, to);
+    const int rowid = int(columns.size());
+    std::vector<Tally> tallies(plans.size());
+    std::string folded;
+    while (c.step(s.get())) {
+        int column = 0;
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            const IndexPlan& p = *plans[i];
+            quint64 h = kHashStart;
+            if (exact || p.foldedField.isEmpty()) {
+                for (qsizetype k = 0; k < p.columns.size(); ++k)
+                    h = hashColumn(h, s.get(), column++);
+            } else {
+                const int field = column;
+                const int bySql = column + 1;
+                column += 2;
+                if (sqlite3_column_type(s.get(), bySql) != SQLITE_NULL) {
+                    h = hashColumn(h, s.get(), bySql);
+                } else if (sqlite3_column_type(s.get(), field) == SQLITE_NULL) {
+                    h = hashBytes(h, SQLITE_NULL, nullptr, 0);
+                } else {
+                    const char* text =
+                        reinterpret_cast<const char*>(sqlite3_column_text(s.get(), field));
+                    folded.clear();
+                    turkish::foldUtf8(text, std::size_t(sqlite3_column_bytes(s.get(), field)),
+                                      folded);
+                    h = hashBytes(h, SQLITE_TEXT, folded.data(), folded.size());
+                }
+                h = hashColumn(h, s.get(), field);
+            }
+            h = hashColumn(h, s.get(), rowid);
+            ++tallies[i].entries;
+            tallies[i].sum += finished(h);
+        }
+    }
+    return tallies;
+}
+
+// The indexes of the file; std::nullopt when one of them is of a kind the tallies do not
+// cover (partial, over a table without row ids, or over an expression that is not one of ours).
+std::optional<std::vector<IndexPlan>> indexPlans(const Connection& c, const QString& table,
+                                                 const FieldDefs& fields) {
+    std::vector<IndexPlan> plans;
+    Statement list = c.prepare(QStringLiteral(
+        "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
+    while (c.step(list.get())) {
+        IndexPlan p{
+            columnValue(list.get(), 0).toString(), columnValue(list.get(), 1).toString(), {}, {}};
+        Statement partial =
+            c.prepare(QStringLiteral("SELECT partial FROM pragma_index_list(?1) WHERE name = ?2"));
+        bindValue(partial.get(), 1, p.table);
+        bindValue(partial.get(), 2, p.name);
+        if (c.step(partial.get()) && sqlite3_column_int(partial.get(), 0) != 0) return std::nullopt;
+        try {
+            c.prepare(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quoted(p.table)));
+        } catch (const EDatabaseError&) {
+            return std::nullopt;  // a table without row ids
+        }
+        for (const FieldDef& f : fields)
+            if (f.searchKey && p.table == table && p.name == keyIndexName(table, f.name) &&
+                indexMatches(c, table, f.name))
+                p = {p.name, p.table, {turkish::foldSqlExpression(f.name), quoted(f.name)}, f.name};
+        if (!p.foldedField.isEmpty()) {
+            plans.push_back(p);
+            continue;
+        }
+        Statement info =
+            c.prepare(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?1) WHERE key"));
+        bindValue(info.get(), 1, p.name);
+        while (c.step(info.get())) {
+            if (sqlite3_column_int(info.get(), 0) < 0) return std::nullopt;
+            p.columns << quoted(columnValue(info.get(), 1).toString());
+        }
+        if (p.columns.isEmpty()) return std::nullopt;
+        plans.push_back(p);
+    }
+    return plans;
+}
+
+// Half the cores: the machine stays usable while a check runs.
+unsigned threadCount() {
+    return std::max(1u, std::thread::hardware_concurrency() / 2);
+}
+
+// Runs jobs on a few threads, each job on a connection of its own, calling progress on this
+// thread as they end. A job's failure, or what progress throws, ends the run once every job
+// that started has stopped.
+void runJobs(const QString& path, const QString& component,
+             const std::vector<std::function<void(const Connection&)>>& jobs,
+             const std::function<void(int done, int total)>& progress) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<sqlite3*> running;
+    std::exception_ptr failure;
+    std::size_t next = 0;
+    int done = 0;
+    const auto work = [&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            if (failure || next == jobs.size()) return;
+            const auto& job = jobs[next++];
+            lock.unlock();
+            try {
+                const Connection c(path, false, component, true);
+                lock.lock();
+                running.push_back(c.db());
+                lock.unlock();
+                try {
+                    job(c);
+                } catch (...) {
+                    lock.lock();
+                    std::erase(running, c.db());
+                    throw;
+                }
+                lock.lock();
+                std::erase(running, c.db());
+                ++done;
+            } catch (...) {
+                if (!lock.owns_lock()) lock.lock();
+                if (!failure) failure = std::current_exception();
+                for (sqlite3* db : running) sqlite3_interrupt(db);
+            }
+            ended.notify_all();
+        }
+    };
+    const unsigned threads = std::min(threadCount(), unsigned(jobs.size()));
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        while (!failure && done < int(jobs.size())) {
+            ended.wait_for(lock, std::chrono::milliseconds(200));
+            if (!progress) continue;
+            const int now = done;
+            lock.unlock();
+            try {
+                progress(now, int(jobs.size()));
+            } catch (...) {
+                lock.lock();
+                if (!failure) failure = std::current_exception();
+                for (sqlite3* db : running) sqlite3_interrupt(db);
+                continue;
+            }
+            lock.lock();
+        }
+    }
+    for (std::thread& t : workers) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+// PRAGMA integrity_check compares every index with its table entry by entry, which takes
+// minutes on a large register. The check here is quick_check, which reads every page, and per
+// index a tally of its entries against one of what its table gives for it, all on a few
+// threads; a tally that differs is taken again with SQL alone in one read, so that what
+// another program wrote meanwhile is no fault. A file with an index the tallies do not cover
+// gets the integrity check.
+QStringList check(const QString& path, const FieldDefs& fields,
+                  const std::function<void(int done, int total)>& progress) {
     QStringList problems;
     try {
-        Connection c(path, false, QFileInfo(path).fileName(), true);
+        const QString component = QFileInfo(path).fileName();
+        Connection c(path, false, component, true);
         const QString table = sqlTableName(path);
-        Statement s = c.prepare(QStringLiteral("PRAGMA integrity_check"));
-        while (c.step(s.get())) {
-            const QString line = columnValue(s.get(), 0).toString();
-            if (line != QLatin1String("ok"))
-                problems << QStringLiteral("%1: %2").arg(c.path(), line);
+        const std::optional<std::vector<IndexPlan>> plans = indexPlans(c, table, fields);
+        QStringList pages;
+        std::vector<Tally> fromIndex(plans ? plans->size() : 0);
+        std::vector<Tally> fromTable(fromIndex.size());
+        std::vector<std::function<void(const Connection&)>> jobs;
+        jobs.push_back([&pages, whole = !plans](const Connection& own) {
+            Statement s = own.prepare(whole ? QStringLiteral("PRAGMA integrity_check")
+                                            : QStringLiteral("PRAGMA quick_check"));
+            while (own.step(s.get())) {
+                const QString line = columnValue(s.get(), 0).toString();
+                if (line != QLatin1String("ok"))
+                    pages << QStringLiteral("%1: %2").arg(own.path(), line);
+            }
+        });
+        for (std::size_t i = 0; i < fromIndex.size(); ++i)
+            jobs.push_back(
+                [&, i](const Connection& own) { fromIndex[i] = indexTally(own, (*plans)[i]); });
+        // Each table is read once for all its indexes, in as many parts as there are threads.
+        std::mutex sums;
+        std::map<QString, std::vector<std::size_t>> byTable;
+        for (std::size_t i = 0; i < fromIndex.size(); ++i) byTable[(*plans)[i].table].push_back(i);
+        for (const auto& [name, indexes] : byTable) {
+            Statement range = c.prepare(
+                QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(quoted(name)));
+            c.step(range.get());
+            const qint64 low = sqlite3_column_int64(range.get(), 0);
+            const qint64 high = sqlite3_column_int64(range.get(), 1);
+            const qint64 parts = std::clamp<qint64>((high - low) / 100000 + 1, 1, threadCount());
+            for (qint64 k = 0; k < parts; ++k) {
+                const qint64 from =
+                    k == 0 ? std::numeric_limits<qint64>::min() : low + (high - low) / parts * k;
+                const qint64 to = k == parts - 1 ? std::numeric_limits<qint64>::max()
+                                                 : low + (high - low) / parts * (k + 1) - 1;
+                jobs.push_back([&, name = name, indexes = indexes, from,
+                                to](const Connection& own) {
+                    std::vector<const IndexPlan*> these;
+                    for (std::size_t i : indexes) these.push_back(&(*plans)[i]);
+                    const std::vector<Tally> part = tableTallies(own, name, these, from, to, false);
+                    const std::lock_guard lock(sums);
+                    for (std::size_t j = 0; j < indexes.size(); ++j) {
+                        fromTable[indexes[j]].entries += part[j].entries;
+                        fromTable[indexes[j]].sum += part[j].sum;
+                    }
+                });
+            }
+        }
+        runJobs(path, component, jobs, progress);
+        problems << pages;
+        if (pages.isEmpty()) {
+            for (std::size_t i = 0; i < fromIndex.size(); ++i) {
+                if (fromIndex[i] == fromTable[i]) continue;
+                const IndexPlan& p = (*plans)[i];
+                c.exec(QStringLiteral("BEGIN"));
+                const Tally index = indexTally(c, p);
+                const Tally rows =
+                    tableTallies(c, p.table, {&p}, std::numeric_limits<qint64>::min(),
+                                 std::numeric_limits<qint64>::max(), true)
+                        .front();
+                c.exec(QStringLiteral("COMMIT"));
+                if (index == rows) continue;
+                problems << QStringLiteral(
+                                "%1: the index '%2' does not agree with its table '%3' (%4 "
+                                "entries for %5 records): some entries are missing or stale")
+                                .arg(c.path(), p.name, p.table)
+                                .arg(index.entries)
+                                .arg(rows.entries);
+            }
         }
         matchFields(c, table, fields);
         for (const FieldDef& f : fields)

@@ -23,6 +23,8 @@ public:
     // The same value as UTF-8 text, for a text or date field, without a QString per record
     // (what scans over a whole column read). Empty when null; valid until the next call.
     virtual std::string_view text(int i) const = 0;
+    // Whether the value is stored as text, which text() then gives as it is.
+    virtual bool isText(int i) const { return value(i).typeId() == QMetaType::QString; }
 
 protected:
     ~RecordCursor() = default;
@@ -62,6 +64,12 @@ public:
     // The row ids, ascending, whose folded value equals folded, or begins with it when prefix
     // is set. Requires hasFoldedKey(field).
     virtual std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) = 0;
+
+    // Hands out the given fields of each record that findFolded() finds, in stored order.
+    virtual void readFolded(int field, const QString& folded, bool prefix,
+                            std::span<const int> fields, const RecordSink& sink) {
+        read(findFolded(field, folded, prefix), fields, sink);
+    }
 
     // Calls sink(key, id) for every record's folded key of the field, in key order (the bytes
     // compare as the keys do); a record whose field is empty has no key. key is valid only

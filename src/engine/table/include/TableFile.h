@@ -37,8 +37,12 @@ void openReadOnlyWhenUnwritable(std::function<void(const QString& path)> notice)
 // Creates an empty table file. Throws EDatabaseError when the file exists or cannot be made.
 void create(const QString& path, const FieldDefs& fields);
 
-// The problems found in a table file: integrity, fields, folded keys. Empty when it is sound.
-QStringList check(const QString& path, const FieldDefs& fields);
+// The problems found in a table file: integrity, fields, folded keys, and every index against
+// its table. Empty when it is sound. progress, when given, is called on the calling thread as
+// the check goes with the parts checked and the parts of the check; what it throws ends the
+// check.
+QStringList check(const QString& path, const FieldDefs& fields,
+                  const std::function<void(int done, int total)>& progress = {});
 
 // Adds any missing folded key index; returns how many it made. Throws when the file cannot be
 // opened for writing or its fields do not match.
