@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The throw-away PostgreSQL cluster of one test program (pg-cluster.sh): started at the first
+// call of instance(), on a Unix socket in a temporary folder, with a superuser "tovek" whom
+// the server trusts; stopped when the program ends. Where no server can be started here,
+// available() is false and why() says so, for the tests to skip with.
+class PgCluster {
+public:
+    static PgCluster& instance();
+
+    bool available() const { return !m_uri.isEmpty(); }
+    QString why() const { return m_why; }
+
+    // The connection URI of the cluster's own "postgres" database.
+    QString uri() const { return m_uri; }
+    // The URI of another database of the cluster, as user (the superuser when empty).
+    QString uri(const QString& database, const QString& user = {}) const;
+
+    // A new, empty database; its URI.
+    QString newDatabase();
+
+    // Runs SQL as the superuser in the database of uri.
+    void exec(const QString& uri, const QString& sql) const;
+
+    // Stops the cluster and removes its folder; the program's end does it too.
+    void stop();
+
+    PgCluster(const PgCluster&) = delete;
+    PgCluster& operator=(const PgCluster&) = delete;
+
+private:
+    PgCluster();
+    ~PgCluster();
+
+    QString m_dir;
+    QString m_uri;
+    QString m_why;
+    int m_databases = 0;
+};
