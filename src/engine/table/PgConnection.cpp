@@ -301,4 +301,8 @@ void setPasswordPrompt(PasswordPrompt prompt) {
     pg::passwordPrompt() = std::move(prompt);
 }
 
+void signIn(const QString& conninfo, const QString& component) {
+    pg::Connection(conninfo, component);
+}
+
 }  // namespace server

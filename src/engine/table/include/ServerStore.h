@@ -41,6 +41,11 @@ using PasswordPrompt = std::function<std::optional<Login>(
 // before any connection is made.
 void setPasswordPrompt(PasswordPrompt prompt);
 
+// Connects to the server once, asking through the prompt where the server wants a password, so
+// that the tables opened after it connect with the login taken, without asking. Throws, prefixed
+// with component, when the server cannot be reached or the login is refused or declined.
+void signIn(const QString& conninfo, const QString& component);
+
 // The role that may read and write the register's tables, and the one that may only read them.
 inline constexpr char kWritingRole[] = "tovek_kayit";
 inline constexpr char kReadingRole[] = "tovek_okur";
