@@ -32,8 +32,15 @@ void createWindows() {
     // window's. A server that wants a password asks for it here, before any window is built.
     const alias::Target target =
         alias::target(QLatin1String(tables::kAlias), QStringLiteral("Table1"));
-    if (target.kind == alias::Target::Kind::Server)
+    if (target.kind == alias::Target::Kind::Server) {
+        server::setPasswordPrompt([](const QString& server, const QString& user,
+                                     const QString& refusal) -> std::optional<server::Login> {
+            const auto given = login::ask(Form9, server, user, refusal);
+            if (!given) return std::nullopt;
+            return server::Login{given->user, given->password};
+        });
         server::signIn(target.location, QStringLiteral("Table1"));
+    }
     // Each reference is set before the next window is made: later windows bind to earlier ones.
     Form1 = new TForm1;
     Form2 = new TForm2;
@@ -119,12 +126,6 @@ int run(Application& app) {
     });
     showSplash(app);
     offerDefaultRegister();
-    server::setPasswordPrompt([](const QString& server, const QString& user,
-                                 const QString& refusal) -> std::optional<server::Login> {
-        const auto given = login::ask(Form9, server, user, refusal);
-        if (!given) return std::nullopt;
-        return server::Login{given->user, given->password};
-    });
     if (!ui::run(createWindows)) {
         destroyWindows();
         return 0;

@@ -3,10 +3,15 @@
 #include "PgConnection.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -81,4 +86,23 @@ QString PgCluster::newDatabase() {
 
 void PgCluster::exec(const QString& uri, const QString& sql) const {
     pg::Connection(uri, QString()).exec(sql);
+}
+
+void PgCluster::requirePassword(const QString& user, const QString& password) {
+    exec(m_uri, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(user, password));
+    QFile hba(m_dir + QLatin1String("/data/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadWrite)) qFatal("cannot change %s", qPrintable(hba.fileName()));
+    const QByteArray rest = hba.readAll();
+    hba.seek(0);
+    hba.write("local all " + user.toUtf8() + " scram-sha-256\n" + rest);
+    hba.close();
+    exec(m_uri, QStringLiteral("SELECT pg_reload_conf()"));
+    const QByteArray asUser = uri(QStringLiteral("postgres"), user).toUtf8();
+    for (const QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+        PGconn* c = PQconnectdb(asUser.constData());
+        const bool asks = PQconnectionNeedsPassword(c);
+        PQfinish(c);
+        if (asks) return;
+    }
+    qFatal("the server does not ask %s for a password", qPrintable(user));
 }

@@ -21,6 +21,10 @@ public:
     // A new, empty database; its URI.
     QString newDatabase();
 
+    // Makes a login user who must give password (where the others are trusted); waits until the
+    // server asks it of new connections.
+    void requirePassword(const QString& user, const QString& password);
+
     // Runs SQL as the superuser in the database of uri.
     void exec(const QString& uri, const QString& sql) const;
 
