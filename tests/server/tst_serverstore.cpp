@@ -4,12 +4,14 @@
 
 #include "Alias.h"
 #include "EDatabaseError.h"
+#include "History.h"
 #include "PgConnection.h"
 #include "PgStore.h"
 #include "ServerStore.h"
 #include "Table.h"
 #include "TurkishFold.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void prefixFilterIsAnIndexScan();
     void readingRoleCannotWrite();
     void writingRoleWrites();
+    void historyKeepsEveryChange();
 };
 
 // What an alias's value selects, and the values refused.
@@ -259,6 +262,48 @@ void TestServerStore::writingRoleWrites() {
     QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{id});
     store->deleteRow(id);
     QCOMPARE(store->count(), 0);
+}
+
+// Every change, by the store or by another client of the server, is kept with the values the
+// record had before, and a user who may change the records cannot change their history.
+void TestServerStore::historyKeepsEveryChange() {
+    auto store = openAs("yazan", "tovek_kayit");
+    const qint64 id = add(*store, "Ali");
+    store->updateRow(id, Row{id, "Ali", 1.5}, Row{id, "Alp", 1.5});
+    store->updateRow(id, Row{id, "Alp", 1.5}, Row{id, "Alp", 3.0});
+    pg::Connection other(PgCluster::instance().uri(store->fileName().section('\'', 1, 1)),
+                         QString());
+    other.exec("RESET tovek.operator");  // as psql: the server's user is named
+    other.exec("UPDATE \"Store\" SET \"Ad\" = 'Veli', \"Tutar\" = NULL");
+    other.exec("UPDATE \"Store\" SET \"Ad\" = 'Veli'");  // changes nothing: not kept
+    store->deleteRow(id);
+    const pg::Result r = other.exec(
+        "SELECT \"Kod\", \"Kind\", \"Operator\", \"Fields\", coalesce(\"Ad\", '-'), "
+        "coalesce(\"Tutar\"::text, '-'), \"ChangedAt\" FROM \"Store_History\" ORDER BY "
+        "\"ChangeId\"");
+    const QString me = history::operatorName();
+    const QString k = QString::number(id);
+    const QList<QStringList> expected{{k, "added", me, "", "-", "-"},
+                                      {k, "changed", me, "Ad", "Ali", "-"},
+                                      {k, "changed", me, "Tutar", "-", "1.5"},
+                                      {k, "changed", "tovek", "Ad,Tutar", "Alp", "3"},
+                                      {k, "deleted", me, "", "Veli", "-"}};
+    QList<QStringList> kept;
+    for (int i = 0; i < r.rows(); ++i) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c) row << r.string(i, c);
+        kept << row;
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$")
+                     .match(r.string(i, 6))
+                     .hasMatch(),
+                 qPrintable(r.string(i, 6)));
+    }
+    QCOMPARE(kept, expected);
+    pg::Connection writer(PgCluster::instance().uri(store->fileName().section('\'', 1, 1), "yazan"),
+                          QString());
+    QVERIFY(errorOf([&] {
+                writer.exec("DELETE FROM \"Store_History\"");
+            }).contains("permission denied for table Store_History"));
 }
 
 QTEST_GUILESS_MAIN(TestServerStore)

@@ -1,5 +1,6 @@
 #include "PgConnection.h"
 
+#include "History.h"
 #include "ServerStore.h"
 
 #include <QMutex>
@@ -159,6 +160,9 @@ void Connection::connect() {
     exec(
         QStringLiteral("SET DateStyle = ISO; SET extra_float_digits = 1; "
                        "SET standard_conforming_strings = on"));
+    // The history's trigger names the operator of this connection's changes.
+    run(QStringLiteral("SELECT set_config('tovek.operator', $1, false)"),
+        {history::operatorName().toUtf8()});
 }
 
 void Connection::ensureConnected() {

@@ -4,6 +4,8 @@
 // folded key, whatever spelling the server gives them back in.
 #include "PgSchema.h"
 
+#include "History.h"
+#include "PgHistory.h"
 #include "ServerStore.h"
 #include "TurkishFold.h"
 
@@ -204,6 +206,7 @@ void createTable(const QString& conninfo, const QString& table, const FieldDefs&
         for (const FieldDef& f : fields)
             if (f.searchKey && f.kind == FieldKind::String)
                 c.exec(pg::keyIndexSql(table, f.name, rowId));
+        for (const QString& sql : pg::historySql(table, fields)) c.exec(sql);
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(pg::quoted(table), names.join(QLatin1String(", ")),
                                         values.join(QLatin1String(", ")));
@@ -231,6 +234,11 @@ void grantRoles(const QString& conninfo, const QStringList& tables) {
             const QString name = pg::findTable(c, table);
             if (name.isEmpty()) continue;
             c.exec(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(pg::quoted(name), reader));
+            // The history is written by its trigger alone, with its owner's rights.
+            const QString history = pg::findTable(c, history::tableName(name));
+            if (!history.isEmpty())
+                c.exec(QStringLiteral("GRANT SELECT ON %1 TO %2, %3")
+                           .arg(pg::quoted(history), reader, writer));
             c.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
                        .arg(pg::quoted(name), writer));
         }
