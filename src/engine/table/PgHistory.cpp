@@ -11,6 +11,7 @@
 
 #include "History.h"
 #include "PgConnection.h"
+#include "PgSchema.h"
 
 #include <QStringList>
 
@@ -18,22 +19,6 @@ namespace pg {
 namespace {
 
 const char* const kKeyField = "Kod";
-
-// The type of a field's kept values: the field's own, without identity or key.
-QString plainType(const FieldDef& f) {
-    switch (f.kind) {
-        case FieldKind::String:
-            return QStringLiteral("varchar(%1)").arg(f.size);
-        case FieldKind::Float:
-            return QStringLiteral("double precision");
-        case FieldKind::Date:
-            return QStringLiteral("date");
-        case FieldKind::AutoInc:
-            return QStringLiteral("bigint");
-        default:
-            return QStringLiteral("text");
-    }
-}
 
 struct Schema {
     Schema(const QString& t, const FieldDefs& f) : table(t), history(history::tableName(t)) {
@@ -55,8 +40,9 @@ struct Schema {
         if (!kept.isEmpty())
             for (const FieldDef& f : values) columns << quoted(f.name);
         QStringList row{QStringLiteral("%1.%2").arg(QLatin1String(record), quoted(keyField.name)),
-                        QStringLiteral("changed_at"), QStringLiteral("'%1'").arg(QLatin1String(kind)),
-                        QStringLiteral("operator"), fields};
+                        QStringLiteral("changed_at"),
+                        QStringLiteral("'%1'").arg(QLatin1String(kind)), QStringLiteral("operator"),
+                        fields};
         row << kept;
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
             .arg(quoted(history), columns.join(QLatin1String(", ")), row.join(QLatin1String(", ")));

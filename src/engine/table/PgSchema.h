@@ -21,6 +21,10 @@ struct Layout {
     std::vector<bool> hasKey;
 };
 
+// A field's column type, without identity or key: varchar of the field's length, date, double
+// precision, bigint.
+QString plainType(const FieldDef& f);
+
 // The folded key of a field, as its index is built.
 QString keyExpression(const QString& column);
 
