@@ -76,6 +76,7 @@ private slots:
     void readingRoleCannotWrite();
     void writingRoleWrites();
     void historyKeepsEveryChange();
+    void lostConnectionIsMadeAgain();
 };
 
 // What an alias's value selects, and the values refused.
@@ -304,6 +305,28 @@ void TestServerStore::historyKeepsEveryChange() {
     QVERIFY(errorOf([&] {
                 writer.exec("DELETE FROM \"Store_History\"");
             }).contains("permission denied for table Store_History"));
+}
+
+// A connection the server drops fails the next operation with the server's reason, having
+// written nothing; the one after connects again.
+void TestServerStore::lostConnectionIsMadeAgain() {
+    const QString uri = PgCluster::instance().newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    PgCluster::instance().exec(PgCluster::instance().uri(),
+                               "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "datname = '" +
+                                   uri.section('/', 3).section('?', 0, 0) + "'");
+    const QString error = errorOf([&] {
+        store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    });
+    QVERIFY2(error.startsWith("Table1: The database server '") &&
+                 error.contains("' cannot be reached: terminating connection"),
+             qPrintable(error));
+    QCOMPARE(store->findFolded(kAd, "ali", false), std::vector<qint64>{1});
+    store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
 }
 
 QTEST_GUILESS_MAIN(TestServerStore)

@@ -33,6 +33,14 @@ QString trimmedMessage(const char* text) {
     return QString::fromUtf8(text ? text : "").trimmed();
 }
 
+// libpq's own message of a failure: its first line, without the severity the server put before it.
+QString reasonOf(const char* message) {
+    QString line = trimmedMessage(message).section(QLatin1Char('\n'), 0, 0);
+    for (const char* severity : {"FATAL:", "ERROR:", "PANIC:"})
+        if (line.startsWith(QLatin1String(severity))) line = line.mid(int(qstrlen(severity)));
+    return line.trimmed();
+}
+
 // The host and database a connection text names, for the user to read.
 QString serverName(const QString& conninfo) {
     char* why = nullptr;
@@ -177,7 +185,7 @@ EDatabaseError Connection::failure(pg_result* r) const {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QByteArray code(state ? state : "");
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString why = trimmedMessage(primary ? primary : PQerrorMessage(m_conn));
+    const QString why = primary ? trimmedMessage(primary) : reasonOf(PQerrorMessage(m_conn));
     const QString table = m_table.isEmpty() ? QStringLiteral("?") : m_table;
     if (code == "42501")
         return error(QStringLiteral("Table '%1' is read-only for the database user '%2' (%3)")
