@@ -96,8 +96,7 @@ class TestStore : public QObject {
 private slots:
     // A row on the server is skipped, saying why, where no server can be started.
     void init() {
-        if (QTest::currentDataTag() == QByteArray("server") && !PgCluster::instance().available())
-            QSKIP(qPrintable(PgCluster::instance().why()));
+        if (QTest::currentDataTag() == QByteArray("server")) TOVEK_REQUIRE_SERVER();
     }
 
     void readsAndScansByRowId_data() { stores_data(); }

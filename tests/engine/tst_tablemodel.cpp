@@ -496,8 +496,7 @@ class TestTableModel : public QObject {
 
 private slots:
     void init() {
-        if (QTest::currentDataTag() == QByteArray("server") && !PgCluster::instance().available())
-            QSKIP(qPrintable(PgCluster::instance().why()));
+        if (QTest::currentDataTag() == QByteArray("server")) TOVEK_REQUIRE_SERVER();
     }
     void tableFollowsModel_data();
     void tableFollowsModel();

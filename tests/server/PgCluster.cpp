@@ -6,9 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <libpq-fe.h>
@@ -52,6 +52,7 @@ PgCluster::PgCluster() {
         m_uri = out.section(QLatin1Char('\n'), -1);
         return;
     }
+    m_cannotStart = rc == 77;
     m_why = rc == 77 ? QStringLiteral("no PostgreSQL server can be started here: %1").arg(err)
                      : QStringLiteral("the PostgreSQL cluster failed to start (exit %1): %2")
                            .arg(rc)

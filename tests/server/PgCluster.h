@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
 
 // The throw-away PostgreSQL cluster of one test program (pg-cluster.sh): started at the first
 // call of instance(), on a Unix socket in a temporary folder, with a superuser "tovek" whom
 // the server trusts; stopped when the program ends. Where no server can be started here,
-// available() is false and why() says so, for the tests to skip with.
+// available() is false and why() says so, for the tests to skip with; where one is installed but
+// failed to start, the tests fail (TOVEK_REQUIRE_SERVER).
 class PgCluster {
 public:
     static PgCluster& instance();
 
     bool available() const { return !m_uri.isEmpty(); }
+    // Whether no server can be started here at all (none installed, or it cannot run).
+    bool cannotStartHere() const { return m_cannotStart; }
     QString why() const { return m_why; }
 
     // The connection URI of the cluster's own "postgres" database.
@@ -42,4 +46,15 @@ private:
     QString m_uri;
     QString m_why;
     int m_databases = 0;
+    bool m_cannotStart = false;
 };
+
+// In a test function or init(): skips the test, saying why, where no server can be started
+// here; fails it where the cluster should have started and did not.
+#define TOVEK_REQUIRE_SERVER()                                             \
+    do {                                                                   \
+        PgCluster& cluster_ = PgCluster::instance();                       \
+        if (cluster_.available()) break;                                   \
+        if (cluster_.cannotStartHere()) QSKIP(qPrintable(cluster_.why())); \
+        QFAIL(qPrintable(cluster_.why()));                                 \
+    } while (0)

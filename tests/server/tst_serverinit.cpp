@@ -37,7 +37,7 @@ private:
 };
 
 void TestServerInit::init() {
-    if (!PgCluster::instance().available()) QSKIP(qPrintable(PgCluster::instance().why()));
+    TOVEK_REQUIRE_SERVER();
     m_home = std::make_unique<QTemporaryDir>();
     // The tool and the engine in this test read the configuration of this home only.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath("config")));

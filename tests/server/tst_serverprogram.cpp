@@ -58,9 +58,7 @@ class TestServerProgram : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        if (!PgCluster::instance().available()) QSKIP(qPrintable(PgCluster::instance().why()));
-    }
+    void init() { TOVEK_REQUIRE_SERVER(); }
     void passwordIsAskedBeforeTheWindows_data();
     void passwordIsAskedBeforeTheWindows();
     void readingUserCannotSave();

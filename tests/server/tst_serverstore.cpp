@@ -63,9 +63,7 @@ class TestServerStore : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        if (!PgCluster::instance().available()) QSKIP(qPrintable(PgCluster::instance().why()));
-    }
+    void init() { TOVEK_REQUIRE_SERVER(); }
     void aliasNamesServer_data();
     void aliasNamesServer();
     void tableOpenedThroughAlias();
