@@ -50,6 +50,19 @@ PgCluster::PgCluster() {
     qAddPostRoutine([] { instance().stop(); });
     if (rc == 0 && !out.isEmpty()) {
         m_uri = out.section(QLatin1Char('\n'), -1);
+        // A program that crashes stops nothing: a watcher of its own stops the cluster then.
+        QProcess watcher;
+        watcher.setProgram(QStringLiteral("bash"));
+        watcher.setArguments(
+            {QStringLiteral("-c"),
+             QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; bash \"$0\" stop "
+                            "\"$1\"; rm -rf \"$1\"")
+                 .arg(QCoreApplication::applicationPid()),
+             QStringLiteral(TOVEK_PG_CLUSTER_SCRIPT), m_dir});
+        // Its output goes nowhere, so that whoever reads the test's does not wait for it.
+        watcher.setStandardOutputFile(QProcess::nullDevice());
+        watcher.setStandardErrorFile(QProcess::nullDevice());
+        watcher.startDetached();
         return;
     }
     m_cannotStart = rc == 77;
