@@ -252,6 +252,16 @@ void TestServerStore::readingRoleCannotWrite() {
         return r.value(0).toString() == "Ali";
     });
     QCOMPARE(calls, 1);
+
+    // A user of neither role cannot read either, and is told so.
+    PgCluster::instance().exec(PgCluster::instance().uri(),
+                               "DROP ROLE IF EXISTS yabanci; CREATE ROLE yabanci LOGIN");
+    auto stranger =
+        pgstore::open(PgCluster::instance().uri(store->fileName().section('\'', 1, 1), "yabanci"),
+                      "Store", storeFields(), "Table1");
+    QCOMPARE(errorOf([&] { stranger->count(); }),
+             QString("Table1: Table 'Store' cannot be read by the database user 'yabanci' "
+                     "(permission denied for table Store)"));
 }
 
 void TestServerStore::writingRoleWrites() {

@@ -188,7 +188,10 @@ EDatabaseError Connection::failure(pg_result* r) const {
     const QString why = primary ? trimmedMessage(primary) : reasonOf(PQerrorMessage(m_conn));
     const QString table = m_table.isEmpty() ? QStringLiteral("?") : m_table;
     if (code == "42501")
-        return error(QStringLiteral("Table '%1' is read-only for the database user '%2' (%3)")
+        return error((m_reading ? QStringLiteral("Table '%1' cannot be read by the database user "
+                                                 "'%2' (%3)")
+                                : QStringLiteral("Table '%1' is read-only for the database user "
+                                                 "'%2' (%3)"))
                          .arg(table, user(), why));
     if (PQstatus(m_conn) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P"))
         return error(QStringLiteral("The database server '%1' cannot be reached: %2")
@@ -209,8 +212,15 @@ Result Connection::check(pg_result* r) {
     throw e;
 }
 
+// A read refused for want of rights is told apart from a write refused so.
+void Connection::noteStatement(const QString& sql) {
+    m_reading =
+        sql.startsWith(QLatin1String("SELECT")) && !sql.contains(QLatin1String("FOR UPDATE"));
+}
+
 Result Connection::exec(const QString& sql) {
     ensureConnected();
+    noteStatement(sql);
     return check(PQexec(m_conn, sql.toUtf8().constData()));
 }
 
@@ -227,6 +237,7 @@ struct ParamArrays {
 
 Result Connection::run(const QString& sql, const Params& params) {
     ensureConnected();
+    noteStatement(sql);
     const QByteArray text = sql.toUtf8();
     auto it = m_prepared.find(text);
     if (it == m_prepared.end()) {
@@ -242,6 +253,7 @@ Result Connection::run(const QString& sql, const Params& params) {
 void Connection::stream(const QString& sql, const Params& params,
                         const std::function<void(const Result& row)>& sink) {
     ensureConnected();
+    noteStatement(sql);
     const ParamArrays p(params);
     if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(params.size()), nullptr,
                            p.values.data(), nullptr, nullptr, 0))

@@ -89,7 +89,10 @@ private:
     QString m_conninfo;
     QString m_component;
     QString m_table;
+    void noteStatement(const QString& sql);
+
     bool m_snapshot = false;
+    bool m_reading = false;                       // the statement under way only reads
     std::map<QByteArray, QByteArray> m_prepared;  // statement text -> name on the server
 };
 
