@@ -9,6 +9,7 @@
 #include "PgStore.h"
 #include "ServerStore.h"
 #include "Table.h"
+#include "TableDefs.h"
 #include "TurkishFold.h"
 
 #include <QRegularExpression>
@@ -75,6 +76,7 @@ private slots:
     void writingRoleWrites();
     void historyKeepsEveryChange();
     void lostConnectionIsMadeAgain();
+    void twoTablesOnOneRegister();
 };
 
 // What an alias's value selects, and the values refused.
@@ -335,6 +337,68 @@ void TestServerStore::lostConnectionIsMadeAgain() {
     QCOMPARE(store->findFolded(kAd, "ali", false), std::vector<qint64>{1});
     store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
     QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
+}
+
+// Two tables of the register on one server, as two workstations have them: each sees its own
+// post at once, and a save over the other's change or deletion, or over a change made with
+// another client, is refused with the typed values kept.
+void TestServerStore::twoTablesOnOneRegister() {
+    const QString uri = PgCluster::instance().newDatabase();
+    std::vector<Row> records;
+    for (const char* surname : {"Kaya", "Şahin"}) {
+        Row row(tables::recordFields().size());
+        row[1] = surname;
+        records.push_back(row);
+    }
+    server::createTable(uri, "TakipData", tables::recordFields(), records);
+    const auto openTable = [&] {
+        auto t = std::make_unique<Table>(tables::recordFields());
+        t->setObjectName("Table1");
+        t->setDatabaseName(uri);
+        t->setTableName(tables::kRecordTable);
+        t->open();
+        return t;
+    };
+    auto a = openTable();
+    auto b = openTable();
+    a->append();
+    a->fieldByName("Soyadi")->setText("Yeni");
+    a->post();
+    QCOMPARE(a->recordCount(), 3);
+    QCOMPARE(a->fieldByName("Kod")->text(), QString("3"));
+
+    a->first();
+    b->first();
+    a->edit();
+    b->edit();
+    a->fieldByName("Adi")->setText("Ali");
+    a->post();
+    b->fieldByName("Adi")->setText("Veli");
+    QCOMPARE(errorOf([&] { b->post(); }),
+             QString("Table1: Couldn't perform the edit because another user changed the record"));
+    QCOMPARE(b->state(), Table::State::Edit);
+    QCOMPARE(b->fieldByName("Adi")->text(), QString("Veli"));
+    b->cancel();
+    b->refresh();
+    QCOMPARE(b->fieldByName("Adi")->text(), QString("Ali"));
+
+    a->edit();
+    a->fieldByName("Adi")->setText("Alp");
+    PgCluster::instance().exec(uri, "UPDATE \"TakipData\" SET \"Adi\" = 'Başka' WHERE \"Kod\" = 1");
+    QCOMPARE(errorOf([&] { a->post(); }),
+             QString("Table1: Couldn't perform the edit because another user changed the record"));
+    a->cancel();
+
+    a->next();
+    b->next();
+    b->deleteRecord();
+    a->edit();
+    a->fieldByName("Adi")->setText("Hasan");
+    QCOMPARE(errorOf([&] { a->post(); }),
+             QString("Table1: Couldn't perform the edit because another user deleted the record"));
+    a->cancel();
+    a->refresh();
+    QCOMPARE(a->recordCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestServerStore)
