@@ -1,6 +1,7 @@
 // tovek-db import-csv and export-csv: the register's tables as CSV files (see Csv.cpp), one
 // record per line after a header line of field names, with the locale-free texts of
 // fieldvalue::portableText(): numbers with ".", dates as YYYY-MM-DD.
+#include "BulkWriter.h"
 #include "Command.h"
 #include "Csv.h"
 #include "CsvExport.h"
@@ -163,7 +164,6 @@ int runImportCsv(const QStringList& arguments) {
     const FieldDefs& fields = database::fieldsOf(table);
     const QString fileName = parser.positionalArguments().at(1);
     const Encoding enc = encodingOf(parser);
-    const QString path = database::tablePath(database::directory(parser.value(database)), table);
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -183,14 +183,15 @@ int runImportCsv(const QStringList& arguments) {
     const qint64 total = import.forEachRow([&](int, const Row&) { progress.advance(++done); });
     progress.begin(QStringLiteral("importing"), total);
     done = 0;
-    tablefile::Writer writer(path, fields);
+    const std::unique_ptr<bulk::Writer> writer =
+        bulk::open(parser.value(database), table, /*withKeys=*/true);
     const qint64 count = import.forEachRow([&](int, const Row& row) {
-        writer.append(row);
+        writer->append(row);
         progress.advance(++done);
     });
     progress.note(QStringLiteral("saving"));
-    writer.commit();
-    output::line(QStringLiteral("imported %1 records into %2").arg(count).arg(path));
+    writer->commit();
+    output::line(QStringLiteral("imported %1 records into %2").arg(count).arg(writer->place()));
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (const qint64 cut = import.cutValues()[i]; cut > 0)
             output::line(QStringLiteral("cut %1 value%2 of field '%3' to its size of %4")

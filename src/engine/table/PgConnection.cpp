@@ -291,6 +291,34 @@ void Connection::transaction(const std::function<void()>& action) {
     }
 }
 
+void Connection::copyIn(const QString& sql) {
+    ensureConnected();
+    noteStatement(sql);
+    pg_result* r = PQexec(m_conn, sql.toUtf8().constData());
+    if (r && PQresultStatus(r) == PGRES_COPY_IN) {
+        PQclear(r);
+        return;
+    }
+    check(r);
+}
+
+void Connection::putCopyData(const QByteArray& data) {
+    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1) throw failure(nullptr);
+}
+
+void Connection::endCopy() {
+    if (PQputCopyEnd(m_conn, nullptr) != 1) throw failure(nullptr);
+    std::exception_ptr thrown;
+    while (pg_result* r = PQgetResult(m_conn)) {
+        try {
+            check(r);
+        } catch (...) {
+            if (!thrown) thrown = std::current_exception();
+        }
+    }
+    if (thrown) std::rethrow_exception(thrown);
+}
+
 std::optional<QByteArray> param(const QVariant& value) {
     if (value.isNull()) return std::nullopt;
     switch (value.typeId()) {

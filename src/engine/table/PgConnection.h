@@ -58,6 +58,8 @@ public:
     // "database 'x' on 'host'", for messages.
     QString place() const;
     QString user() const;
+    // The table that messages name from now on.
+    void setTable(const QString& table) { m_table = table; }
 
     EDatabaseError error(const QString& message) const {
         return EDatabaseError::about(m_component, message);
@@ -78,6 +80,12 @@ public:
 
     // A transaction around action: committed when it returns, rolled back when it throws.
     void transaction(const std::function<void()>& action);
+
+    // A COPY ... FROM STDIN: started by copyIn(), fed with rows in COPY's text format by
+    // putCopyData(), ended by endCopy(), which throws what the server found wrong with them.
+    void copyIn(const QString& sql);
+    void putCopyData(const QByteArray& data);
+    void endCopy();
 
 private:
     void connect();

@@ -33,4 +33,10 @@ QString keyExpression(const QString& column);
 // there or has no row ids is refused with a message naming it.
 Layout inspect(Connection& c, const QString& table, const FieldDefs& fields);
 
+// Makes the table with its history and, with keys, its key indexes on c, in the transaction
+// under way. Throws when the table exists.
+void create(Connection& c, const QString& table, const FieldDefs& fields, bool keys = true);
+// Makes the key indexes of a table made without them.
+void createKeys(Connection& c, const QString& table, const FieldDefs& fields);
+
 }  // namespace pg

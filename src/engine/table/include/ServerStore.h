@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,5 +65,39 @@ void createTable(const QString& conninfo, const QString& table, const FieldDefs&
 
 // Makes the two roles where they do not exist and gives them their rights on the tables.
 void grantRoles(const QString& conninfo, const QStringList& tables);
+
+// Writes many records to tables on the server in one transaction, through COPY: all of them
+// or, when commit() is not reached, none. A record whose auto-increment field is null gets the
+// table's next number, one that has it keeps it, and the table's numbering goes on after the
+// highest number written, as in a table file.
+class Writer {
+public:
+    // Writes to no table until writeTo().
+    explicit Writer(const QString& conninfo);
+    Writer(const QString& conninfo, const QString& table, const FieldDefs& fields);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // The records appended from now on go to table, which create makes (with its indexes and
+    // history, as createTable() does) in the transaction. Throws as the table's open does, or,
+    // with create, when the table exists.
+    void writeTo(const QString& table, const FieldDefs& fields, bool create = false);
+
+    // "table 'TakipData' of database 'x' on 'host'", for messages.
+    QString place() const;
+
+    // Adds one record (stored values, in field order). Requires a table, and a Writer not yet
+    // committed.
+    void append(const Row& row);
+    // The table's numbering goes on after number at least, as after a record of that number.
+    void continueAfter(qint64 number);
+    // Makes every appended record durable, once; the Writer then only goes.
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 }  // namespace server
