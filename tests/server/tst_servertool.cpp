@@ -112,6 +112,8 @@ void TestServerTool::demoAndImportWriteTheServer() {
                                              "database "),
              run.out.constData());
     QCOMPARE(serverCount(uri), 40);
+    // The demo builds the search keys after its records.
+    QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
 
     // Values that COPY's text format must escape come back as they were; records without a
     // Kod are numbered after the others.
@@ -193,6 +195,8 @@ void TestServerTool::interruptedWriteLeavesNothing() {
     QCOMPARE(p->readAllStandardError(),
              QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
     QCOMPARE(serverCount(uri), 0);
+    // The search keys, set aside for the load, are there as before.
+    QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
 }
 
 // Table files onto the server, from there into new table files and back onto another server

@@ -53,8 +53,9 @@ private:
 
 class ServerWriter : public Writer {
 public:
-    ServerWriter(const QString& conninfo, const QString& table, const FieldDefs& fields)
-        : m_writer(conninfo, table, fields) {}
+    ServerWriter(const QString& conninfo, const QString& table, const FieldDefs& fields,
+                 bool withKeys)
+        : m_writer(conninfo, table, fields, withKeys) {}
     QString place() const override { return m_writer.place(); }
     void append(const Row& row) override { m_writer.append(row); }
     void continueAfter(qint64 number) override { m_writer.continueAfter(number); }
@@ -75,7 +76,7 @@ std::unique_ptr<Writer> open(const QString& databaseName, const QString& table, 
     const FieldDefs& fields = database::fieldsOf(table);
     if (target.kind == alias::Target::Kind::Server)
         return std::make_unique<ServerWriter>(target.location, tablefile::sqlTableName(table),
-                                              fields);
+                                              fields, withKeys);
     return toFile(database::tablePath(target.location, database::tableName(table)), fields,
                   withKeys);
 }

@@ -26,7 +26,8 @@ public:
 // A writer of the table file at path; withKeys as tablefile::Writer takes it.
 std::unique_ptr<Writer> toFile(const QString& path, const FieldDefs& fields, bool withKeys);
 
-// A writer of the table of the register that databaseName (an alias or a directory) stands for.
+// A writer of the table of the register that databaseName (an alias or a directory) stands for;
+// withKeys as tablefile::Writer and server::Writer take it.
 std::unique_ptr<Writer> open(const QString& databaseName, const QString& table, bool withKeys);
 
 }  // namespace bulk

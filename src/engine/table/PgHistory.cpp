@@ -92,6 +92,18 @@ struct Schema {
                      insert("OLD", "changed",
                             QStringLiteral("substr(%1, 2)").arg(named.join(QLatin1String(" || "))),
                             kept));
+        const QString added = quoted(history + QLatin1String("_add"));
+        const QString addedBody =
+            QStringLiteral(
+                "BEGIN\n"
+                "  INSERT INTO %1 (\"Kod\", \"ChangedAt\", \"Kind\", \"Operator\", \"Fields\")\n"
+                "    SELECT a.%2, to_char(clock_timestamp() AT TIME ZONE 'UTC', "
+                "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), 'added', "
+                "coalesce(nullif(current_setting('tovek.operator', true), ''), session_user), ''\n"
+                "    FROM added a;\n"
+                "  RETURN NULL;\n"
+                "END")
+                .arg(quoted(history), quoted(keyField.name));
         return {
             QStringLiteral("CREATE TABLE %1 (%2)")
                 .arg(quoted(history), columns.join(QLatin1String(", "))),
@@ -100,9 +112,16 @@ struct Schema {
             QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                            "SET search_path FROM CURRENT AS $body$\n%2\n$body$")
                 .arg(function, body),
-            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW "
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW "
                            "EXECUTE FUNCTION %3()")
                 .arg(quoted(history), quoted(table), function),
+            // Added records are written once per statement, which keeps a COPY of many fast.
+            QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                           "SET search_path FROM CURRENT AS $body$\n%2\n$body$")
+                .arg(added, addedBody),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 REFERENCING NEW TABLE AS added "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                .arg(quoted(history + QLatin1String("_Added")), quoted(table), added),
         };
     }
 

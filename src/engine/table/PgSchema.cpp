@@ -162,6 +162,19 @@ void createKeys(Connection& c, const QString& table, const FieldDefs& fields) {
         if (f.searchKey && f.kind == FieldKind::String) c.exec(keyIndexSql(table, f.name, rowId));
 }
 
+bool dropKeys(Connection& c, const QString& table, const FieldDefs& fields) {
+    const Result owner =
+        c.run(QStringLiteral("SELECT pg_has_role(current_user, relowner, 'USAGE') FROM pg_class "
+                             "WHERE oid = $1::regclass"),
+              {quoted(table).toUtf8()});
+    if (owner.rows() == 0 || owner.text(0, 0) != "t") return false;
+    for (const FieldDef& f : fields)
+        if (f.searchKey && f.kind == FieldKind::String)
+            c.exec(
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(keyIndexName(table, f.name))));
+    return true;
+}
+
 void create(Connection& c, const QString& table, const FieldDefs& fields, bool keys) {
     if (!findTable(c, table).isEmpty())
         throw c.error(QStringLiteral("Table '%1' exists already in %2").arg(table, c.place()));

@@ -36,6 +36,9 @@ Layout inspect(Connection& c, const QString& table, const FieldDefs& fields);
 // Makes the table with its history and, with keys, its key indexes on c, in the transaction
 // under way. Throws when the table exists.
 void create(Connection& c, const QString& table, const FieldDefs& fields, bool keys = true);
+// Drops the key indexes of a table whose owner the connection's user is, for createKeys() to
+// build them anew; returns whether it did. The table is then locked for the transaction.
+bool dropKeys(Connection& c, const QString& table, const FieldDefs& fields);
 // Makes the key indexes of a table made without them.
 void createKeys(Connection& c, const QString& table, const FieldDefs& fields);
 

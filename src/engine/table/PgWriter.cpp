@@ -7,6 +7,8 @@
 #include "PgConnection.h"
 #include "PgSchema.h"
 
+#include <QLocale>
+
 #include <utility>
 
 namespace server {
@@ -15,6 +17,11 @@ namespace {
 // A value in COPY's text format: backslash escapes for the characters that end a value, a
 // line or an escape; \N for null.
 void appendValue(QByteArray& line, const QVariant& value) {
+    // The shortest text that reads back as the same double, much quicker to make than 17 digits.
+    if (value.typeId() == QMetaType::Double) {
+        line += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return;
+    }
     const std::optional<QByteArray> text = pg::param(value);
     if (!text) {
         line += "\\N";
@@ -40,7 +47,9 @@ void appendValue(QByteArray& line, const QVariant& value) {
     }
 }
 
-constexpr qsizetype kChunk = 1 << 20;
+// Rows go to the server in pieces smaller than a socket's buffer, so that the server works on
+// one while the next is being made.
+constexpr qsizetype kChunk = 1 << 16;
 
 }  // namespace
 
@@ -88,7 +97,10 @@ struct Writer::Impl {
     void finishTable() {
         endCopy();
         bumpSequence();
-        if (std::exchange(made, false)) pg::createKeys(conn, layout.table, fields);
+        if (!std::exchange(made, false)) return;
+        // Enough memory to sort the keys of a million records at once.
+        conn.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
+        pg::createKeys(conn, layout.table, fields);
     }
 
     pg::Connection conn;
@@ -97,19 +109,22 @@ struct Writer::Impl {
     QString sequence;        // of the row id column
     int numberedField = -1;  // the field that is the row id column, if any
     bool copying = false;
-    bool made = false;  // the table was made by this writer, without its key indexes
+    bool withKeys = true;
+    bool made = false;  // the table is without its key indexes, which the writer makes
     bool copyNumbered = false;
     qint64 highest = 0;  // the highest number given
     qint64 bumped = 0;   // the highest number the identity has been moved past
     QByteArray buffer;
 };
 
-Writer::Writer(const QString& conninfo) : m_impl(std::make_unique<Impl>(conninfo)) {
+Writer::Writer(const QString& conninfo, bool withKeys) : m_impl(std::make_unique<Impl>(conninfo)) {
+    m_impl->withKeys = withKeys;
     m_impl->conn.exec(QStringLiteral("BEGIN"));
 }
 
-Writer::Writer(const QString& conninfo, const QString& table, const FieldDefs& fields)
-    : Writer(conninfo) {
+Writer::Writer(const QString& conninfo, const QString& table, const FieldDefs& fields,
+               bool withKeys)
+    : Writer(conninfo, withKeys) {
     writeTo(table, fields);
 }
 
@@ -124,6 +139,7 @@ void Writer::writeTo(const QString& table, const FieldDefs& fields, bool create)
     w.made = create;
     w.fields = fields;
     w.layout = pg::inspect(w.conn, table, fields);
+    if (!create && !w.withKeys) w.made = pg::dropKeys(w.conn, w.layout.table, fields);
     w.numberedField = -1;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (w.layout.columns[i] == w.layout.rowId) w.numberedField = int(i);

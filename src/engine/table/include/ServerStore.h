@@ -73,8 +73,12 @@ void grantRoles(const QString& conninfo, const QStringList& tables);
 class Writer {
 public:
     // Writes to no table until writeTo().
-    explicit Writer(const QString& conninfo);
-    Writer(const QString& conninfo, const QString& table, const FieldDefs& fields);
+    // withKeys = false, where the user owns the tables, drops their folded key indexes for the
+    // load and builds them anew at the end, which is much faster for large loads but keeps
+    // every other client from the tables until the commit.
+    explicit Writer(const QString& conninfo, bool withKeys = true);
+    Writer(const QString& conninfo, const QString& table, const FieldDefs& fields,
+           bool withKeys = true);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
