@@ -12,6 +12,7 @@
 #include "TableSnapshot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -69,7 +70,8 @@ std::vector<Copied> copy(const alias::Target& from, const alias::Target& to, Pro
             if (exists.back()) refuseFilled(to, name);
         }
         progress.begin(QStringLiteral("copying"), total);
-        server::Writer writer(to.location);
+        // The target's tables are empty: their search keys are built once, after the records.
+        server::Writer writer(to.location, /*withKeys=*/false);
         for (std::size_t i = 0; i < names.size(); ++i) {
             writer.writeTo(tablefile::sqlTableName(names[i]), database::fieldsOf(names[i]),
                            !exists[i]);
@@ -100,6 +102,9 @@ std::vector<Copied> copy(const alias::Target& from, const alias::Target& to, Pro
     std::vector<QString> paths, staged;
     for (const QString& name : names) {
         paths.push_back(database::tablePath(to.location, name));
+        // What a copy that was killed left beside the table goes.
+        for (const QString& left : staging::leftovers(paths.back(), QStringLiteral("copy")))
+            QFile::remove(left);
         const bool exists = QFileInfo::exists(paths.back());
         if (exists) refuseFilled(to, name);
         staged.push_back(exists ? QString()
