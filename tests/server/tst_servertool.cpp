@@ -165,14 +165,18 @@ void TestServerTool::interruptedWriteLeavesNothing_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("import-csv") << QStringList{"import-csv", "TakipData.DB", "kayit.csv"};
     QTest::newRow("demo") << QStringList{"demo", "--records", "2000000"};
+    QTest::newRow("copy") << QStringList{"copy", "./yerel", "Sunucu"};
 }
 
 // Ctrl+C while the records go to the server: the COPY is under way when the signal comes.
 void TestServerTool::interruptedWriteLeavesNothing() {
     QFETCH(QStringList, arguments);
-    const QString uri = newServerRegister();
+    // A copy makes the tables it writes to, in its transaction.
+    const bool copy = arguments.first() == "copy";
+    const QString uri = newServerRegister(copy ? "Sunucu" : tables::kAlias);
     if (arguments.first() == "import-csv")
         toolrun::writeFile(path("kayit.csv"), recordsCsv(400000));
+    if (copy) makeFileRegister("yerel", 300000);
     const std::unique_ptr<QProcess> p = toolrun::start(m_home->path(), arguments);
     QVERIFY(p->waitForStarted());
     // A test that fails leaves no tool running.
@@ -194,6 +198,11 @@ void TestServerTool::interruptedWriteLeavesNothing() {
     QCOMPARE(p->exitCode(), 130);
     QCOMPARE(p->readAllStandardError(),
              QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
+    if (copy) {
+        QVERIFY(!server::tableExists(uri, "TakipData"));
+        QVERIFY(!server::tableExists(uri, "SucData"));
+        return;
+    }
     QCOMPARE(serverCount(uri), 0);
     // The search keys, set aside for the load, are there as before.
     QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
@@ -234,6 +243,11 @@ void TestServerTool::copyBothWaysAndBack() {
     run = tool({"copy", "./geri", "Ikinci"});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(everything("Ikinci"), original);
+
+    // Between two folders of table files as well.
+    run = tool({"copy", "./geri", "./ucuncu"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(everything("./ucuncu"), original);
 }
 
 void TestServerTool::copyRefusesATargetWithRecords() {
