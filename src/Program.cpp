@@ -2,6 +2,8 @@
 
 #include "Alias.h"
 #include "Application.h"
+#include "LoginDialog.h"
+#include "ServerStore.h"
 #include "TableDefs.h"
 #include "Ui.h"
 #include "Unit1.h"
@@ -25,9 +27,20 @@
 namespace program {
 
 void createWindows() {
-    // Both tables live in the directory of the one alias: when it cannot be reached, the record
-    // table's message is the only one, not a second one after the crime window's.
-    alias::resolve(QLatin1String(tables::kAlias), QStringLiteral("Table1"));
+    // Both tables live in the directory or on the server of the one alias: when it cannot be
+    // reached, the record table's message is the only one, not a second one after the crime
+    // window's. A server that wants a password asks for it here, before any window is built.
+    const alias::Target target =
+        alias::target(QLatin1String(tables::kAlias), QStringLiteral("Table1"));
+    if (target.kind == alias::Target::Kind::Server) {
+        server::setPasswordPrompt([](const QString& server, const QString& user,
+                                     const QString& refusal) -> std::optional<server::Login> {
+            const auto given = login::ask(Form9, server, user, refusal);
+            if (!given) return std::nullopt;
+            return server::Login{given->user, given->password};
+        });
+        server::signIn(target.location, QStringLiteral("Table1"));
+    }
     // Each reference is set before the next window is made: later windows bind to earlier ones.
     Form1 = new TForm1;
     Form2 = new TForm2;

@@ -2,6 +2,9 @@
 // keys, snapshots, and the refused write of a record another store changed or deleted.
 #include "EDatabaseError.h"
 #include "MemoryStore.h"
+#include "PgCluster.h"
+#include "PgStore.h"
+#include "ServerStore.h"
 #include "SqliteStore.h"
 #include "TableFile.h"
 #include "TurkishFold.h"
@@ -28,17 +31,25 @@ class Records {
 public:
     explicit Records(const QString& kind) : m_kind(kind) {
         if (m_kind == "sqlite") tablefile::create(path(), storeFields());
+        if (m_kind == "server") {
+            m_server = PgCluster::instance().newDatabase();
+            server::createTable(m_server, "Store", storeFields());
+        }
     }
     std::unique_ptr<Store> open() const {
         if (m_kind == "memory")
             return std::make_unique<MemoryStore>(m_memory, storeFields(), "Table1");
+        if (m_kind == "server") return pgstore::open(m_server, "Store", storeFields(), "Table1");
         return tablefile::open(path(), storeFields(), "Table1");
     }
+    // The server's connection URI, for a server's records.
+    const QString& server() const { return m_server; }
 
 private:
     QString path() const { return m_dir.filePath("Store.db"); }
 
     QString m_kind;
+    QString m_server;
     QTemporaryDir m_dir;
     std::shared_ptr<MemoryRecords> m_memory = std::make_shared<MemoryRecords>();
 };
@@ -65,6 +76,7 @@ void stores_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("memory") << "memory";
     QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("server") << "server";
 }
 
 QString errorOf(const std::function<void()>& action) {
@@ -82,6 +94,11 @@ class TestStore : public QObject {
     Q_OBJECT
 
 private slots:
+    // A row on the server is skipped, saying why, where no server can be started.
+    void init() {
+        if (QTest::currentDataTag() == QByteArray("server")) TOVEK_REQUIRE_SERVER();
+    }
+
     void readsAndScansByRowId_data() { stores_data(); }
     void readsAndScansByRowId();
     void textOfFields_data() { stores_data(); }

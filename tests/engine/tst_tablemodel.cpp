@@ -6,6 +6,8 @@
 #include "FieldValue.h"
 #include "Filter.h"
 #include "MemoryStore.h"
+#include "PgCluster.h"
+#include "ServerStore.h"
 #include "Table.h"
 #include "TableFile.h"
 
@@ -256,6 +258,22 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A database of its own on the test's server, named to the table by its connection URI.
+class ServerKind final : public StoreKind {
+public:
+    ServerKind() : m_uri(PgCluster::instance().newDatabase()) {
+        server::createTable(m_uri, QStringLiteral("Model"), modelFields());
+    }
+    void open(Table& table) override {
+        table.setDatabaseName(m_uri);
+        table.setTableName(QStringLiteral("Model.db"));
+        table.open();
+    }
+
+private:
+    QString m_uri;
+};
+
 // Drives one table and its model with one seed; the first difference fails the test.
 class Run {
 public:
@@ -477,6 +495,9 @@ class TestTableModel : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() {
+        if (QTest::currentDataTag() == QByteArray("server")) TOVEK_REQUIRE_SERVER();
+    }
     void tableFollowsModel_data();
     void tableFollowsModel();
 };
@@ -485,6 +506,7 @@ void TestTableModel::tableFollowsModel_data() {
     QTest::addColumn<QString>("store");
     QTest::newRow("memory") << "memory";
     QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("server") << "server";
 }
 
 void TestTableModel::tableFollowsModel() {
@@ -496,6 +518,8 @@ void TestTableModel::tableFollowsModel() {
         std::unique_ptr<StoreKind> kind;
         if (store == "memory")
             kind = std::make_unique<MemoryKind>();
+        else if (store == "server")
+            kind = std::make_unique<ServerKind>();
         else
             kind = std::make_unique<SqliteKind>();
         const QString failure = Run(*kind, seed).go();

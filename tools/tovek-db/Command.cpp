@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<Command, 12> kCommands = {{
+const std::array<Command, 13> kCommands = {{
     {"init", "[--dir DIR] [--redefine]",
      "Defines the alias Tovek2002 and creates the table files that are missing",
      "Defines the database alias Tovek2002, when it is not defined yet, to DIR (by default the "
@@ -41,7 +41,8 @@ const std::array<Command, 12> kCommands = {{
      "comma-separated values, double-quoted where needed, and a first line naming fields of the "
      "table in any order; fields it does not name stay empty. Numbers are written with \".\", "
      "dates as YYYY-MM-DD. Values may hold tabs and line ends but no other control characters. "
-     "The whole file is checked first: on any error nothing is imported and the message names "
+     "The whole file is checked first (on a database server as it is written, in one "
+     "transaction): on any error nothing is imported and the message names "
      "the line and the field. A text longer than its field is refused, unless --truncate is "
      "given, which cuts it to the field's size and prints how many values it cut per field. A "
      "file given as cp1254 that is valid UTF-8 with letters beyond ASCII is refused as looking "
@@ -81,6 +82,16 @@ const std::array<Command, 12> kCommands = {{
      "fails or is stopped leaves the register in its place or in that folder; running it again "
      "completes it.",
      runRestore},
+    {"copy", "FROM TO [--quiet]", "Copies a whole register to another place",
+     "Copies both tables of the register FROM into the register TO, each an alias or a "
+     "directory, of table files or on a database server: so a single computer's register moves "
+     "onto a server, or a server's back into table files. Every record is copied with its "
+     "values and its Kod, in stored order, as the tables stood at one moment, and new records in "
+     "TO are numbered after the copied ones. The history of the records is not copied. A table "
+     "of TO that holds records is refused, naming it; a missing one is made, a missing "
+     "directory too. TO receives the whole copy or, when it fails or is stopped, stays as it "
+     "was.",
+     runCopy},
     {"check", "[--repair] [--database DIR-OR-ALIAS] [--quiet]", "Checks both table files",
      "Checks the integrity, the fields and the search keys of both table files and prints every "
      "problem found, also a history of the records that is missing or whose triggers have been "
@@ -152,24 +163,23 @@ QString generalHelp() {
         text += QStringLiteral("  %1%2\n")
                     .arg(QLatin1String(c.name), -16)
                     .arg(QLatin1String(c.summary));
-    text +=
-        QStringLiteral(
-            "\n"
-            "The commands that read tables take --database DIR-OR-ALIAS: the alias of the "
-            "database\n"
-            "(by default %1) or its directory. A name holding '/' is a directory, so write\n"
-            "./backup rather than backup for a directory below the current one.\n"
-            "\n"
-            "The commands that only read (query, export-csv, backup, check, report) open a\n"
-            "register whose folder or table files cannot be written read-only, and say so.\n"
-            "\n"
-            "The long commands (demo, import-csv, export-csv, export-xlsx, backup, restore,\n"
-            "check, report) show their progress on the standard error when it is a terminal,\n"
-            "unless --quiet is given. Ctrl+C (or SIGTERM) stops them, leaving the register and\n"
-            "the files they write as they were; once saving, they finish first.\n"
-            "\n"
-            "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
-            .arg(QLatin1String(tables::kAlias));
+    text += QStringLiteral(
+                "\n"
+                "The commands that read tables take --database DIR-OR-ALIAS: the alias of the "
+                "database\n"
+                "(by default %1) or its directory. A name holding '/' is a directory, so write\n"
+                "./backup rather than backup for a directory below the current one.\n"
+                "\n"
+                "The commands that only read (query, export-csv, backup, check, report) open a\n"
+                "register whose folder or table files cannot be written read-only, and say so.\n"
+                "\n"
+                "The long commands (demo, import-csv, export-csv, export-xlsx, backup, restore,\n"
+                "copy, check, report) show their progress on the standard error when it is a\n"
+                "terminal, unless --quiet is given. Ctrl+C (or SIGTERM) stops them, leaving the\n"
+                "register and the files they write as they were; once saving, they finish first.\n"
+                "\n"
+                "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
+                .arg(QLatin1String(tables::kAlias));
     return text;
 }
 

@@ -66,3 +66,4 @@ int runCheck(const QStringList& arguments);
 int runReport(const QStringList& arguments);
 int runHistory(const QStringList& arguments);
 int runRestoreRecord(const QStringList& arguments);
+int runCopy(const QStringList& arguments);

@@ -1,6 +1,8 @@
 // tovek-db import-csv and export-csv: the register's tables as CSV files (see Csv.cpp), one
 // record per line after a header line of field names, with the locale-free texts of
 // fieldvalue::portableText(): numbers with ".", dates as YYYY-MM-DD.
+#include "Alias.h"
+#include "BulkWriter.h"
 #include "Command.h"
 #include "Csv.h"
 #include "CsvExport.h"
@@ -23,6 +25,11 @@
 using textencoding::Encoding;
 
 namespace {
+
+// From this many records, or from a file of this size on, an import builds the search keys
+// after the records.
+constexpr qint64 kLargeImport = 100000;
+constexpr qsizetype kLargeFile = 32 << 20;
 
 QCommandLineOption encodingOption() {
     return QCommandLineOption(QStringLiteral("encoding"),
@@ -183,7 +190,6 @@ int runImportCsv(const QStringList& arguments) {
     const FieldDefs& fields = database::fieldsOf(table);
     const QString fileName = parser.positionalArguments().at(1);
     const Encoding enc = encodingOf(parser);
-    const QString path = database::tablePath(database::directory(parser.value(database)), table);
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -193,24 +199,35 @@ int runImportCsv(const QStringList& arguments) {
         throw Error(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
     file.close();
 
+    const qsizetype bytes = data.size();
     CsvImport import(fileName, std::move(data), fields, enc,
                      {parser.isSet(truncate), parser.isSet(force)});
     import.readHeader();
-    // Every value is checked before anything is written.
+    // Every value is checked before anything is written to table files. A server's transaction
+    // keeps what the import wrote from every other client until the commit and drops it on an
+    // error, so there the records are checked as they go, in one reading of the file.
+    const bool onServer =
+        alias::target(parser.value(database), QString()).kind == alias::Target::Kind::Server;
     Progress progress(parser.isSet(quiet));
-    progress.begin(QStringLiteral("checking"), 0);
     qint64 done = 0;
-    const qint64 total = import.forEachRow([&](int, const Row&) { progress.advance(++done); });
+    qint64 total = 0;
+    if (!onServer) {
+        progress.begin(QStringLiteral("checking"), 0);
+        total = import.forEachRow([&](int, const Row&) { progress.advance(++done); });
+    }
     progress.begin(QStringLiteral("importing"), total);
     done = 0;
-    tablefile::Writer writer(path, fields);
+    // The search keys of a large file are built once at the end, not record by record.
+    const bool large = onServer ? bytes >= kLargeFile : total >= kLargeImport;
+    const std::unique_ptr<bulk::Writer> writer =
+        bulk::open(parser.value(database), table, /*withKeys=*/!large);
     const qint64 count = import.forEachRow([&](int, const Row& row) {
-        writer.append(row);
+        writer->append(row);
         progress.advance(++done);
     });
     progress.note(QStringLiteral("saving"));
-    writer.commit();
-    output::line(QStringLiteral("imported %1 records into %2").arg(count).arg(path));
+    writer->commit();
+    output::line(QStringLiteral("imported %1 records into %2").arg(count).arg(writer->place()));
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (const qint64 cut = import.cutValues()[i]; cut > 0)
             output::line(QStringLiteral("cut %1 value%2 of field '%3' to its size of %4")

@@ -1,4 +1,5 @@
 // tovek-db demo: generated records for trying the program out and for measuring it.
+#include "BulkWriter.h"
 #include "Command.h"
 #include "Database.h"
 #include "DemoData.h"
@@ -6,7 +7,6 @@
 #include "Output.h"
 #include "Progress.h"
 #include "TableDefs.h"
-#include "TableFile.h"
 
 #include <QDate>
 
@@ -31,25 +31,24 @@ int runDemo(const QStringList& arguments) {
     const qint64 seed = numberOption(parser, QStringLiteral("seed"), 0);
 
     const FieldDefs& fields = tables::recordFields();
-    const QString path = database::tablePath(database::directory(parser.value(database)),
-                                             QLatin1String(tables::kRecordTable));
     DemoRecordGenerator generator(static_cast<std::uint64_t>(seed));
     std::vector<QVariant> values;
     Row row(fields.size());
     Progress progress(parser.isSet(quiet));
     progress.begin(QStringLiteral("appending"), total);
-    tablefile::Writer writer(path, fields, /*withKeys=*/false);
+    const std::unique_ptr<bulk::Writer> writer =
+        bulk::open(parser.value(database), QLatin1String(tables::kRecordTable), /*withKeys=*/false);
     for (qint64 done = 1; done <= total; ++done) {
         generator.next(values);
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const QVariant& v = values[i];
             row[i] = v.typeId() == QMetaType::QDate ? fieldvalue::fromDate(v.toDate()) : v;
         }
-        writer.append(row);
+        writer->append(row);
         progress.advance(done);
     }
     progress.note(QStringLiteral("making the search keys"));
-    writer.commit();
-    output::line(QStringLiteral("appended %1 records to %2").arg(total).arg(path));
+    writer->commit();
+    output::line(QStringLiteral("appended %1 records to %2").arg(total).arg(writer->place()));
     return 0;
 }

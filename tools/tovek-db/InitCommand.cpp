@@ -1,10 +1,12 @@
-// tovek-db init: the alias and the table files of a new installation.
+// tovek-db init: the alias and the table files of a new installation, or the tables and roles
+// of a register on the database server that the alias names.
 #include "Alias.h"
 #include "Command.h"
 #include "Cp1254.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "Output.h"
+#include "ServerStore.h"
 #include "Staging.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -26,9 +28,15 @@ bool sameDirectory(const QString& a, const QString& b) {
     return absoluteDirectory(a) == absoluteDirectory(b);
 }
 
+std::vector<Row> starterCrimes() {
+    std::vector<Row> rows;
+    for (const QString& name : commonCrimeNames()) rows.push_back({QVariant(), name});
+    return rows;
+}
+
 void fillCrimeTable(const QString& path) {
     tablefile::Writer writer(path, tables::crimeFields());
-    for (const QString& name : commonCrimeNames()) writer.append({QVariant(), name});
+    for (const Row& row : starterCrimes()) writer.append(row);
     writer.commit();
 }
 
@@ -49,6 +57,50 @@ void createTable(const QString& path, const FieldDefs& fields, bool crimes) {
         staging::removeTableFile(temporary);
         throw;
     }
+}
+
+// The tables the server lacks are made (each with its indexes, and its records, in one
+// transaction); a sound table there is kept, a table that does not fit is named and left. The
+// roles get their rights on the tables in any case.
+int initOnServer(const QString& value) {
+    const QString conninfo = alias::target(QLatin1String(tables::kAlias), QString()).location;
+    output::line(QStringLiteral("alias %1 -> %2 (defined already)")
+                     .arg(QLatin1String(tables::kAlias), value));
+    QStringList broken;
+    QStringList names;
+    for (const QString& file : database::tableNames()) {
+        const QString table = tablefile::sqlTableName(file);
+        const FieldDefs& fields = database::fieldsOf(file);
+        names << table;
+        if (server::tableExists(conninfo, table)) {
+            const QStringList problems = server::check(conninfo, table, fields);
+            if (problems.isEmpty())
+                output::line(QStringLiteral("kept existing table %1").arg(table));
+            else
+                broken << QStringLiteral(
+                              "table %1 on the server does not fit the register; it is "
+                              "left as it is: %2")
+                              .arg(table, problems.first());
+            continue;
+        }
+        const bool crimes = file == QLatin1String(tables::kCrimeTable);
+        server::createTable(conninfo, table, fields, crimes ? starterCrimes() : std::vector<Row>());
+        if (crimes)
+            output::line(QStringLiteral("created table %1 with %2 crime names")
+                             .arg(table)
+                             .arg(commonCrimeNames().size()));
+        else
+            output::line(QStringLiteral("created table %1").arg(table));
+    }
+    server::grantRoles(conninfo, names);
+    output::line(
+        QStringLiteral("role %1 may read and write the register, role %2 may only read "
+                       "it")
+            .arg(QLatin1String(server::kWritingRole), QLatin1String(server::kReadingRole)));
+    if (broken.isEmpty()) return 0;
+    output::finish();
+    for (const QString& problem : broken) output::error(problem);
+    return kFailureExit;
 }
 
 }  // namespace
@@ -72,6 +124,13 @@ int runInit(const QStringList& arguments) {
 
     const QString name = QLatin1String(tables::kAlias);
     const QString defined = alias::lookup(name);
+    if (alias::namesServer(defined) && !parser.isSet(redefineOption)) {
+        if (parser.isSet(dirOption))
+            throw Error(QStringLiteral("alias %1 names a database server, not %2; give "
+                                       "--redefine to point it to a directory")
+                            .arg(name, absoluteDirectory(parser.value(dirOption))));
+        return initOnServer(defined);
+    }
     QString directory = defined;
     QString message = QStringLiteral("alias %1 -> %2 (defined already)").arg(name, defined);
     if (defined.isEmpty()) {

@@ -1,10 +1,13 @@
 // tovek-db backup and check: copies of the table files, and their soundness.
+#include "Alias.h"
 #include "Command.h"
 #include "Database.h"
 #include "EDatabaseError.h"
 #include "History.h"
 #include "Output.h"
 #include "Progress.h"
+#include "RegisterCopy.h"
+#include "ServerStore.h"
 #include "Staging.h"
 #include "TableFile.h"
 
@@ -44,14 +47,17 @@ int runBackup(const QStringList& arguments) {
     if (!parseArguments(parser, *findCommand(QStringLiteral("backup")), arguments, 1, 1)) return 0;
     database::readOnlyWhereUnwritable();
 
-    const QString source = database::directory(parser.value(database));
+    // A register on a server is backed up as the table files a single computer keeps.
+    const alias::Target origin = alias::target(parser.value(database), QString());
+    const bool onServer = origin.kind == alias::Target::Kind::Server;
+    const QString source = onServer ? QString() : origin.location;
     const QString target = QDir(parser.positionalArguments().at(0)).absolutePath();
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && !targetInfo.isDir())
         throw Error(QStringLiteral("%1 exists already and is not a folder").arg(target));
     QStringList names;
     for (const QString& table : database::tableNames()) {
-        names << QFileInfo(database::tablePath(source, table)).fileName();
+        names << (onServer ? table : QFileInfo(database::tablePath(source, table)).fileName());
         const QString copy = QDir(target).absoluteFilePath(names.back());
         if (QFileInfo::exists(copy))
             throw Error(
@@ -68,6 +74,7 @@ int runBackup(const QStringList& arguments) {
     if (!QDir().mkpath(parent))
         throw Error(QStringLiteral("cannot create the directory %1").arg(parent));
     Progress progress(parser.isSet(quiet));
+    QStringList copied;
     for (const QString& left : staging::leftovers(target, QStringLiteral("backup")))
         QDir(left).removeRecursively();
     const QString staged = staging::temporarySibling(target, QStringLiteral("backup"));
@@ -76,9 +83,18 @@ int runBackup(const QStringList& arguments) {
         !QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw Error(QStringLiteral("cannot create the directory %1").arg(staged));
     try {
+        if (onServer) {
+            for (const registercopy::Copied& c :
+                 registercopy::copy(origin, {alias::Target::Kind::Directory, staged}, progress))
+                copied << QStringLiteral("copied %1 records of %2 from %3 to %4")
+                              .arg(c.records)
+                              .arg(c.from, origin.location,
+                                   QDir(target).filePath(QFileInfo(c.to).fileName()));
+            names.clear();
+        }
         qint64 bytes = 0;
         for (const QString& name : names) bytes += QFileInfo(QDir(source).filePath(name)).size();
-        progress.begin(QStringLiteral("copying"), bytes, Progress::Unit::Bytes);
+        if (!onServer) progress.begin(QStringLiteral("copying"), bytes, Progress::Unit::Bytes);
         for (const QString& name : names) {
             const QString from = QDir(source).filePath(name);
             tablefile::backup(from, QDir(staged).filePath(name),
@@ -92,6 +108,7 @@ int runBackup(const QStringList& arguments) {
         QDir(staged).removeRecursively();
         throw;
     }
+    for (const QString& line : copied) output::line(line);
     for (const QString& name : names)
         output::line(QStringLiteral("copied %1 to %2")
                          .arg(QDir(source).filePath(name), QDir(target).filePath(name)));
@@ -111,15 +128,21 @@ int runCheck(const QStringList& arguments) {
     if (!parseArguments(parser, *findCommand(QStringLiteral("check")), arguments, 0, 0)) return 0;
     database::readOnlyWhereUnwritable();
 
-    const QString directory = database::directory(parser.value(database));
-    warnIfOthersCanRead(directory);
+    const alias::Target target = alias::target(parser.value(database), QString());
+    const bool onServer = target.kind == alias::Target::Kind::Server;
+    if (onServer && parser.isSet(repairOption))
+        throw Error(
+            QStringLiteral("check --repair mends table files; on a database server "
+                           "\"tovek-db init\" makes what is missing"));
+    const QString directory = target.location;
+    if (!onServer) warnIfOthersCanRead(directory);
     int problems = 0;
     // The bar shows the parts of both files checked, each file weighed by its size.
     QStringList paths;
     qint64 bytes = 0;
     for (const QString& table : database::tableNames()) {
-        paths << database::tablePath(directory, table);
-        bytes += QFileInfo(paths.back()).size();
+        paths << (onServer ? QString() : database::tablePath(directory, table));
+        if (!onServer) bytes += QFileInfo(paths.back()).size();
     }
     // Lines are printed once the bar is gone, in the order of the tables.
     QStringList lines;
@@ -144,8 +167,9 @@ int runCheck(const QStringList& arguments) {
             progress->begin(QStringLiteral("checking"), bytes, Progress::Unit::Bytes);
         }
         const QStringList found =
-            tablefile::check(path, fields, progress->copying(QFileInfo(path).size())) +
-            history::check(path, fields);
+            onServer ? server::check(target.location, tablefile::sqlTableName(table), fields)
+                     : tablefile::check(path, fields, progress->copying(QFileInfo(path).size())) +
+                           history::check(path, fields);
         if (found.isEmpty()) lines << QStringLiteral("%1: ok").arg(table);
         lines << found;
         problems += int(found.size());

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <libpq-fe.h>
+
 namespace alias {
 namespace {
 const QString kSection = QStringLiteral("Aliases");
@@ -65,7 +67,46 @@ void define(const QString& name, const QString& directory) {
     IniFile(path, IniFile::Encoding::Utf8WhenValid).writeString(kSection, name, directory);
 }
 
-QString resolve(const QString& databaseName, const QString& component) {
+bool namesServer(const QString& text) {
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+// The connection text libpq reads: a URI as it stands, key words without their "postgresql:".
+QString conninfoOf(const QString& text, const QString& alias, const QString& component) {
+    QString conninfo = text.trimmed();
+    if (!conninfo.contains(QLatin1String("://"))) conninfo = conninfo.mid(11).trimmed();
+    const QString named = alias.isEmpty()
+                              ? QStringLiteral("The database server text '%1'").arg(conninfo)
+                              : QStringLiteral("Database alias '%1'").arg(alias);
+    char* why = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &why);
+    if (!options) {
+        const QString reason = QString::fromUtf8(why ? why : "").trimmed();
+        PQfreemem(why);
+        throw EDatabaseError::about(
+            component, QStringLiteral("%1 does not name a database server: %2").arg(named, reason));
+    }
+    bool password = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+    PQconninfoFree(options);
+    if (password)
+        throw EDatabaseError::about(
+            component, QStringLiteral("%1 holds a password, which the engine's configuration "
+                                      "must not keep: put it in ~/.pgpass or PGPASSWORD instead")
+                           .arg(named));
+    return conninfo;
+}
+
+}  // namespace
+
+Target target(const QString& databaseName, const QString& component) {
+    if (namesServer(databaseName))
+        return {Target::Kind::Server, conninfoOf(databaseName, QString(), component)};
     const bool isPath = databaseName.contains(QLatin1Char('/')) ||
                         databaseName.contains(QLatin1Char('\\')) ||
                         databaseName.contains(QLatin1Char(':'));
@@ -78,6 +119,8 @@ QString resolve(const QString& databaseName, const QString& component) {
             throw EDatabaseError::about(component, e.message());
         }
         directory = found.directory;
+        if (namesServer(directory))
+            return {Target::Kind::Server, conninfoOf(directory, databaseName, component)};
         // A relative directory is the configuration's own business: it is read from the folder
         // of the file that defines it, wherever the program was started.
         if (!directory.isEmpty() && QDir::isRelativePath(directory))
@@ -98,7 +141,17 @@ QString resolve(const QString& databaseName, const QString& component) {
                               : QStringLiteral("Directory '%1' of database alias '%2' %3")
                                     .arg(directory, databaseName, problem));
     }
-    return QDir(directory).absolutePath();
+    return {Target::Kind::Directory, QDir(directory).absolutePath()};
+}
+
+QString resolve(const QString& databaseName, const QString& component) {
+    const Target t = target(databaseName, component);
+    if (t.kind == Target::Kind::Server)
+        throw EDatabaseError::about(
+            component, QStringLiteral("Database '%1' is on a database server, which keeps no "
+                                      "table files")
+                           .arg(databaseName));
+    return t.location;
 }
 
 }  // namespace alias

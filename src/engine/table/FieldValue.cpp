@@ -238,12 +238,21 @@ QVariant fromPortableText(const FieldDef& def, const QString& text) {
         case FieldKind::Date: {
             const QString t = text.trimmed();
             if (t.isEmpty()) return {};
-            // QDate also reads a signed year, which has no stored text: only the text the date
-            // is stored as is read.
-            const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-            if (!d.isValid() || d.toString(Qt::ISODate) != t)
+            // Only the text a date is stored as is read: four digits of the year, two of the
+            // month and two of the day (read by hand: an import reads millions of them).
+            const auto digits = [&](int from, int n) {
+                int v = 0;
+                for (int i = from; i < from + n; ++i) {
+                    if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return -1;
+                    v = v * 10 + (t[i].unicode() - '0');
+                }
+                return v;
+            };
+            const bool shaped =
+                t.size() == 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-');
+            if (!shaped || !QDate::isValid(digits(0, 4), digits(5, 2), digits(8, 2)))
                 throw EDatabaseError(QStringLiteral("'%1' is not a valid date").arg(text));
-            return fromDate(d);
+            return t;
         }
         case FieldKind::AutoInc: {
             const QString t = text.trimmed();

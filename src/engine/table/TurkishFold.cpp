@@ -92,4 +92,18 @@ QString foldSqlExpression(const QString& column) {
     return QStringLiteral("lower(%1)").arg(expr);
 }
 
+// The server's lower() in the "C" collation folds ASCII letters only, as SQLite's does; one
+// translate() maps the other pairs at once.
+QString foldServerSqlExpression(const QString& column) {
+    QString capitals, smalls;
+    for (const Pair& p : kPairs) {
+        const bool asciiLetter = p.capital >= u'A' && p.capital <= u'Z' && p.capital != u'I';
+        if (asciiLetter) continue;
+        capitals += QChar(p.capital);
+        smalls += QChar(p.small);
+    }
+    return QStringLiteral("lower(translate(\"%1\", '%2', '%3') COLLATE \"C\")")
+        .arg(column, capitals, smalls);
+}
+
 }  // namespace turkish

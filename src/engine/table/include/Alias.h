@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Database aliases: a name that stands for the directory holding a database's table files.
+// Database aliases: a name that stands for the directory holding a database's table files, or
+// for the database server that holds its tables (a libpq connection text, see namesServer()).
 // They live in the engine's configuration file, section [Aliases], one "name=directory" per
 // alias: $XDG_CONFIG_HOME/tovek2002/engine.ini (by default ~/.config/tovek2002/engine.ini),
 // the user's own, and then the system's in $XDG_CONFIG_DIRS (by default
@@ -28,11 +29,28 @@ QString lookup(const QString& name);
 // cannot be written.
 void define(const QString& name, const QString& directory);
 
+// Whether text names a database server: a libpq connection URI ("postgresql://…",
+// "postgres://…") or "postgresql:" followed by libpq key words ("postgresql:host=x dbname=y").
+bool namesServer(const QString& text);
+
+// What a database name stands for: a directory of table files, or a database server.
+struct Target {
+    enum class Kind { Directory, Server };
+    Kind kind = Kind::Directory;
+    QString location;  // the directory's absolute path, or the libpq connection text
+};
+
+// The target of a table's database name: a name that itself names a server (see namesServer())
+// or an alias whose value does is a server, anything else a directory as resolve() finds it.
+// A connection text that holds a password is refused: passwords are libpq's business
+// (~/.pgpass, PGPASSWORD), never the configuration's. Throws as resolve() does.
+Target target(const QString& databaseName, const QString& component);
+
 // The directory a table's database name stands for. A name holding '/', '\' or ':' is a
 // directory itself; any other name is an alias, whose directory, when relative, is taken from
 // the folder of the configuration file that defines it. Throws EDatabaseError, prefixed with
 // component, when the configuration cannot be read, the alias is not defined or its directory does
-// not exist or is no directory.
+// not exist or is no directory, or the name stands for a database server.
 QString resolve(const QString& databaseName, const QString& component);
 
 }  // namespace alias

@@ -22,4 +22,8 @@ void foldUtf8(const char* text, std::size_t size, std::string& out);
 // outside input.
 QString foldSqlExpression(const QString& column);
 
+// The same for a PostgreSQL server: built-in functions only, and a result in the "C" collation,
+// whose order is the order of the bytes, so that an index over it serves prefix ranges.
+QString foldServerSqlExpression(const QString& column);
+
 }  // namespace turkish

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "FieldDef.h"
+#include "Store.h"
+
+#include <memory>
+
+namespace pgstore {
+
+// Opens the table (the SQL table's name, in any case) of the register on the server that
+// conninfo names, writable as far as the server's rights allow, and checks its fields as a
+// table file's open does (see ServerStore.h).
+std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
+                            const QString& component);
+
+}  // namespace pgstore

@@ -1,0 +1,181 @@
+// Many records written to server tables at once: COPY in its text format, in the transaction
+// that the Writer opens and commit() ends. Records that bring their number go in a COPY that
+// names the numbered column, the others in one that leaves it to the identity; before the
+// identity numbers again, it is moved past the numbers given so far.
+#include "ServerStore.h"
+
+#include "PgConnection.h"
+#include "PgSchema.h"
+
+#include <QLocale>
+
+#include <utility>
+
+namespace server {
+namespace {
+
+// A value in COPY's text format: backslash escapes for the characters that end a value, a
+// line or an escape; \N for null.
+void appendValue(QByteArray& line, const QVariant& value) {
+    // The shortest text that reads back as the same double, much quicker to make than 17 digits.
+    if (value.typeId() == QMetaType::Double) {
+        line += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    const std::optional<QByteArray> text = pg::param(value);
+    if (!text) {
+        line += "\\N";
+        return;
+    }
+    for (const char c : *text) {
+        switch (c) {
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            default:
+                line += c;
+        }
+    }
+}
+
+// Rows go to the server in pieces smaller than a socket's buffer, so that the server works on
+// one while the next is being made.
+constexpr qsizetype kChunk = 1 << 16;
+
+}  // namespace
+
+struct Writer::Impl {
+    explicit Impl(const QString& conninfo) : conn(conninfo, QString()) {}
+
+    // Ends the COPY under way, if any, and starts one with or without the numbered column.
+    void startCopy(bool numbered) {
+        if (copying && numbered == copyNumbered) return;
+        endCopy();
+        if (!numbered) bumpSequence();
+        QStringList names;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (numbered || int(i) != numberedField) names << pg::quoted(layout.columns[i]);
+        conn.copyIn(QStringLiteral("COPY %1 (%2) FROM STDIN")
+                        .arg(pg::quoted(layout.table), names.join(QLatin1String(", "))));
+        copying = true;
+        copyNumbered = numbered;
+    }
+
+    void endCopy() {
+        if (!copying) return;
+        flush();
+        copying = false;
+        conn.endCopy();
+    }
+
+    void flush() {
+        if (buffer.isEmpty()) return;
+        conn.putCopyData(buffer);
+        buffer.clear();
+    }
+
+    // The identity's next number comes after every number given.
+    void bumpSequence() {
+        if (highest <= bumped || sequence.isEmpty()) return;
+        conn.run(QStringLiteral("SELECT setval($1::regclass, $2::bigint) WHERE $2::bigint > "
+                                "coalesce(pg_sequence_last_value($1::regclass), 0)"),
+                 {sequence.toUtf8(), pg::param(highest)});
+        bumped = highest;
+    }
+
+    // Ends the writing of the table under way; a table made by the writer gets its key
+    // indexes now, built once over all its records.
+    void finishTable() {
+        endCopy();
+        bumpSequence();
+        if (!std::exchange(made, false)) return;
+        // Enough memory to sort the keys of a million records at once.
+        conn.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
+        pg::createKeys(conn, layout.table, fields);
+    }
+
+    pg::Connection conn;
+    FieldDefs fields;
+    pg::Layout layout;
+    QString sequence;        // of the row id column
+    int numberedField = -1;  // the field that is the row id column, if any
+    bool copying = false;
+    bool withKeys = true;
+    bool made = false;  // the table is without its key indexes, which the writer makes
+    bool copyNumbered = false;
+    qint64 highest = 0;  // the highest number given
+    qint64 bumped = 0;   // the highest number the identity has been moved past
+    QByteArray buffer;
+};
+
+Writer::Writer(const QString& conninfo, bool withKeys) : m_impl(std::make_unique<Impl>(conninfo)) {
+    m_impl->withKeys = withKeys;
+    m_impl->conn.exec(QStringLiteral("BEGIN"));
+}
+
+Writer::Writer(const QString& conninfo, const QString& table, const FieldDefs& fields,
+               bool withKeys)
+    : Writer(conninfo, withKeys) {
+    writeTo(table, fields);
+}
+
+// A Writer that goes uncommitted closes its connection, which the server takes as a rollback.
+Writer::~Writer() = default;
+
+void Writer::writeTo(const QString& table, const FieldDefs& fields, bool create) {
+    Impl& w = *m_impl;
+    w.finishTable();
+    w.conn.setTable(table);
+    if (create) pg::create(w.conn, table, fields, /*keys=*/false);
+    w.made = create;
+    w.fields = fields;
+    w.layout = pg::inspect(w.conn, table, fields);
+    if (!create && !w.withKeys) w.made = pg::dropKeys(w.conn, w.layout.table, fields);
+    w.numberedField = -1;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (w.layout.columns[i] == w.layout.rowId) w.numberedField = int(i);
+    const pg::Result r = w.conn.run(QStringLiteral("SELECT pg_get_serial_sequence($1, $2)"),
+                                    {pg::quoted(w.layout.table).toUtf8(), w.layout.rowId.toUtf8()});
+    w.sequence = r.rows() > 0 && !r.isNull(0, 0) ? r.string(0, 0) : QString();
+    w.highest = w.bumped = 0;
+}
+
+QString Writer::place() const {
+    return QStringLiteral("table '%1' of %2").arg(m_impl->layout.table, m_impl->conn.place());
+}
+
+void Writer::append(const Row& row) {
+    Impl& w = *m_impl;
+    const bool numbered = w.numberedField >= 0 && !row[std::size_t(w.numberedField)].isNull();
+    w.startCopy(numbered);
+    bool first = true;
+    for (std::size_t i = 0; i < w.fields.size(); ++i) {
+        if (int(i) == w.numberedField && !numbered) continue;
+        if (!std::exchange(first, false)) w.buffer += '\t';
+        appendValue(w.buffer, row[i]);
+        if (int(i) == w.numberedField) w.highest = std::max(w.highest, row[i].toLongLong());
+    }
+    w.buffer += '\n';
+    if (w.buffer.size() >= kChunk) w.flush();
+}
+
+void Writer::continueAfter(qint64 number) {
+    m_impl->highest = std::max(m_impl->highest, number);
+}
+
+void Writer::commit() {
+    Impl& w = *m_impl;
+    w.finishTable();
+    w.conn.exec(QStringLiteral("COMMIT"));
+}
+
+}  // namespace server

@@ -1,0 +1,87 @@
+// A table read at one moment: a snapshot of its store, which holds a read transaction of its
+// own (a table file's, or a REPEATABLE READ one on the server). The numbering's counter is read
+// in that moment on the server, and beside the snapshot in a table file, whose counter only
+// grows.
+#include "TableSnapshot.h"
+
+#include "PgConnection.h"
+#include "PgSchema.h"
+#include "PgStore.h"
+#include "SqliteStore.h"
+#include "TableFile.h"
+
+#include <sqlite3.h>
+
+#include <numeric>
+
+namespace {
+
+// SQLite's own counter of the table's auto-increment row ids; 0 when it has none.
+qint64 fileCounter(const QString& path, const QString& table) {
+    sqlite3* db = nullptr;
+    qint64 n = 0;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &s,
+                               nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+}  // namespace
+
+struct TableSnapshot::Impl {
+    std::unique_ptr<Store> store;
+    std::unique_ptr<pg::Connection> server;  // the moment's own connection, on a server
+    std::vector<int> fields;
+};
+
+TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableName,
+                             const FieldDefs& fields, const QString& component)
+    : m_impl(std::make_unique<Impl>()) {
+    Impl& s = *m_impl;
+    s.fields.resize(fields.size());
+    std::iota(s.fields.begin(), s.fields.end(), 0);
+    const QString table = tablefile::sqlTableName(tableName);
+    if (target.kind == alias::Target::Kind::Server) {
+        s.store = pgstore::open(target.location, table, fields, component)->snapshot();
+        // The counter as the snapshot sees it is not kept by the server (a sequence is outside
+        // transactions), so it is read at once after.
+        pg::Connection c(target.location, component, table);
+        const pg::Layout layout = pg::inspect(c, table, fields);
+        const pg::Result r = c.run(
+            QStringLiteral("SELECT coalesce(pg_sequence_last_value(pg_get_serial_sequence($1, "
+                           "$2)::regclass), 0)"),
+            {pg::quoted(layout.table).toUtf8(), layout.rowId.toUtf8()});
+        for (const FieldDef& f : fields)
+            if (f.kind == FieldKind::AutoInc &&
+                f.name.compare(layout.rowId, Qt::CaseInsensitive) == 0)
+                m_lastNumber = r.rows() > 0 ? r.number(0, 0) : 0;
+    } else {
+        const QString path = tablefile::findFile(target.location, tableName);
+        s.store = tablefile::open(path, fields, component)->snapshot();
+        m_lastNumber = fileCounter(path, table);
+    }
+}
+
+TableSnapshot::~TableSnapshot() = default;
+
+qint64 TableSnapshot::count() {
+    return m_impl->store->count();
+}
+
+void TableSnapshot::forEach(const std::function<void(const Row&)>& sink) {
+    Row row(m_impl->fields.size());
+    m_impl->store->scan(0, m_impl->fields, Store::Order::Stored, [&](const RecordCursor& r) {
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = r.value(int(i));
+        sink(row);
+        return true;
+    });
+}

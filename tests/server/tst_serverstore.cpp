@@ -1,0 +1,405 @@
+// The register on a PostgreSQL server: the alias that names it, the tables' columns checked at
+// open, the folded keys the server computes, and the rights of the two roles.
+#include "PgCluster.h"
+
+#include "Alias.h"
+#include "EDatabaseError.h"
+#include "History.h"
+#include "PgConnection.h"
+#include "PgStore.h"
+#include "ServerStore.h"
+#include "Table.h"
+#include "TableDefs.h"
+#include "TurkishFold.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+enum { kKod, kAd, kTutar };
+
+const FieldDefs& storeFields() {
+    static const FieldDefs fields = {
+        {QStringLiteral("Kod"), FieldKind::AutoInc, 0, {}, {}, 0, false},
+        {QStringLiteral("Ad"), FieldKind::String, 60, {}, {}, 0, true},
+        {QStringLiteral("Tutar"), FieldKind::Float, 0, {}, {}, 0, false},
+    };
+    return fields;
+}
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+qint64 add(Store& store, const QString& ad) {
+    Row row{QVariant(), ad, 1.5};
+    return store.insertRow(row);
+}
+
+// The table "Store" with records, in a new database whose roles are given their rights (twice:
+// a second time finds the roles made), opened by a new login user of role.
+std::unique_ptr<Store> openAs(const QString& user, const QString& role,
+                              const std::vector<Row>& records = {}) {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(), records);
+    server::grantRoles(uri, {"Store"});
+    server::grantRoles(uri, {"Store"});
+    cluster.exec(
+        uri,
+        QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN IN ROLE %2").arg(user, role));
+    const QString db = uri.section('/', 3).section('?', 0, 0);
+    return pgstore::open(cluster.uri(db, user), "Store", storeFields(), "Table1");
+}
+
+}  // namespace
+
+class TestServerStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TOVEK_REQUIRE_SERVER(); }
+    void aliasNamesServer_data();
+    void aliasNamesServer();
+    void tableOpenedThroughAlias();
+    void columnsAreChecked_data();
+    void columnsAreChecked();
+    void foldingAgreesWithTheServer();
+    void prefixFilterIsAnIndexScan();
+    void readingRoleCannotWrite();
+    void writingRoleWrites();
+    void historyKeepsEveryChange();
+    void lostConnectionIsMadeAgain();
+    void twoTablesOnOneRegister();
+};
+
+// What an alias's value selects, and the values refused.
+void TestServerStore::aliasNamesServer_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("conninfo");  // empty: a folder
+    QTest::addColumn<QString>("error");
+    QTest::newRow("uri") << "postgresql://db.il/tovek?user=ali"
+                         << "postgresql://db.il/tovek?user=ali"
+                         << "";
+    QTest::newRow("short uri") << "postgres://db.il/tovek"
+                               << "postgres://db.il/tovek"
+                               << "";
+    QTest::newRow("key words") << "postgresql: host=db.il dbname=tovek"
+                               << "host=db.il dbname=tovek"
+                               << "";
+    QTest::newRow("folder") << "/tmp"
+                            << ""
+                            << "";
+    const QString passwordRefused =
+        "Table1: Database alias 'Sunucu' holds a password, which the engine's configuration must "
+        "not keep: put it in ~/.pgpass or PGPASSWORD instead";
+    QTest::newRow("password in uri") << "postgresql://ali:gizli@db.il/tovek"
+                                     << "" << passwordRefused;
+    QTest::newRow("password parameter") << "postgresql://db.il/tovek?password=gizli"
+                                        << "" << passwordRefused;
+    QTest::newRow("password key word") << "postgresql:dbname=tovek password=gizli"
+                                       << "" << passwordRefused;
+    QTest::newRow("not a connection text")
+        << "postgresql:dbname"
+        << ""
+        << "Table1: Database alias 'Sunucu' does not name a database server: missing \"=\" after "
+           "\"dbname\" in connection info string";
+}
+
+void TestServerStore::aliasNamesServer() {
+    QFETCH(QString, value);
+    QFETCH(QString, conninfo);
+    QFETCH(QString, error);
+    alias::define("Sunucu", value);
+    alias::Target target;
+    QCOMPARE(errorOf([&] { target = alias::target("Sunucu", "Table1"); }), error);
+    if (!error.isEmpty()) return;
+    QCOMPARE(target.kind,
+             conninfo.isEmpty() ? alias::Target::Kind::Directory : alias::Target::Kind::Server);
+    QCOMPARE(target.location, conninfo.isEmpty() ? value : conninfo);
+    if (!conninfo.isEmpty())
+        QCOMPARE(errorOf([] { alias::resolve("Sunucu", "Table1"); }),
+                 QString("Table1: Database 'Sunucu' is on a database server, which keeps no table "
+                         "files"));
+}
+
+void TestServerStore::tableOpenedThroughAlias() {
+    const QString uri = PgCluster::instance().newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    alias::define("Sunucu", uri);
+    Table table(storeFields());
+    table.setObjectName("Table1");
+    table.setDatabaseName("Sunucu");
+    table.setTableName("store.db");  // found in any case, as a table file is
+    table.open();
+    QCOMPARE(table.recordCount(), 1);
+    QCOMPARE(table.fieldByName("Ad")->asString(), QString("Ali"));
+    QVERIFY(table.fileName().startsWith("Store in database '"));
+}
+
+// A table on the server that does not fit the fields is refused at open, as a table file is.
+void TestServerStore::columnsAreChecked_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing field")
+        << "CREATE TABLE \"Store\" (\"Kod\" bigint GENERATED ALWAYS AS IDENTITY, \"Ad\" text)"
+        << "Table1: Field 'Tutar' not found";
+    QTest::newRow("text for a float")
+        << "CREATE TABLE \"Store\" (\"Kod\" serial, \"Ad\" text, \"Tutar\" varchar(9))"
+        << "Table1: Type mismatch for field 'Tutar', expecting: Float actual: String";
+    QTest::newRow("number for a text")
+        << "CREATE TABLE \"Store\" (\"Kod\" serial, \"Ad\" integer, \"Tutar\" float8)"
+        << "Table1: Type mismatch for field 'Ad', expecting: String actual: Integer";
+    QTest::newRow("date for a float")
+        << "CREATE TABLE \"Store\" (\"Kod\" serial, \"Ad\" text, \"Tutar\" date)"
+        << "Table1: Type mismatch for field 'Tutar', expecting: Float actual: Date";
+    QTest::newRow("no record numbers")
+        << "CREATE TABLE \"Store\" (\"Kod\" integer, \"Ad\" text, \"Tutar\" numeric)"
+        << "Table1: Table 'Store' in database '%1' on '%2' has no record numbers: it needs an "
+           "identity column \"rowid\"";
+    QTest::newRow("no table") << "CREATE TABLE \"Other\" (\"Kod\" serial)"
+                              << "Table1: Table 'Store' does not exist in database '%1' on '%2' "
+                                 "(run \"tovek-db init\")";
+    QTest::newRow("other spellings")  // names in another case, kinds of another width
+        << "CREATE TABLE store (kod bigserial, ad varchar(3), tutar real)"
+        << "";
+}
+
+void TestServerStore::columnsAreChecked() {
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    const QString uri = PgCluster::instance().newDatabase();
+    PgCluster::instance().exec(uri, sql);
+    const QString db = uri.section('/', 3).section('?', 0, 0);
+    const QString host = uri.section("host=", 1).section('&', 0, 0);
+    QCOMPARE(errorOf([&] { pgstore::open(uri, "Store", storeFields(), "Table1"); }),
+             error.contains("%1") ? error.arg(db, host + "/" + db) : error);
+}
+
+// Every letter the folding maps, and text around them, folds on the server as here.
+void TestServerStore::foldingAgreesWithTheServer() {
+    const QString uri = PgCluster::instance().newDatabase();
+    const QStringList texts = {
+        "ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZQWX",
+        "abcçdefgğhıijklmnoöprsştuüvyzqwx",
+        "ÂâÎîÛû",
+        "İSTANBUL ışık Iğdır",
+        "DİYARBAKIR/Çermik-2",
+        "Éric Ñandú ß Æ Œ Ω Я",  // not Turkish: as they are
+        "çok İİII ıi",
+        "12 345,6 (boş)",
+    };
+    std::vector<Row> rows;
+    for (const QString& t : texts) rows.push_back({QVariant(), t, QVariant()});
+    server::createTable(uri, "Store", storeFields(), rows);
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QVERIFY(store->hasFoldedKey(kAd));
+    QStringList folded;
+    std::vector<qint64> ids;
+    store->scanFoldedKeys(kAd, [&](std::string_view key, qint64 id) {
+        folded << QString::fromUtf8(key.data(), qsizetype(key.size()));
+        ids.push_back(id);
+    });
+    QCOMPARE(folded.size(), texts.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        QCOMPARE(folded[qsizetype(i)], turkish::fold(texts[qsizetype(ids[i] - 1)]));
+    QStringList sorted = folded;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QCOMPARE(folded, sorted);  // in the order of their bytes
+    QCOMPARE(store->findFolded(kAd, turkish::fold("istanbul"), true), std::vector<qint64>{4});
+    QCOMPARE(store->findFolded(kAd, turkish::fold("ÇOK"), true), std::vector<qint64>{7});
+    QCOMPARE(store->findFolded(kAd, turkish::fold("ıi"), false), std::vector<qint64>{});
+}
+
+// The key index serves a prefix range, so a filter on a search field reads only its records.
+void TestServerStore::prefixFilterIsAnIndexScan() {
+    const QString uri = PgCluster::instance().newDatabase();
+    server::createTable(uri, "Store", storeFields());
+    pg::Connection c(uri, QString());
+    c.exec("SET enable_seqscan = off");
+    const pg::Result plan = c.exec(
+        QStringLiteral("EXPLAIN SELECT \"Kod\" FROM \"Store\" WHERE %1 >= 'ça' AND %1 < 'çb'")
+            .arg(turkish::foldServerSqlExpression("Ad")));
+    QString text;
+    for (int i = 0; i < plan.rows(); ++i) text += plan.string(i, 0) + '\n';
+    QVERIFY2(text.contains("Store_Ad_key"), qPrintable(text));
+}
+
+// A user of the reading role reads; every write is refused naming the cause, and nothing changes.
+void TestServerStore::readingRoleCannotWrite() {
+    auto store = openAs("okur", "tovek_okur", {{QVariant(), "Ali", 2.0}});
+    QCOMPARE(store->rowIds(), std::vector<qint64>{1});
+    const QString refused =
+        "Table1: Table 'Store' is read-only for the database user 'okur' "
+        "(permission denied for table Store)";
+    Row row{QVariant(), "Veli", 1.0};
+    QCOMPARE(errorOf([&] { store->insertRow(row); }), refused);
+    QCOMPARE(errorOf([&] {
+                 store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+             }),
+             refused);
+    QCOMPARE(errorOf([&] { store->deleteRow(1); }), refused);
+    QCOMPARE(store->count(), 1);
+    int calls = 0;
+    const int ad[] = {kAd};
+    store->read(std::vector<qint64>{1}, ad, [&](const RecordCursor& r) {
+        ++calls;
+        return r.value(0).toString() == "Ali";
+    });
+    QCOMPARE(calls, 1);
+
+    // A user of neither role cannot read either, and is told so.
+    PgCluster::instance().exec(PgCluster::instance().uri(),
+                               "DROP ROLE IF EXISTS yabanci; CREATE ROLE yabanci LOGIN");
+    auto stranger =
+        pgstore::open(PgCluster::instance().uri(store->fileName().section('\'', 1, 1), "yabanci"),
+                      "Store", storeFields(), "Table1");
+    QCOMPARE(errorOf([&] { stranger->count(); }),
+             QString("Table1: Table 'Store' cannot be read by the database user 'yabanci' "
+                     "(permission denied for table Store)"));
+}
+
+void TestServerStore::writingRoleWrites() {
+    auto store = openAs("kayit", "tovek_kayit");
+    const qint64 id = add(*store, "Ali");
+    store->updateRow(id, Row{id, "Ali", 1.5}, Row{id, "Alp", 1.5});
+    QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{id});
+    store->deleteRow(id);
+    QCOMPARE(store->count(), 0);
+}
+
+// Every change, by the store or by another client of the server, is kept with the values the
+// record had before, and a user who may change the records cannot change their history.
+void TestServerStore::historyKeepsEveryChange() {
+    auto store = openAs("yazan", "tovek_kayit");
+    const qint64 id = add(*store, "Ali");
+    store->updateRow(id, Row{id, "Ali", 1.5}, Row{id, "Alp", 1.5});
+    store->updateRow(id, Row{id, "Alp", 1.5}, Row{id, "Alp", 3.0});
+    pg::Connection other(PgCluster::instance().uri(store->fileName().section('\'', 1, 1)),
+                         QString());
+    other.exec("RESET tovek.operator");  // as psql: the server's user is named
+    other.exec("UPDATE \"Store\" SET \"Ad\" = 'Veli', \"Tutar\" = NULL");
+    other.exec("UPDATE \"Store\" SET \"Ad\" = 'Veli'");  // changes nothing: not kept
+    store->deleteRow(id);
+    const pg::Result r = other.exec(
+        "SELECT \"Kod\", \"Kind\", \"Operator\", \"Fields\", coalesce(\"Ad\", '-'), "
+        "coalesce(\"Tutar\"::text, '-'), \"ChangedAt\" FROM \"Store_History\" ORDER BY "
+        "\"ChangeId\"");
+    const QString me = history::operatorName();
+    const QString k = QString::number(id);
+    const QList<QStringList> expected{{k, "added", me, "", "-", "-"},
+                                      {k, "changed", me, "Ad", "Ali", "-"},
+                                      {k, "changed", me, "Tutar", "-", "1.5"},
+                                      {k, "changed", "tovek", "Ad,Tutar", "Alp", "3"},
+                                      {k, "deleted", me, "", "Veli", "-"}};
+    QList<QStringList> kept;
+    for (int i = 0; i < r.rows(); ++i) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c) row << r.string(i, c);
+        kept << row;
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$")
+                     .match(r.string(i, 6))
+                     .hasMatch(),
+                 qPrintable(r.string(i, 6)));
+    }
+    QCOMPARE(kept, expected);
+    pg::Connection writer(PgCluster::instance().uri(store->fileName().section('\'', 1, 1), "yazan"),
+                          QString());
+    QVERIFY(errorOf([&] {
+                writer.exec("DELETE FROM \"Store_History\"");
+            }).contains("permission denied for table Store_History"));
+}
+
+// A connection the server drops fails the next operation with the server's reason, having
+// written nothing; the one after connects again.
+void TestServerStore::lostConnectionIsMadeAgain() {
+    const QString uri = PgCluster::instance().newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    PgCluster::instance().exec(PgCluster::instance().uri(),
+                               "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "datname = '" +
+                                   uri.section('/', 3).section('?', 0, 0) + "'");
+    const QString error = errorOf([&] {
+        store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    });
+    QVERIFY2(error.startsWith("Table1: The database server '") &&
+                 error.contains("' cannot be reached: terminating connection"),
+             qPrintable(error));
+    QCOMPARE(store->findFolded(kAd, "ali", false), std::vector<qint64>{1});
+    store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
+}
+
+// Two tables of the register on one server, as two workstations have them: each sees its own
+// post at once, and a save over the other's change or deletion, or over a change made with
+// another client, is refused with the typed values kept.
+void TestServerStore::twoTablesOnOneRegister() {
+    const QString uri = PgCluster::instance().newDatabase();
+    std::vector<Row> records;
+    for (const char* surname : {"Kaya", "Şahin"}) {
+        Row row(tables::recordFields().size());
+        row[1] = surname;
+        records.push_back(row);
+    }
+    server::createTable(uri, "TakipData", tables::recordFields(), records);
+    const auto openTable = [&] {
+        auto t = std::make_unique<Table>(tables::recordFields());
+        t->setObjectName("Table1");
+        t->setDatabaseName(uri);
+        t->setTableName(tables::kRecordTable);
+        t->open();
+        return t;
+    };
+    auto a = openTable();
+    auto b = openTable();
+    a->append();
+    a->fieldByName("Soyadi")->setText("Yeni");
+    a->post();
+    QCOMPARE(a->recordCount(), 3);
+    QCOMPARE(a->fieldByName("Kod")->text(), QString("3"));
+
+    a->first();
+    b->first();
+    a->edit();
+    b->edit();
+    a->fieldByName("Adi")->setText("Ali");
+    a->post();
+    b->fieldByName("Adi")->setText("Veli");
+    QCOMPARE(errorOf([&] { b->post(); }),
+             QString("Table1: Couldn't perform the edit because another user changed the record"));
+    QCOMPARE(b->state(), Table::State::Edit);
+    QCOMPARE(b->fieldByName("Adi")->text(), QString("Veli"));
+    b->cancel();
+    b->refresh();
+    QCOMPARE(b->fieldByName("Adi")->text(), QString("Ali"));
+
+    a->edit();
+    a->fieldByName("Adi")->setText("Alp");
+    PgCluster::instance().exec(uri, "UPDATE \"TakipData\" SET \"Adi\" = 'Başka' WHERE \"Kod\" = 1");
+    QCOMPARE(errorOf([&] { a->post(); }),
+             QString("Table1: Couldn't perform the edit because another user changed the record"));
+    a->cancel();
+
+    a->next();
+    b->next();
+    b->deleteRecord();
+    a->edit();
+    a->fieldByName("Adi")->setText("Hasan");
+    QCOMPARE(errorOf([&] { a->post(); }),
+             QString("Table1: Couldn't perform the edit because another user deleted the record"));
+    a->cancel();
+    a->refresh();
+    QCOMPARE(a->recordCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestServerStore)
+#include "tst_serverstore.moc"
