@@ -445,6 +445,16 @@ void TestFieldValue::portableText_data() {
     QTest::newRow("date before the year one refused") << "Dtarih"
                                                       << "-2001-02-28"
                                                       << "error: '-2001-02-28' is not a valid date";
+    QTest::newRow("date with letters for the year refused")
+        << "Dtarih"
+        << "abcd-01-07"
+        << "error: 'abcd-01-07' is not a valid date";
+    QTest::newRow("date with a signed year refused") << "Dtarih"
+                                                     << "+200-01-07"
+                                                     << "error: '+200-01-07' is not a valid date";
+    QTest::newRow("date of the year naught refused") << "Dtarih"
+                                                     << "0000-01-07"
+                                                     << "error: '0000-01-07' is not a valid date";
     QTest::newRow("date of the first millennium") << "Dtarih"
                                                   << "0999-12-31"
                                                   << "0999-12-31";

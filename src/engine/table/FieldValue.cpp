@@ -250,7 +250,11 @@ QVariant fromPortableText(const FieldDef& def, const QString& text) {
             };
             const bool shaped =
                 t.size() == 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-');
-            if (!shaped || !QDate::isValid(digits(0, 4), digits(5, 2), digits(8, 2)))
+            // A text that is not all digits there gives -1, which QDate would take as a year.
+            const int year = shaped ? digits(0, 4) : -1;
+            const int month = shaped ? digits(5, 2) : -1;
+            const int day = shaped ? digits(8, 2) : -1;
+            if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
                 throw EDatabaseError(QStringLiteral("'%1' is not a valid date").arg(text));
             return t;
         }
