@@ -7,6 +7,7 @@
 #include "ServerStore.h"
 #include "SqliteStore.h"
 #include "TableFile.h"
+#include "TestDatabase.h"
 #include "TurkishFold.h"
 
 #include <QTemporaryDir>
@@ -77,15 +78,6 @@ void stores_data() {
     QTest::newRow("memory") << "memory";
     QTest::newRow("sqlite") << "sqlite";
     QTest::newRow("server") << "server";
-}
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return {};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ServerStore.h"
 #include "Table.h"
 #include "TableDefs.h"
+#include "TestDatabase.h"
 #include "TurkishFold.h"
 
 #include <QRegularExpression>
@@ -26,15 +27,6 @@ const FieldDefs& storeFields() {
         {QStringLiteral("Tutar"), FieldKind::Float, 0, {}, {}, 0, false},
     };
     return fields;
-}
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.message();
-    }
-    return {};
 }
 
 qint64 add(Store& store, const QString& ad) {
