@@ -4,7 +4,7 @@
 #include "DateFormat.h"
 #include "EDatabaseError.h"
 #include "FieldValue.h"
-#include "PgStore.h"
+#include "OpenStore.h"
 #include "SqliteStore.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -59,12 +59,7 @@ void RecordStream::setFilter(const QString& text) {
 
 void RecordStream::open() {
     const alias::Target target = alias::target(m_databaseName, kComponent);
-    const std::unique_ptr<Store> store =
-        target.kind == alias::Target::Kind::Server
-            ? pgstore::open(target.location, tablefile::sqlTableName(m_tableName), m_fields,
-                            kComponent)
-            : tablefile::open(tablefile::findFile(target.location, m_tableName), m_fields,
-                              kComponent);
+    const std::unique_ptr<Store> store = openStore(target, m_tableName, m_fields, kComponent);
     // One read transaction for the whole pass: the records as they were when it began, and no
     // lock taken and no cache dropped per statement.
     m_store = store->snapshot();

@@ -4,7 +4,7 @@
 #include "ColumnCopy.h"
 #include "FieldValue.h"
 #include "Filter.h"
-#include "PgStore.h"
+#include "OpenStore.h"
 #include "SqliteStore.h"
 #include "TableFile.h"
 #include "TableReader.h"
@@ -70,14 +70,7 @@ int Table::currentRow() const {
 void Table::open() {
     if (active()) return;
     if (m_tableName.isEmpty()) throw error(QStringLiteral("Missing table name"));
-    const alias::Target target = alias::target(m_databaseName, objectName());
-    if (target.kind == alias::Target::Kind::Server) {
-        open(pgstore::open(target.location, tablefile::sqlTableName(m_tableName), m_defs,
-                           objectName()));
-        return;
-    }
-    const QString path = tablefile::findFile(target.location, m_tableName);
-    open(tablefile::open(path, m_defs, objectName()));
+    open(openStore(alias::target(m_databaseName, objectName()), m_tableName, m_defs, objectName()));
 }
 
 void Table::open(std::unique_ptr<Store> store) {
