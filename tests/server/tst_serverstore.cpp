@@ -210,18 +210,26 @@ void TestServerStore::foldingAgreesWithTheServer() {
     QCOMPARE(store->findFolded(kAd, turkish::fold("ıi"), false), std::vector<qint64>{});
 }
 
-// The key index serves a prefix range, so a filter on a search field reads only its records.
+// The key index serves a prefix range, so a filter on a search field reads only its records,
+// and holds what the filter reads, so that the server answers it from the index alone once the
+// rows are settled, without visiting them.
 void TestServerStore::prefixFilterIsAnIndexScan() {
     const QString uri = PgCluster::instance().newDatabase();
-    server::createTable(uri, "Store", storeFields());
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Çağlar", 1.0}});
     pg::Connection c(uri, QString());
     c.exec("SET enable_seqscan = off");
-    const pg::Result plan = c.exec(
-        QStringLiteral("EXPLAIN SELECT \"Kod\" FROM \"Store\" WHERE %1 >= 'ça' AND %1 < 'çb'")
-            .arg(turkish::foldServerSqlExpression("Ad")));
-    QString text;
-    for (int i = 0; i < plan.rows(); ++i) text += plan.string(i, 0) + '\n';
-    QVERIFY2(text.contains("Store_Ad_key"), qPrintable(text));
+    const auto plan = [&] {
+        const pg::Result r = c.exec(
+            QStringLiteral("EXPLAIN SELECT \"Kod\" FROM \"Store\" WHERE %1 >= 'ça' AND %1 < 'çb'")
+                .arg(turkish::foldServerSqlExpression("Ad")));
+        QString text;
+        for (int i = 0; i < r.rows(); ++i) text += r.string(i, 0) + '\n';
+        return text;
+    };
+    QVERIFY2(plan().contains("Store_Ad_key"), qPrintable(plan()));
+    c.exec("VACUUM \"Store\"");
+    c.exec("SET enable_bitmapscan = off");
+    QVERIFY2(plan().contains("Index Only Scan using \"Store_Ad_key\""), qPrintable(plan()));
 }
 
 // A user of the reading role reads; every write is refused naming the cause, and nothing changes.

@@ -56,10 +56,13 @@ QString rowIdOf(const FieldDefs& fields) {
     return QLatin1String(kRowIdColumn);
 }
 
+// The field itself rides along in the index: the server answers a prefix filter, and reads the
+// keys, from the index alone (an index-only scan needs every column the key is made of), without
+// a visit to each record's row.
 QString keyIndexSql(const QString& table, const QString& field, const QString& rowId) {
-    return QStringLiteral("CREATE INDEX %1 ON %2 ((%3), %4)")
-        .arg(quoted(keyIndexName(table, field)), quoted(table), keyExpression(field),
-             quoted(rowId));
+    return QStringLiteral("CREATE INDEX %1 ON %2 ((%3), %4) INCLUDE (%5)")
+        .arg(quoted(keyIndexName(table, field)), quoted(table), keyExpression(field), quoted(rowId),
+             quoted(field));
 }
 
 // The table's own name, or an empty text when the server has no such table where the
