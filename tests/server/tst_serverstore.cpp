@@ -64,6 +64,7 @@ private slots:
     void columnsAreChecked();
     void foldingAgreesWithTheServer();
     void prefixFilterIsAnIndexScan();
+    void snapshotReadsKeyRange();
     void readingRoleCannotWrite();
     void writingRoleWrites();
     void historyKeepsEveryChange();
@@ -230,6 +231,30 @@ void TestServerStore::prefixFilterIsAnIndexScan() {
     c.exec("VACUUM \"Store\"");
     c.exec("SET enable_bitmapscan = off");
     QVERIFY2(plan().contains("Index Only Scan using \"Store_Ad_key\""), qPrintable(plan()));
+}
+
+// A snapshot hands out the records of a key range in stored order, in one pass that a sink may
+// stop, and again after that.
+void TestServerStore::snapshotReadsKeyRange() {
+    const QString uri = PgCluster::instance().newDatabase();
+    std::vector<Row> rows;
+    for (const char* ad : {"Kaya", "Ali", "kara", "KAAN", "Şahin", "Kaş"})
+        rows.push_back({QVariant(), QString::fromUtf8(ad), 1.0});
+    server::createTable(uri, "Store", storeFields(), rows);
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1")->snapshot();
+    const int ad[] = {kAd};
+    const auto read = [&](const QString& folded, bool prefix, int stopAfter) {
+        QStringList seen;
+        store->readFolded(kAd, folded, prefix, ad, [&](const RecordCursor& r) {
+            seen << QString::number(r.id()) + ":" + r.value(0).toString();
+            return seen.size() < stopAfter;
+        });
+        return seen;
+    };
+    QCOMPARE(read("ka", true, 99), QStringList({"1:Kaya", "3:kara", "4:KAAN", "6:Kaş"}));
+    QCOMPARE(read("ka", true, 2), QStringList({"1:Kaya", "3:kara"}));
+    QCOMPARE(read("kaya", false, 99), QStringList({"1:Kaya"}));
+    QCOMPARE(read("z", true, 99), QStringList());
 }
 
 // A user of the reading role reads; every write is refused naming the cause, and nothing changes.

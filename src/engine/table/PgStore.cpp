@@ -135,15 +135,8 @@ public:
     bool hasFoldedKey(int field) const override { return m_layout.hasKey[std::size_t(field)]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {
-        const QString key = keyOf(field);
-        const QString end = prefix ? prefixEnd(folded) : QString();
-        QString where =
-            prefix ? QStringLiteral("%1 >= $1").arg(key) : QStringLiteral("%1 = $1").arg(key);
-        pg::Params params{folded.toUtf8()};
-        if (!end.isEmpty()) {
-            where += QStringLiteral(" AND %1 < $2").arg(key);
-            params.push_back(end.toUtf8());
-        }
+        pg::Params params;
+        const QString where = keyRange(field, folded, prefix, params);
         const pg::Result r = m_conn->run(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(rowId(), table(), where), params);
         std::vector<qint64> ids;
@@ -151,6 +144,31 @@ public:
         for (int i = 0; i < r.rows(); ++i) ids.push_back(r.number(i, 0));
         sortRowIds(ids);
         return ids;
+    }
+
+    // In a snapshot, one statement for the whole key range in stored order, fetched a batch at a
+    // time through a cursor of its transaction: no list of ids first, and no read per batch of
+    // them, each of which the server plans and looks up again.
+    void readFolded(int field, const QString& folded, bool prefix, std::span<const int> fields,
+                    const RecordSink& sink) override {
+        if (!m_heldSnapshot) return Store::readFolded(field, folded, prefix, fields, sink);
+        pg::Params params;
+        const QString where = keyRange(field, folded, prefix, params);
+        m_conn->run(QStringLiteral("DECLARE tovek_folded NO SCROLL CURSOR FOR SELECT %1 FROM %2 "
+                                   "WHERE %3 ORDER BY %4")
+                        .arg(selectList(fields), table(), where, rowId()),
+                    params);
+        const QString fetch = QStringLiteral("FETCH %1 FROM tovek_folded").arg(kLargestBatch);
+        try {
+            for (;;) {
+                const pg::Result r = m_conn->run(fetch);
+                if (!handOut(r, fields, sink) || r.rows() < kLargestBatch) break;
+            }
+        } catch (...) {
+            closeFolded();
+            throw;
+        }
+        closeFolded();
     }
 
     void scanFoldedKeys(int field,
@@ -166,7 +184,9 @@ public:
         auto c = std::make_unique<pg::Connection>(m_conn->conninfo(), m_conn->component(),
                                                   m_layout.table);
         c->holdSnapshot();
-        return std::make_unique<PgStore>(std::move(c), m_fields, m_layout);
+        auto store = std::make_unique<PgStore>(std::move(c), m_fields, m_layout);
+        store->m_heldSnapshot = true;
+        return store;
     }
 
     qint64 count() override {
@@ -273,9 +293,32 @@ private:
         return true;
     }
 
+    // The condition on the field's folded key that findFolded() means; params get its values.
+    QString keyRange(int field, const QString& folded, bool prefix, pg::Params& params) const {
+        const QString key = keyOf(field);
+        const QString end = prefix ? prefixEnd(folded) : QString();
+        QString where =
+            prefix ? QStringLiteral("%1 >= $1").arg(key) : QStringLiteral("%1 = $1").arg(key);
+        params.push_back(folded.toUtf8());
+        if (!end.isEmpty()) {
+            where += QStringLiteral(" AND %1 < $2").arg(key);
+            params.push_back(end.toUtf8());
+        }
+        return where;
+    }
+
+    // Ends readFolded()'s cursor; a connection lost meanwhile has ended it already.
+    void closeFolded() noexcept {
+        try {
+            m_conn->run(QStringLiteral("CLOSE tovek_folded"));
+        } catch (...) {
+        }
+    }
+
     std::unique_ptr<pg::Connection> m_conn;
     FieldDefs m_fields;
     pg::Layout m_layout;
+    bool m_heldSnapshot = false;  // made by snapshot(): every statement in its one transaction
 };
 
 }  // namespace
