@@ -154,6 +154,9 @@ public:
         if (!m_heldSnapshot) return Store::readFolded(field, folded, prefix, fields, sink);
         pg::Params params;
         const QString where = keyRange(field, folded, prefix, params);
+        // Planned for all of its rows, as a query is, not for the first few: else the server
+        // walks the whole table in stored order to save the sort.
+        m_conn->run(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1"));
         m_conn->run(QStringLiteral("DECLARE tovek_folded NO SCROLL CURSOR FOR SELECT %1 FROM %2 "
                                    "WHERE %3 ORDER BY %4")
                         .arg(selectList(fields), table(), where, rowId()),
