@@ -8,24 +8,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 DATA="${TOVEK_BENCH_DIR:-$BUILD/bench-data}"
 RECORDS="${TOVEK_BENCH_RECORDS:-1000000}"
 TOOL="$BUILD/bin/tovek-db"
-work=$(mktemp -d)
-cluster="$work/cluster"
-trap 'bash "$ROOT/tests/server/pg-cluster.sh" stop "$cluster"; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
-mkdir -p "$XDG_CONFIG_HOME/tovek2002" "$DATA"
+source "$ROOT/bench/server-cluster.sh"
+mkdir -p "$DATA"
 
 csv="$DATA/server-import-$RECORDS.csv"
 if [ ! -f "$csv" ]; then
-    mkdir -p "$work/files"
-    "$TOOL" init --dir "$work/files" >/dev/null
+    mkdir -p "$WORK/files"
+    "$TOOL" init --dir "$WORK/files" >/dev/null
     "$TOOL" demo --records "$RECORDS" --quiet >/dev/null
     "$TOOL" export-csv TakipData.DB "$csv" --quiet >/dev/null
 fi
 
-base=$(bash "$ROOT/tests/server/pg-cluster.sh" start "$cluster")
-uri() { echo "${base/\/postgres\?//$1?}"; }
 psql -q "$base" -c "CREATE DATABASE tool" -c "CREATE DATABASE shell"
-printf '[Aliases]\nTovek2002=%s\n' "$(uri tool)" >"$XDG_CONFIG_HOME/tovek2002/engine.ini"
+alias_to tool
 "$TOOL" init >/dev/null
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 start=$(date +%s%N)
@@ -34,11 +29,11 @@ end=$(date +%s%N)
 tool_ms=$(ms "$start" "$end")
 
 # psql: the same records, already in the server's own text form, into an empty table.
-printf '[Aliases]\nTovek2002=%s\n' "$(uri shell)" >"$XDG_CONFIG_HOME/tovek2002/engine.ini"
+alias_to shell
 "$TOOL" init >/dev/null
-psql -q "$(uri tool)" -c "\\copy \"TakipData\" TO '$work/records.txt'"
+psql -q "$(uri tool)" -c "\\copy \"TakipData\" TO '$WORK/records.txt'"
 start=$(date +%s%N)
-psql -q "$(uri shell)" -c "\\copy \"TakipData\" FROM '$work/records.txt'"
+psql -q "$(uri shell)" -c "\\copy \"TakipData\" FROM '$WORK/records.txt'"
 end=$(date +%s%N)
 shell_ms=$(ms "$start" "$end")
 printf 'import-csv of %s records: %s ms (psql \\copy: %s ms, ratio %s)\n' "$RECORDS" "$tool_ms" \

@@ -97,6 +97,20 @@ for n in "${SIZES[@]}"; do
             echo "failed after $(seconds_since "$start") s (see $out/tool.log)" >&2
         fi
     fi
+    # The same register on a database server of its own; beyond a million records loading it
+    # alone takes longer than the rest.
+    if [ -x "$ROOT/bench/server-figures.sh" ] && [ -z "$FILTER" ] && [ "$n" -le 1000000 ]; then
+        start=$(date +%s)
+        printf 'server-figures.sh at %s records ... ' "$n" >&2
+        status=0
+        HOME="$BENCH_HOME" TOVEK_BENCH_RECORDS="$n" "$ROOT/bench/server-figures.sh" "$BUILD" \
+            >>"$out/tool.tsv" 2>"$out/server.log" || status=$?
+        case $status in
+            0) echo "$(seconds_since "$start") s" >&2 ;;
+            77) echo "no database server can start here (see $out/server.log)" >&2 ;;
+            *) echo "failed after $(seconds_since "$start") s (see $out/server.log)" >&2 ;;
+        esac
+    fi
 done
 
 echo >&2

@@ -29,8 +29,11 @@ start)
     fi
     as_server "$bin/initdb" -D "$dir/data" -U tovek --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
         { echo "pg-cluster: initdb failed:" >&2; cat "$dir/initdb.log" >&2; exit 77; }
+    # The tests need no durability; PG_CLUSTER_DURABLE=1 keeps it, for measuring saves.
+    writes="-c fsync=off -c full_page_writes=off"
+    [ "${PG_CLUSTER_DURABLE:-0}" = 1 ] && writes=
     as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-        -o "-k $dir -c listen_addresses= -c fsync=off -c full_page_writes=off" start >/dev/null ||
+        -o "-k $dir -c listen_addresses= $writes" start >/dev/null ||
         { echo "pg-cluster: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 77; }
     echo "postgresql:///postgres?host=$dir&user=tovek"
     ;;
