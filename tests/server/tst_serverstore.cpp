@@ -64,6 +64,7 @@ private slots:
     void columnsAreChecked();
     void foldingAgreesWithTheServer();
     void prefixFilterIsAnIndexScan();
+    void snapshotReadsKeyRange_data();
     void snapshotReadsKeyRange();
     void readingRoleCannotWrite();
     void writingRoleWrites();
@@ -233,15 +234,26 @@ void TestServerStore::prefixFilterIsAnIndexScan() {
     QVERIFY2(plan().contains("Index Only Scan using \"Store_Ad_key\""), qPrintable(plan()));
 }
 
-// A snapshot hands out the records of a key range in stored order, in one pass that a sink may
-// stop, and again after that.
+// A snapshot, made of an open store or opened as one, hands out the records of a key range as
+// they were when it was made, in stored order, in one pass that a sink may stop, and again after
+// that.
+void TestServerStore::snapshotReadsKeyRange_data() {
+    QTest::addColumn<bool>("openedAsOne");
+    QTest::newRow("of an open store") << false;
+    QTest::newRow("opened as one") << true;
+}
+
 void TestServerStore::snapshotReadsKeyRange() {
+    QFETCH(bool, openedAsOne);
     const QString uri = PgCluster::instance().newDatabase();
     std::vector<Row> rows;
     for (const char* ad : {"Kaya", "Ali", "kara", "KAAN", "Şahin", "Kaş"})
         rows.push_back({QVariant(), QString::fromUtf8(ad), 1.0});
     server::createTable(uri, "Store", storeFields(), rows);
-    auto store = pgstore::open(uri, "Store", storeFields(), "Table1")->snapshot();
+    auto writer = pgstore::open(uri, "Store", storeFields(), "Table1");
+    auto store = openedAsOne ? pgstore::openSnapshot(uri, "Store", storeFields(), "Table1")
+                             : writer->snapshot();
+    add(*writer, "Kartal");  // after the snapshot's moment
     const int ad[] = {kAd};
     const auto read = [&](const QString& folded, bool prefix, int stopAfter) {
         QStringList seen;
@@ -255,6 +267,7 @@ void TestServerStore::snapshotReadsKeyRange() {
     QCOMPARE(read("ka", true, 2), QStringList({"1:Kaya", "3:kara"}));
     QCOMPARE(read("kaya", false, 99), QStringList({"1:Kaya"}));
     QCOMPARE(read("z", true, 99), QStringList());
+    QCOMPARE(store->count(), 6);
 }
 
 // A user of the reading role reads; every write is refused naming the cause, and nothing changes.

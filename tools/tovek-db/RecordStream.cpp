@@ -59,10 +59,9 @@ void RecordStream::setFilter(const QString& text) {
 
 void RecordStream::open() {
     const alias::Target target = alias::target(m_databaseName, kComponent);
-    const std::unique_ptr<Store> store = openStore(target, m_tableName, m_fields, kComponent);
     // One read transaction for the whole pass: the records as they were when it began, and no
     // lock taken and no cache dropped per statement.
-    m_store = store->snapshot();
+    m_store = openSnapshot(target, m_tableName, m_fields, kComponent);
 }
 
 QString RecordStream::fileName() const {

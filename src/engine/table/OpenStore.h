@@ -11,3 +11,7 @@
 // does (EDatabaseError prefixed with component).
 std::unique_ptr<Store> openStore(const alias::Target& target, const QString& tableName,
                                  const FieldDefs& fields, const QString& component);
+
+// openStore(...)->snapshot(), with no second connection to a server.
+std::unique_ptr<Store> openSnapshot(const alias::Target& target, const QString& tableName,
+                                    const FieldDefs& fields, const QString& component);

@@ -104,8 +104,10 @@ private:
 
 class PgStore final : public Store {
 public:
-    PgStore(std::unique_ptr<pg::Connection> c, const FieldDefs& fields, const pg::Layout& layout)
-        : m_conn(std::move(c)), m_fields(fields), m_layout(layout) {}
+    // heldSnapshot: c holds a snapshot (pg::Connection::holdSnapshot()).
+    PgStore(std::unique_ptr<pg::Connection> c, const FieldDefs& fields, const pg::Layout& layout,
+            bool heldSnapshot = false)
+        : m_conn(std::move(c)), m_fields(fields), m_layout(layout), m_heldSnapshot(heldSnapshot) {}
 
     QString fileName() const override {
         return QStringLiteral("%1 in %2").arg(m_layout.table, m_conn->place());
@@ -187,9 +189,7 @@ public:
         auto c = std::make_unique<pg::Connection>(m_conn->conninfo(), m_conn->component(),
                                                   m_layout.table);
         c->holdSnapshot();
-        auto store = std::make_unique<PgStore>(std::move(c), m_fields, m_layout);
-        store->m_heldSnapshot = true;
-        return store;
+        return std::make_unique<PgStore>(std::move(c), m_fields, m_layout, true);
     }
 
     qint64 count() override {
@@ -331,6 +331,16 @@ std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const
     auto c = std::make_unique<pg::Connection>(conninfo, component, table);
     const pg::Layout layout = pg::inspect(*c, table, fields);
     return std::make_unique<PgStore>(std::move(c), fields, layout);
+}
+
+// The snapshot's connection reads the table's columns too: one connection where open() and
+// snapshot() make two.
+std::unique_ptr<Store> openSnapshot(const QString& conninfo, const QString& table,
+                                    const FieldDefs& fields, const QString& component) {
+    auto c = std::make_unique<pg::Connection>(conninfo, component, table);
+    c->holdSnapshot();
+    const pg::Layout layout = pg::inspect(*c, table, fields);
+    return std::make_unique<PgStore>(std::move(c), fields, layout, true);
 }
 
 }  // namespace pgstore

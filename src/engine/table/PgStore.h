@@ -13,4 +13,8 @@ namespace pgstore {
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component);
 
+// open() and Store::snapshot() in one: the records as they are now, for reading once.
+std::unique_ptr<Store> openSnapshot(const QString& conninfo, const QString& table,
+                                    const FieldDefs& fields, const QString& component);
+
 }  // namespace pgstore

@@ -51,7 +51,7 @@ TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableNa
     std::iota(s.fields.begin(), s.fields.end(), 0);
     const QString table = tablefile::sqlTableName(tableName);
     if (target.kind == alias::Target::Kind::Server) {
-        s.store = openStore(target, tableName, fields, component)->snapshot();
+        s.store = openSnapshot(target, tableName, fields, component);
         // The counter as the snapshot sees it is not kept by the server (a sequence is outside
         // transactions), so it is read at once after.
         pg::Connection c(target.location, component, table);
@@ -66,7 +66,7 @@ TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableNa
                 m_lastNumber = r.rows() > 0 ? r.number(0, 0) : 0;
     } else {
         const QString path = tablefile::findFile(target.location, tableName);
-        s.store = openStore(target, tableName, fields, component)->snapshot();
+        s.store = openSnapshot(target, tableName, fields, component);
         m_lastNumber = fileCounter(path, table);
     }
 }
