@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <utility>
 
 namespace pg {
@@ -110,8 +111,13 @@ QString Result::string(int row, int column) const {
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
+// Read in place: a number per record of a scan or a filter, where a copy of each would cost more
+// than the reading.
 qint64 Result::number(int row, int column) const {
-    return QByteArray(PQgetvalue(m_r, row, column)).toLongLong();
+    const char* text = PQgetvalue(m_r, row, column);
+    qint64 n = 0;
+    std::from_chars(text, text + PQgetlength(m_r, row, column), n);
+    return n;
 }
 
 Connection::Connection(const QString& conninfo, const QString& component, const QString& table)
