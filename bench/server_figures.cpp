@@ -137,6 +137,19 @@ int main(int argc, char** argv) {
                   QByteArray::number(kPageRows));
         });
 
+    // The folded keys of the six search fields read into memory after an open; the anchor
+    // reads each field's keys and record numbers in key order.
+    figure(
+        "keys", "-", std::max(1, rounds / 3), [&] { openRecords(conninfo, true)->waitForKeys(); },
+        [&] {
+            for (const FieldDef& f : tables::recordFields()) {
+                if (!f.searchKey) continue;
+                const QByteArray k = turkish::foldServerSqlExpression(f.name).toUtf8();
+                pq.run("SELECT " + k + ", \"Kod\" FROM " + table + " WHERE " + k +
+                       " IS NOT NULL ORDER BY " + k);
+            }
+        });
+
     // A prefix filter on a search field until its first record is current: with the folded
     // keys in memory, and through the server's index while they are not.
     const QByteArray prefixRows =
@@ -144,11 +157,11 @@ int main(int argc, char** argv) {
     const auto filterFigure = [&](const char* name, Table& t) {
         int at = 0;
         const char* prefixes[] = {"ka", "ke"};
+        t.setFiltered(true);  // each new filter text then applies at once, as a keystroke's
         figure(
             name, "-", rounds * 2,
             [&] {
                 t.setFilter(QStringLiteral("[Soyadi]='%1*'").arg(prefixes[at++ % 2]));
-                t.setFiltered(true);
                 (void)t.fieldByName("Soyadi")->asString();
             },
             [&] { pq.run(prefixRows); });
