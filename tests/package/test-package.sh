@@ -18,7 +18,7 @@ deb="$(ls "$work"/out/tovek2002_"$version"_*.deb)" || fail "no tovek2002_${versi
 
 # Every file the package must carry.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-for f in /usr/bin/Tovek2002 /usr/bin/tovek-db \
+for f in /usr/bin/Tovek2002 /usr/bin/tovek-db /usr/libexec/tovek2002/tovek-db-report \
          /usr/share/applications/example.tovek2002.Tovek2002.desktop \
          /usr/share/metainfo/example.tovek2002.Tovek2002.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/example.tovek2002.Tovek2002.svg \
@@ -44,6 +44,17 @@ done
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/Tovek2002" --version)" = "Tovek2002 $version" ] || fail "Tovek2002 --version"
 [ "$("$work/root/usr/bin/tovek-db" --version)" = "tovek-db $version" ] || fail "tovek-db --version"
+# The tool starts without the GUI libraries, which only its report program loads; the report
+# program is found from the installed tool.
+if readelf -d "$work/root/usr/bin/tovek-db" | grep -E 'NEEDED.*libQt6(Gui|Widgets|PrintSupport)'; then
+    fail "tovek-db links the GUI libraries"
+fi
+db="$work/root/usr/bin/tovek-db"
+"$db" init --dir "$work/register" >/dev/null || fail "tovek-db init"
+"$db" demo --records 3 --quiet >/dev/null || fail "tovek-db demo"
+[ "$("$db" report card --record 2 --pdf "$work/card.pdf")" = "wrote 1 page to $work/card.pdf" ] ||
+    fail "tovek-db report from the installed files"
+[ "$(head -c 5 "$work/card.pdf")" = "%PDF-" ] || fail "tovek-db report wrote no PDF"
 man -l "$work/root/usr/share/man/man1/tovek-db.1.gz" 2>/dev/null | grep -q "restore" ||
     fail "the manual of tovek-db does not name every command"
 

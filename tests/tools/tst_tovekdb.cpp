@@ -192,6 +192,7 @@ private slots:
     void backupThenCheck();
     void check_data();
     void check();
+    void reportWithoutItsProgram();
 
 private:
     Run tool(const QStringList& arguments) const;
@@ -1485,6 +1486,45 @@ void TestTovekDb::check() {
     }
     if (options.contains("--repair") && exitCode == 0)
         EXPECT_SUCCESS(tool({"check", "--database", db}));
+}
+
+// The report command alone needs the report program beside the tool; a tool copied without it
+// names what is missing, writes nothing, and goes on doing everything else.
+void TestTovekDb::reportWithoutItsProgram() {
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(), {{{"Soyadi", "Kara"}}});
+    QVERIFY(QDir().mkpath(home("bin")));
+    const QString alone = home("bin/tovek-db");
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/tovek-db", alone));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home("config"));
+        env.insert("XDG_DATA_HOME", home("data"));
+        env.insert("HOME", m_home->path());
+        p.setProcessEnvironment(env);
+        p.start(alone, arguments);
+        Run result;
+        if (!p.waitForFinished(60 * 1000)) return result;
+        result.out = p.readAllStandardOutput();
+        result.err = p.readAllStandardError();
+        result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return result;
+    };
+    const QString pdf = home("list.pdf");
+    const Run report = run({"report", "list", "--pdf", pdf, "--database", db});
+    EXPECT_FAILURE(report,
+                   "report: the report program tovek-db-report is not installed beside " + alone);
+    QCOMPARE(report.exitCode, 1);
+    QVERIFY(!QFile::exists(pdf));
+    // A wrong command line is still refused as such, and the help shown, by the tool itself.
+    QCOMPARE(run({"report", "list", "--pdf", pdf, "--bogus"}).exitCode, 2);
+    const Run help = run({"report", "--help"});
+    EXPECT_SUCCESS(help);
+    QVERIFY(help.lines().value(0).startsWith("Usage: tovek-db report list|card"));
+    const Run query = run({"query", "--fields", "Soyadi", "--database", db});
+    EXPECT_SUCCESS(query);
+    QCOMPARE(query.lines(), QStringList({"Soyadi", "Kara"}));
 }
 
 TOVEK_TEST_GUILESS_MAIN(TestTovekDb)
