@@ -758,6 +758,17 @@ void TestTovekDb::importCsv_data() {
         << "@FILE:4: field 'Kod': record number 5 is given twice (also on "
            "line 2)"
         << "" << none;
+    QTest::newRow("record number given twice, out of order")
+        << rec << QByteArray("Kod,Soyadi\n3,A\n1,B\n2,C\n7,D\n5,E\n6,F\n4,G\n8,H\n2,I\n") << none
+        << "@FILE:10: field 'Kod': record number 2 is given twice (also on line 4)"
+        << "" << none;
+    QTest::newRow("record number given twice, first in a record of several lines")
+        << rec << QByteArray("Kod,Dusunceler\n9,x\n1,\"a\nb\"\n2,y\n1,z\n") << none
+        << "@FILE:6: field 'Kod': record number 1 is given twice (also on line 3)"
+        << "" << none;
+    QTest::newRow("record numbers out of order, each once")
+        << rec << QByteArray("Kod,Soyadi\n13,A\n11,B\n12,C\n15,D\n14,E\n") << none << ""
+        << "Kod,Soyadi" << QStringList{"11\tB", "12\tC", "13\tA", "14\tE", "15\tD"};
     QTest::newRow("record number of a stored record")
         << rec << QByteArray("Kod,Soyadi\n50,A\n2,B\n") << none << "@FILE:3: "
         << "" << none;
@@ -890,6 +901,37 @@ void TestTovekDb::importCsv_data() {
     QTest::newRow("unknown table")
         << "Yok.db" << QByteArray("Soyadi\nA\n") << none
         << "unknown table 'Yok.db': the tables are TakipData.DB and SucData.db"
+        << "" << none;
+
+    // Files larger than the piece the import reads at a time (1 MiB): what lies at the edge of a
+    // piece, or beyond the first, is read as in a small file.
+    const qsizetype piece = 1 << 20;
+    const auto filledTo = [](qsizetype size) {
+        QByteArray bytes = "Soyadi,Adi\r\n";
+        while (bytes.size() < size) bytes += "Kara,Ali\r\n";
+        return bytes;
+    };
+    const auto lineAt = [](const QByteArray& bytes, qsizetype offset) {
+        return QString::number(bytes.left(offset).count('\n') + 1);
+    };
+    QByteArray letterAtEdge = filledTo(piece - 15);
+    letterAtEdge += QByteArray(piece - 1 - letterAtEdge.size(), 'Y') + "Şahin,Ali\r\n";
+    letterAtEdge += filledTo(piece);
+    QTest::newRow("UTF-8 file read as code page 1254, its first letter cut by a piece's edge")
+        << rec << letterAtEdge << QStringList{"--encoding", "cp1254"}
+        << "@FILE:" + lineAt(letterAtEdge, piece - 1) +
+               ": the file looks like UTF-8: it is valid UTF-8 and holds letters beyond ASCII, "
+               "such as 'Ş'; leave out --encoding cp1254"
+        << "" << none;
+    QByteArray faultFarDown = filledTo(piece - 15);
+    faultFarDown += "\"" + QByteArray(piece - 2 - faultFarDown.size(), 'Z') + "\r\nÇok\",Ali\r\n";
+    faultFarDown += filledTo(piece + piece / 2).mid(12);
+    const qsizetype tooLong = faultFarDown.size();
+    faultFarDown += "Yirmibirkarakterlisoy,Ali\r\nKara,Ali\r\n";
+    QTest::newRow("a fault beyond the first piece, after a line end cut by a piece's edge")
+        << rec << faultFarDown << none
+        << "@FILE:" + lineAt(faultFarDown, tooLong) +
+               ": field 'Soyadi': the value has 21 characters, more than the field's size of 20"
         << "" << none;
 }
 
