@@ -44,10 +44,12 @@ done
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/Tovek2002" --version)" = "Tovek2002 $version" ] || fail "Tovek2002 --version"
 [ "$("$work/root/usr/bin/tovek-db" --version)" = "tovek-db $version" ] || fail "tovek-db --version"
-# The tool starts without the GUI libraries, which only its report program loads; the report
-# program is found from the installed tool.
-if readelf -d "$work/root/usr/bin/tovek-db" | grep -E 'NEEDED.*libQt6(Gui|Widgets|PrintSupport)'; then
-    fail "tovek-db links the GUI libraries"
+# The tool starts without the GUI libraries, which only its report program loads, and without
+# the PostgreSQL client library, which it loads for a server; the report program is found from
+# the installed tool.
+if readelf -d "$work/root/usr/bin/tovek-db" |
+        grep -E 'NEEDED.*(libQt6(Gui|Widgets|PrintSupport)|libpq)'; then
+    fail "tovek-db loads the GUI libraries or libpq when it starts"
 fi
 db="$work/root/usr/bin/tovek-db"
 "$db" init --dir "$work/register" >/dev/null || fail "tovek-db init"
