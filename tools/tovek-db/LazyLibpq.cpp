@@ -1,40 +1,12 @@
-// The PostgreSQL client library, loaded on the first call into it rather than when the tool
-// starts: loading it with the libraries it needs in turn (TLS, Kerberos, LDAP) is most of the
-// start-up of a command on table files, which never calls it. Each function of it the table
-// engine calls is defined here, with the prototype of libpq-fe.h, and passes the call on to the
-// library's own; the tool is linked --as-needed, so that it does not load the library itself.
-#include "Error.h"
+// The PostgreSQL client library, loaded when a command first calls it (see LazyLibrary.h):
+// loading it with the libraries it needs in turn (TLS, Kerberos, LDAP) took most of the start of
+// a command on table files, which never calls it.
+#include "LazyLibrary.h"
 
 #include <libpq-fe.h>
 
-#include <dlfcn.h>
-
-namespace {
-
-void* library() {
-    static void* const handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        throw Error(QStringLiteral("cannot load the PostgreSQL client library: %1")
-                        .arg(QString::fromLocal8Bit(dlerror())));
-    return handle;
-}
-
-template <typename Function>
-Function symbol(const char* name) {
-    void* const address = dlsym(library(), name);
-    if (!address)
-        throw Error(
-            QStringLiteral("the PostgreSQL client library has no %1").arg(QLatin1String(name)));
-    return reinterpret_cast<Function>(address);
-}
-
-}  // namespace
-
-#define TOVEK_LIBPQ(result, name, parameters, arguments)               \
-    result name parameters {                                           \
-        static const auto function = symbol<decltype(&::name)>(#name); \
-        return function arguments;                                     \
-    }
+#define TOVEK_LIBPQ(result, name, parameters, arguments) \
+    TOVEK_LAZY("libpq.so.5", result, name, parameters, arguments)
 
 extern "C" {
 

@@ -83,7 +83,7 @@ int runQuery(const QStringList& arguments) {
         for (std::size_t i = 0; i < records.fields().size(); ++i) fields.push_back(int(i));
     }
     if (parser.isSet(filter)) records.setFilter(parser.value(filter));
-    records.open();
+    records.open(/*oneRead=*/true);
 
     QStringList header;
     for (int f : fields) header << records.fields()[std::size_t(f)].name;

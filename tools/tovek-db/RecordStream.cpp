@@ -57,12 +57,13 @@ void RecordStream::setFilter(const QString& text) {
     m_filter = Filter::parse(text, m_fields, kComponent);
 }
 
-void RecordStream::open() {
+void RecordStream::open(bool oneRead) {
     const alias::Target target = alias::target(m_databaseName, kComponent);
-    const std::unique_ptr<Store> store = openStore(target, m_tableName, m_fields, kComponent);
+    std::unique_ptr<Store> store = openStore(target, m_tableName, m_fields, kComponent);
     // One read transaction for the whole pass: the records as they were when it began, and no
     // lock taken and no cache dropped per statement.
-    m_store = store->snapshot();
+    m_store = oneRead && target.kind != alias::Target::Kind::Server ? std::move(store)
+                                                                    : store->snapshot();
 }
 
 QString RecordStream::fileName() const {
