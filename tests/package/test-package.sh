@@ -34,8 +34,8 @@ if grep -E 'tst_|bench_|fuzz_|_child' "$work/files"; then fail "test programs in
 
 # The libraries found from the programs, and what no program links.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for d in libqt6widgets6 libqt6printsupport6 libsqlite3-0 qt6-qpa-plugins qt6-translations-l10n \
-         fonts-liberation; do
+for d in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libpq5 libxlsxwriter4 qt6-qpa-plugins \
+         qt6-translations-l10n fonts-liberation; do
     [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Homepage)" = "https://tovek2002.example/" ] || fail "Homepage"
@@ -45,11 +45,11 @@ dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/Tovek2002" --version)" = "Tovek2002 $version" ] || fail "Tovek2002 --version"
 [ "$("$work/root/usr/bin/tovek-db" --version)" = "tovek-db $version" ] || fail "tovek-db --version"
 # The tool starts without the GUI libraries, which only its report program loads, and without
-# the PostgreSQL client library, which it loads for a server; the report program is found from
-# the installed tool.
+# the PostgreSQL client and spreadsheet libraries, which it loads when a command first calls
+# them; the report program is found from the installed tool.
 if readelf -d "$work/root/usr/bin/tovek-db" |
-        grep -E 'NEEDED.*(libQt6(Gui|Widgets|PrintSupport)|libpq)'; then
-    fail "tovek-db loads the GUI libraries or libpq when it starts"
+        grep -E 'NEEDED.*(libQt6(Gui|Widgets|PrintSupport)|libpq|libxlsxwriter)'; then
+    fail "tovek-db loads the GUI, libpq or libxlsxwriter when it starts"
 fi
 db="$work/root/usr/bin/tovek-db"
 "$db" init --dir "$work/register" >/dev/null || fail "tovek-db init"
