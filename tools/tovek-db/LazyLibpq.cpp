@@ -1,6 +1,8 @@
 // The PostgreSQL client library, loaded when a command first calls it (see LazyLibrary.h):
 // loading it with the libraries it needs in turn (TLS, Kerberos, LDAP) took most of the start of
-// a command on table files, which never calls it.
+// a command on table files, which never calls it. A function the table engine comes to call
+// and that is not here is linked from the library itself, which the tool then loads at start
+// again; the package test says so.
 #include "LazyLibrary.h"
 
 #include <libpq-fe.h>
