@@ -11,7 +11,8 @@
 #             filled by "tovek-db demo --records 1000000"
 #   TOOL      the tovek-db program (default: $TOVEK_DB, else build/bin/tovek-db)
 # TOVEK_TOOL_ROUNDS sets the rounds (default 3); TOVEK_TOOL_FIGURES a space-separated list of the
-# figures to run (default all: query query_nokey export_csv export_xlsx check backup report).
+# figures to run (default all: query query_nokey export_csv export_xlsx import_csv check backup
+# report).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -f "$1/TakipData.DB" ]; then
@@ -22,7 +23,7 @@ DATA=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TOOL=${2:-${TOVEK_DB:-$ROOT/build/bin/tovek-db}}
 ROUNDS=${TOVEK_TOOL_ROUNDS:-3}
-FIGURES=${TOVEK_TOOL_FIGURES:-query query_nokey export_csv export_xlsx check backup report}
+FIGURES=${TOVEK_TOOL_FIGURES:-query query_nokey export_csv export_xlsx import_csv check backup report}
 FILE="$DATA/TakipData.DB"
 
 # The tool and the shell run with a home of their own and leave their files in it.
@@ -111,6 +112,14 @@ for f in $FIGURES; do
         export_xlsx)
             figure export_xlsx - "rm -f '$WORK/out.xlsx'" \
                 "$TOOL" export-xlsx TakipData.DB "$WORK/out.xlsx" --database "$DATA" --quiet
+            ;;
+        import_csv)
+            # The register's records exported once, then imported into a new register each round.
+            "$TOOL" export-csv TakipData.DB "$WORK/in.csv" --database "$DATA" --quiet >/dev/null
+            fresh="rm -rf '$WORK/new' && '$TOOL' init --dir '$WORK/new' --redefine >/dev/null"
+            figure import_csv - "$fresh" \
+                "$TOOL" import-csv TakipData.DB "$WORK/in.csv" --database "$WORK/new" --quiet
+            rm -rf "$WORK/in.csv" "$WORK/new"
             ;;
         check)
             # The goal is 10 s at a million records, where the integrity check takes some 40.

@@ -18,7 +18,7 @@ deb="$(ls "$work"/out/tovek2002_"$version"_*.deb)" || fail "no tovek2002_${versi
 
 # Every file the package must carry.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-for f in /usr/bin/Tovek2002 /usr/bin/tovek-db \
+for f in /usr/bin/Tovek2002 /usr/bin/tovek-db /usr/libexec/tovek2002/tovek-db-report \
          /usr/share/applications/example.tovek2002.Tovek2002.desktop \
          /usr/share/metainfo/example.tovek2002.Tovek2002.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/example.tovek2002.Tovek2002.svg \
@@ -34,8 +34,8 @@ if grep -E 'tst_|bench_|fuzz_|_child' "$work/files"; then fail "test programs in
 
 # The libraries found from the programs, and what no program links.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for d in libqt6widgets6 libqt6printsupport6 libsqlite3-0 qt6-qpa-plugins qt6-translations-l10n \
-         fonts-liberation; do
+for d in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libpq5 libxlsxwriter4 qt6-qpa-plugins \
+         qt6-translations-l10n fonts-liberation; do
     [[ "$depends" == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Homepage)" = "https://tovek2002.example/" ] || fail "Homepage"
@@ -44,6 +44,19 @@ done
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/Tovek2002" --version)" = "Tovek2002 $version" ] || fail "Tovek2002 --version"
 [ "$("$work/root/usr/bin/tovek-db" --version)" = "tovek-db $version" ] || fail "tovek-db --version"
+# The tool starts without the GUI libraries, which only its report program loads, and without
+# the PostgreSQL client and spreadsheet libraries, which it loads when a command first calls
+# them; the report program is found from the installed tool.
+if readelf -d "$work/root/usr/bin/tovek-db" |
+        grep -E 'NEEDED.*(libQt6(Gui|Widgets|PrintSupport)|libpq|libxlsxwriter)'; then
+    fail "tovek-db loads the GUI, libpq or libxlsxwriter when it starts"
+fi
+db="$work/root/usr/bin/tovek-db"
+"$db" init --dir "$work/register" >/dev/null || fail "tovek-db init"
+"$db" demo --records 3 --quiet >/dev/null || fail "tovek-db demo"
+[ "$("$db" report card --record 2 --pdf "$work/card.pdf")" = "wrote 1 page to $work/card.pdf" ] ||
+    fail "tovek-db report from the installed files"
+[ "$(head -c 5 "$work/card.pdf")" = "%PDF-" ] || fail "tovek-db report wrote no PDF"
 man -l "$work/root/usr/share/man/man1/tovek-db.1.gz" 2>/dev/null | grep -q "restore" ||
     fail "the manual of tovek-db does not name every command"
 

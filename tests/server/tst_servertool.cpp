@@ -35,6 +35,12 @@ QByteArray recordsCsv(int n, int firstKod = 0) {
     return csv;
 }
 
+// A CSV file of 3000 records without a Kod, the 2990th refused for its date: more records than
+// one piece of the COPY go before it, so that the server has numbered some when it is found.
+QByteArray refusedNearTheEnd() {
+    return recordsCsv(3000).replace("Ayşe2990,1970-01-23", "Ayşe2990,1970-02-30");
+}
+
 }  // namespace
 
 class TestServerTool : public QObject {
@@ -51,6 +57,9 @@ private slots:
     void copyRefusesATargetWithRecords();
     void numberingGoesOnAfterACopy();
     void backupAndCheckOfAServerRegister();
+    void refusedImportLeavesNoGapInTheNumbers_data();
+    void refusedImportLeavesNoGapInTheNumbers();
+    void numbersPutBackAfterAnotherWriterCommits();
 
 private:
     Run tool(const QStringList& arguments) const { return toolrun::run(m_home->path(), arguments); }
@@ -319,6 +328,76 @@ void TestServerTool::backupAndCheckOfAServerRegister() {
     QCOMPARE(run.lines(), QStringList({"TakipData: the folded key of field 'Soyadi' is missing",
                                        "SucData.db: ok"}));
     QCOMPARE(run.errorLines(), QStringList{"tovek-db: 1 problem found"});
+}
+
+// The server's sequence does not go back with a rollback as a table file's numbering does: a
+// refused import puts it back, so that the next record is numbered as if it had not been tried,
+// never with a number that a record had before.
+void TestServerTool::refusedImportLeavesNoGapInTheNumbers_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<bool>("lastDeleted");  // the register's last record deleted before
+    QTest::addColumn<QString>("nextKod");
+    const QByteArray bad = refusedNearTheEnd();
+    QTest::newRow("numbered by the server") << bad << false << "41";
+    QTest::newRow("numbered in the file, then by the server")
+        << recordsCsv(5, 500) + bad.mid(qstrlen(kHeader)) << false << "41";
+    QTest::newRow("the last record deleted before") << bad << true << "41";
+    QTest::newRow("refused by the server")
+        << recordsCsv(3000) + recordsCsv(1, 30).mid(qstrlen(kHeader)) << false << "41";
+}
+
+void TestServerTool::refusedImportLeavesNoGapInTheNumbers() {
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, lastDeleted);
+    QFETCH(QString, nextKod);
+    const QString uri = newServerRegister();
+    QCOMPARE(tool({"demo", "--records", "40"}).exitCode, 0);
+    if (lastDeleted)
+        pg::Connection(uri, QString()).exec("DELETE FROM \"TakipData\" WHERE \"Kod\" = 40");
+    toolrun::writeFile(path("kayit.csv"), csv);
+    const Run refused = tool({"import-csv", "TakipData.DB", "kayit.csv"});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(serverCount(uri), lastDeleted ? 39 : 40);
+    toolrun::writeFile(path("bir.csv"), recordsCsv(1));
+    const Run one = tool({"import-csv", "TakipData.DB", "bir.csv"});
+    QVERIFY2(one.exitCode == 0, one.err.constData());
+    const Run run = tool({"query", "--fields", "Kod", "--filter", "[Adi]='Ayşe0'"});
+    QCOMPARE(run.lines(), QStringList({"Kod", nextKod}));
+}
+
+// Another workstation that has taken a number for a record it has not committed yet keeps it:
+// the refused import waits for that workstation before it puts the numbering back.
+void TestServerTool::numbersPutBackAfterAnotherWriterCommits() {
+    const QString uri = newServerRegister();
+    QCOMPARE(tool({"demo", "--records", "40"}).exitCode, 0);
+    pg::Connection other(uri, QString());
+    other.exec("BEGIN");
+    other.exec("INSERT INTO \"TakipData\" (\"Soyadi\", \"Adi\") VALUES ('Başka', 'Biri')");
+    toolrun::writeFile(path("kayit.csv"), refusedNearTheEnd());
+    const std::unique_ptr<QProcess> p =
+        toolrun::start(m_home->path(), {"import-csv", "TakipData.DB", "kayit.csv"});
+    QVERIFY(p->waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        p->kill();
+        p->waitForFinished();
+    });
+    // The tool waits for the table's lock, which the other workstation's insert holds.
+    pg::Connection watch(uri, QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (watch.exec("SELECT count(*) FROM pg_locks WHERE NOT granted").number(0, 0) == 0) {
+        QVERIFY2(p->state() == QProcess::Running, p->readAllStandardError().constData());
+        QVERIFY2(waited.elapsed() < 60000, "the tool did not wait for the lock");
+        QTest::qWait(20);
+    }
+    other.exec("COMMIT");
+    QVERIFY(p->waitForFinished(60000));
+    QCOMPARE(p->exitCode(), 1);
+    toolrun::writeFile(path("bir.csv"), recordsCsv(1));
+    const Run one = tool({"import-csv", "TakipData.DB", "bir.csv"});
+    QVERIFY2(one.exitCode == 0, one.err.constData());
+    QCOMPARE(tool({"query", "--fields", "Kod,Adi"}).lines().mid(41),
+             QStringList({"41\tBiri", "42\tAyşe0"}));
 }
 
 QTEST_GUILESS_MAIN(TestServerTool)

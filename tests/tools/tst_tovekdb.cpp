@@ -192,6 +192,7 @@ private slots:
     void backupThenCheck();
     void check_data();
     void check();
+    void reportWithoutItsProgram();
 
 private:
     Run tool(const QStringList& arguments) const;
@@ -757,6 +758,17 @@ void TestTovekDb::importCsv_data() {
         << "@FILE:4: field 'Kod': record number 5 is given twice (also on "
            "line 2)"
         << "" << none;
+    QTest::newRow("record number given twice, out of order")
+        << rec << QByteArray("Kod,Soyadi\n3,A\n1,B\n2,C\n7,D\n5,E\n6,F\n4,G\n8,H\n2,I\n") << none
+        << "@FILE:10: field 'Kod': record number 2 is given twice (also on line 4)"
+        << "" << none;
+    QTest::newRow("record number given twice, first in a record of several lines")
+        << rec << QByteArray("Kod,Dusunceler\n9,x\n1,\"a\nb\"\n2,y\n1,z\n") << none
+        << "@FILE:6: field 'Kod': record number 1 is given twice (also on line 3)"
+        << "" << none;
+    QTest::newRow("record numbers out of order, each once")
+        << rec << QByteArray("Kod,Soyadi\n13,A\n11,B\n12,C\n15,D\n14,E\n") << none << ""
+        << "Kod,Soyadi" << QStringList{"11\tB", "12\tC", "13\tA", "14\tE", "15\tD"};
     QTest::newRow("record number of a stored record")
         << rec << QByteArray("Kod,Soyadi\n50,A\n2,B\n") << none << "@FILE:3: "
         << "" << none;
@@ -889,6 +901,37 @@ void TestTovekDb::importCsv_data() {
     QTest::newRow("unknown table")
         << "Yok.db" << QByteArray("Soyadi\nA\n") << none
         << "unknown table 'Yok.db': the tables are TakipData.DB and SucData.db"
+        << "" << none;
+
+    // Files larger than the piece the import reads at a time (1 MiB): what lies at the edge of a
+    // piece, or beyond the first, is read as in a small file.
+    const qsizetype piece = 1 << 20;
+    const auto filledTo = [](qsizetype size) {
+        QByteArray bytes = "Soyadi,Adi\r\n";
+        while (bytes.size() < size) bytes += "Kara,Ali\r\n";
+        return bytes;
+    };
+    const auto lineAt = [](const QByteArray& bytes, qsizetype offset) {
+        return QString::number(bytes.left(offset).count('\n') + 1);
+    };
+    QByteArray letterAtEdge = filledTo(piece - 15);
+    letterAtEdge += QByteArray(piece - 1 - letterAtEdge.size(), 'Y') + "Şahin,Ali\r\n";
+    letterAtEdge += filledTo(piece);
+    QTest::newRow("UTF-8 file read as code page 1254, its first letter cut by a piece's edge")
+        << rec << letterAtEdge << QStringList{"--encoding", "cp1254"}
+        << "@FILE:" + lineAt(letterAtEdge, piece - 1) +
+               ": the file looks like UTF-8: it is valid UTF-8 and holds letters beyond ASCII, "
+               "such as 'Ş'; leave out --encoding cp1254"
+        << "" << none;
+    QByteArray faultFarDown = filledTo(piece - 15);
+    faultFarDown += "\"" + QByteArray(piece - 2 - faultFarDown.size(), 'Z') + "\r\nÇok\",Ali\r\n";
+    faultFarDown += filledTo(piece + piece / 2).mid(12);
+    const qsizetype tooLong = faultFarDown.size();
+    faultFarDown += "Yirmibirkarakterlisoy,Ali\r\nKara,Ali\r\n";
+    QTest::newRow("a fault beyond the first piece, after a line end cut by a piece's edge")
+        << rec << faultFarDown << none
+        << "@FILE:" + lineAt(faultFarDown, tooLong) +
+               ": field 'Soyadi': the value has 21 characters, more than the field's size of 20"
         << "" << none;
 }
 
@@ -1485,6 +1528,45 @@ void TestTovekDb::check() {
     }
     if (options.contains("--repair") && exitCode == 0)
         EXPECT_SUCCESS(tool({"check", "--database", db}));
+}
+
+// The report command alone needs the report program beside the tool; a tool copied without it
+// names what is missing, writes nothing, and goes on doing everything else.
+void TestTovekDb::reportWithoutItsProgram() {
+    const QString db = makeDatabase("db");
+    addRecords(db + "/TakipData.DB", tables::recordFields(), {{{"Soyadi", "Kara"}}});
+    QVERIFY(QDir().mkpath(home("bin")));
+    const QString alone = home("bin/tovek-db");
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/tovek-db", alone));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home("config"));
+        env.insert("XDG_DATA_HOME", home("data"));
+        env.insert("HOME", m_home->path());
+        p.setProcessEnvironment(env);
+        p.start(alone, arguments);
+        Run result;
+        if (!p.waitForFinished(60 * 1000)) return result;
+        result.out = p.readAllStandardOutput();
+        result.err = p.readAllStandardError();
+        result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return result;
+    };
+    const QString pdf = home("list.pdf");
+    const Run report = run({"report", "list", "--pdf", pdf, "--database", db});
+    EXPECT_FAILURE(report,
+                   "report: the report program tovek-db-report is not installed beside " + alone);
+    QCOMPARE(report.exitCode, 1);
+    QVERIFY(!QFile::exists(pdf));
+    // A wrong command line is still refused as such, and the help shown, by the tool itself.
+    QCOMPARE(run({"report", "list", "--pdf", pdf, "--bogus"}).exitCode, 2);
+    const Run help = run({"report", "--help"});
+    EXPECT_SUCCESS(help);
+    QVERIFY(help.lines().value(0).startsWith("Usage: tovek-db report list|card"));
+    const Run query = run({"query", "--fields", "Soyadi", "--database", db});
+    EXPECT_SUCCESS(query);
+    QCOMPARE(query.lines(), QStringList({"Soyadi", "Kara"}));
 }
 
 TOVEK_TEST_GUILESS_MAIN(TestTovekDb)

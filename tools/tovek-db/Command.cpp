@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "Output.h"
+#include "ReportOptions.h"
 #include "TableDefs.h"
 
 #include <array>
@@ -124,18 +124,7 @@ const std::array<Command, 13> kCommands = {{
      "and when it exists and differs from that state, unless --force is given, which replaces "
      "it. TIME is as history takes it.",
      runRestoreRecord},
-    {"report",
-     "list|card [--filter EXPR] [--record KOD] (--pdf FILE | --printer [QUEUE] [--pages LIST] "
-     "[--copies N]) [--database DIR-OR-ALIAS] [--quiet]",
-     "Writes the list of wanted persons or a person's card as a PDF file, or prints it",
-     "Composes one of the program's reports, as its preview would print it, into the PDF file "
-     "FILE (A4) or onto the print system's queue QUEUE (its default queue when no QUEUE "
-     "follows --printer): \"list\", the list of the records in stored order, only those that "
-     "pass the filter when one is given; \"card\", the information card of the record whose Kod "
-     "is KOD. A print holds the pages of LIST (\"2,4-6\"; all when it is not given), each once, "
-     "in N collated copies; when the queue is not there, refuses the job or the job fails, the "
-     "tool says why and exits with 1.",
-     runReport},
+    reportCommand(),
 }};
 
 }  // namespace
@@ -181,68 +170,4 @@ QString generalHelp() {
                 "Run \"tovek-db COMMAND --help\" for the options of a command.\n")
                 .arg(QLatin1String(tables::kAlias));
     return text;
-}
-
-bool parseArguments(QCommandLineParser& parser, const Command& command,
-                    const QStringList& arguments, int minPositional, int maxPositional) {
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help."));
-    parser.addOption(help);
-    parser.setApplicationDescription(QLatin1String(command.description));
-    const QString name = QLatin1String(command.name);
-    if (!parser.parse(QStringList{QStringLiteral("tovek-db")} + arguments))
-        throw UsageError(
-            QStringLiteral("%1: %2 (see \"tovek-db %1 --help\")").arg(name, parser.errorText()));
-    if (parser.isSet(help)) {
-        // The parser's usage line names the program by its path; show the command instead.
-        QString text = parser.helpText();
-        const qsizetype endOfFirstLine = text.indexOf(QLatin1Char('\n'));
-        text.replace(
-            0, endOfFirstLine,
-            QStringLiteral("Usage: tovek-db %1 %2").arg(name, QLatin1String(command.synopsis)));
-        output::write(text.toUtf8());
-        return false;
-    }
-    const qsizetype count = parser.positionalArguments().size();
-    if (count < minPositional)
-        throw UsageError(QStringLiteral("%1: missing arguments; usage: tovek-db %1 %2")
-                             .arg(name, QLatin1String(command.synopsis)));
-    if (count > maxPositional)
-        throw UsageError(QStringLiteral("%1: unexpected argument '%2'; usage: tovek-db %1 %3")
-                             .arg(name, parser.positionalArguments().at(maxPositional),
-                                  QLatin1String(command.synopsis)));
-    return true;
-}
-
-QCommandLineOption filterOption() {
-    return QCommandLineOption(
-        QStringLiteral("filter"),
-        QStringLiteral("Only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
-        QStringLiteral("EXPR"));
-}
-
-QCommandLineOption databaseOption() {
-    return QCommandLineOption(
-        QStringLiteral("database"),
-        QStringLiteral(
-            "The database: an alias or, when the name holds '/', a directory (default: %1).")
-            .arg(QLatin1String(tables::kAlias)),
-        QStringLiteral("DIR-OR-ALIAS"), QLatin1String(tables::kAlias));
-}
-
-QCommandLineOption quietOption() {
-    return QCommandLineOption(
-        QStringLiteral("quiet"),
-        QStringLiteral("Shows no progress on the terminal; only the final lines are printed."));
-}
-
-qint64 numberOption(const QCommandLineParser& parser, const QString& option, qint64 minimum) {
-    bool ok = false;
-    const QString text = parser.value(option);
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok || n < minimum)
-        throw UsageError(QStringLiteral("--%1: '%2' is not a whole number of at least %3")
-                             .arg(option, text)
-                             .arg(minimum));
-    return n;
 }

@@ -30,61 +30,85 @@ int lineEndsIn(const QByteArray& bytes) {
 
 }  // namespace
 
+bool Reader::fill() {
+    m_buffer.clear();
+    m_pos = 0;
+    if (!m_device) return false;
+    m_buffer.resize(m_piece);
+    const qint64 read = m_device->read(m_buffer.data(), m_piece);
+    if (read < 0) throw ReadError{m_device->errorString()};
+    m_buffer.resize(read);
+    return read > 0;
+}
+
 void Reader::endOfLine() {
-    if (m_data[m_pos] == '\r' && m_pos + 1 < m_data.size() && m_data[m_pos + 1] == '\n') ++m_pos;
+    const int c = peek();
     ++m_pos;
+    if (c == '\r' && peek() == '\n') ++m_pos;
     ++m_line;
 }
 
 bool Reader::next(Record& record) {
-    const qsizetype n = m_data.size();
-    while (m_pos < n && isLineEnd(m_data[m_pos])) endOfLine();
-    if (m_pos >= n) return false;
+    int c = peek();
+    while (c >= 0 && isLineEnd(char(c))) {
+        endOfLine();
+        c = peek();
+    }
+    if (c < 0) return false;
 
     record.line = m_line;
     record.cells.clear();
     for (;;) {
         const int cell = int(record.cells.size());
         QByteArray value;
-        if (m_data[m_pos] == '"') {
+        if (peek() == '"') {
             ++m_pos;
             for (;;) {
-                const qsizetype quote = m_data.indexOf('"', m_pos);
-                if (quote < 0)
+                if (peek() < 0)
                     throw SyntaxError{record.line, cell,
                                       QStringLiteral("the quoted value has no closing quote")};
-                const QByteArray part = m_data.mid(m_pos, quote - m_pos);
-                m_line += lineEndsIn(part);
-                value += part;
-                m_pos = quote + 1;
-                if (m_pos < n && m_data[m_pos] == '"') {
+                const qsizetype quote = m_buffer.indexOf('"', m_pos);
+                const qsizetype end = quote < 0 ? m_buffer.size() : quote;
+                value.append(m_buffer.constData() + m_pos, end - m_pos);
+                m_pos = end;
+                if (quote < 0) continue;  // on in the next piece
+                ++m_pos;
+                if (peek() == '"') {
                     value += '"';
                     ++m_pos;
                     continue;
                 }
                 break;
             }
-            if (m_pos < n && m_data[m_pos] != ',' && !isLineEnd(m_data[m_pos]))
+            m_line += lineEndsIn(value);
+            c = peek();
+            if (c >= 0 && c != ',' && !isLineEnd(char(c)))
                 throw SyntaxError{
                     record.line, cell,
                     QStringLiteral("text follows the closing quote of a quoted value")};
         } else {
-            const qsizetype start = m_pos;
-            while (m_pos < n && m_data[m_pos] != ',' && !isLineEnd(m_data[m_pos])) {
-                if (m_data[m_pos] == '"')
-                    throw SyntaxError{
-                        record.line, cell,
-                        QStringLiteral("a quote inside a value that is not quoted "
-                                       "(quote the whole value and double the quote)")};
-                ++m_pos;
+            for (;;) {
+                if (peek() < 0) break;
+                const qsizetype start = m_pos;
+                const qsizetype n = m_buffer.size();
+                while (m_pos < n && m_buffer[m_pos] != ',' && !isLineEnd(m_buffer[m_pos])) {
+                    if (m_buffer[m_pos] == '"')
+                        throw SyntaxError{
+                            record.line, cell,
+                            QStringLiteral("a quote inside a value that is not quoted "
+                                           "(quote the whole value and double the quote)")};
+                    ++m_pos;
+                }
+                value.append(m_buffer.constData() + start, m_pos - start);
+                if (m_pos < n) break;
             }
-            value = m_data.mid(start, m_pos - start);
         }
         record.cells.push_back(std::move(value));
-        if (m_pos >= n) return true;
-        if (m_data[m_pos] == ',') {
+        c = peek();
+        if (c < 0) return true;
+        if (c == ',') {
             ++m_pos;
-            if (m_pos >= n) {
+            if (peek() < 0) {
                 record.cells.emplace_back();  // a final comma: the last value is empty
                 return true;
             }

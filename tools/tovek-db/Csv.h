@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -23,19 +24,39 @@ struct SyntaxError {
     QString message;
 };
 
-// Reads records one by one from the bytes of a file. The separators and quotes are ASCII, so
-// the bytes may be in any encoding that keeps ASCII as it is (UTF-8, code page 1254).
+// A file that could not be read: the device's reason.
+struct ReadError {
+    QString message;
+};
+
+// Reads records one by one from the bytes of a file, a piece at a time from a device, so that
+// what it holds does not grow with the file. The separators and quotes are ASCII, so the bytes
+// may be in any encoding that keeps ASCII as it is (UTF-8, code page 1254).
 class Reader {
 public:
-    explicit Reader(QByteArray data) : m_data(std::move(data)) {}
+    explicit Reader(QByteArray data) : m_buffer(std::move(data)) {}
+    // Reads device from where it stands, piece bytes at a time; it must outlive the reader.
+    explicit Reader(QIODevice& device, qsizetype piece = 1 << 20)
+        : m_device(&device), m_piece(piece) {}
 
-    // Reads the next record into record; false at the end of the data. Throws SyntaxError.
+    // Reads the next record into record; false at the end of the data. Throws SyntaxError, and
+    // ReadError when the device fails.
     bool next(Record& record);
 
 private:
+    // The byte at the reading position, reading on from the device when the buffer is through;
+    // -1 at the end of the data.
+    int peek() {
+        if (m_pos >= m_buffer.size() && !fill()) return -1;
+        return uchar(m_buffer[m_pos]);
+    }
+    // Replaces the buffer, which is through, with the next piece of the device; false at its end.
+    bool fill();
     void endOfLine();
 
-    QByteArray m_data;
+    QIODevice* m_device = nullptr;
+    qsizetype m_piece = 0;
+    QByteArray m_buffer;
     qsizetype m_pos = 0;
     int m_line = 1;
 };

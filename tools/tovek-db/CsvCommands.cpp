@@ -16,6 +16,7 @@
 #include "TextEncoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <functional>
@@ -191,17 +192,7 @@ int runImportCsv(const QStringList& arguments) {
     const QString fileName = parser.positionalArguments().at(1);
     const Encoding enc = encodingOf(parser);
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
-    file.close();
-
-    const qsizetype bytes = data.size();
-    CsvImport import(fileName, std::move(data), fields, enc,
-                     {parser.isSet(truncate), parser.isSet(force)});
+    CsvImport import(fileName, fields, enc, {parser.isSet(truncate), parser.isSet(force)});
     import.readHeader();
     // Every value is checked before anything is written to table files. A server's transaction
     // keeps what the import wrote from every other client until the commit and drops it on an
@@ -218,7 +209,7 @@ int runImportCsv(const QStringList& arguments) {
     progress.begin(QStringLiteral("importing"), total);
     done = 0;
     // The search keys of a large file are built once at the end, not record by record.
-    const bool large = onServer ? bytes >= kLargeFile : total >= kLargeImport;
+    const bool large = onServer ? QFileInfo(fileName).size() >= kLargeFile : total >= kLargeImport;
     const std::unique_ptr<bulk::Writer> writer =
         bulk::open(parser.value(database), table, /*withKeys=*/!large);
     const qint64 count = import.forEachRow([&](int, const Row& row) {

@@ -4,9 +4,12 @@
 #include "EDatabaseError.h"
 #include "FieldValue.h"
 
-#include <QHash>
+#include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 
 using textencoding::Encoding;
 
@@ -15,6 +18,9 @@ namespace {
 const char* const kNotUtf8 = "not valid UTF-8; use --encoding cp1254 for files from older programs";
 
 const char* const kUtf8Bom = "\xEF\xBB\xBF";
+
+// How much of a file is read at a time.
+constexpr qint64 kPiece = 1 << 20;
 
 // Control characters have no place in the register's texts; tabs and line ends do, in remarks.
 // A byte order mark inside a file is where two files were joined, and is refused as well.
@@ -43,17 +49,81 @@ QString counted(qsizetype n, const char* noun) {
     return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(noun), n == 1 ? "" : "s");
 }
 
+// The record numbers a file has given so far, as runs of consecutive numbers: a file of
+// increasing numbers, as an export writes them, holds one run however long it is.
+class NumberRuns {
+public:
+    // Adds n; false when it is there already.
+    bool insert(qint64 n) {
+        const bool last = n == std::numeric_limits<qint64>::max();
+        auto next = m_runs.upper_bound(n);  // the first run that begins after n
+        if (next != m_runs.begin()) {
+            const auto run = std::prev(next);
+            if (n <= run->second) return false;
+            if (n == run->second + 1) {
+                run->second = n;
+                if (!last && next != m_runs.end() && next->first == n + 1) {
+                    run->second = next->second;
+                    m_runs.erase(next);
+                }
+                return true;
+            }
+        }
+        if (!last && next != m_runs.end() && next->first == n + 1) {
+            const qint64 end = next->second;
+            m_runs.erase(next);
+            m_runs.emplace(n, end);
+            return true;
+        }
+        m_runs.emplace(n, n);
+        return true;
+    }
+
+private:
+    std::map<qint64, qint64> m_runs;  // first number → last number
+};
+
 }  // namespace
+
+CsvImport::CsvImport(QString fileName, const FieldDefs& fields, Encoding encoding, Options options)
+    : m_fileName(std::move(fileName)),
+      m_fields(fields),
+      m_fromFile(true),
+      m_encoding(encoding),
+      m_options(options),
+      m_cut(fields.size(), 0) {
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly)) throw unreadable(file.errorString());
+    // A pipe cannot be read again: its bytes are kept.
+    if (file.isSequential()) {
+        m_data = file.readAll();
+        if (file.error() != QFileDevice::NoError) throw unreadable(file.errorString());
+        m_fromFile = false;
+    }
+}
 
 CsvImport::CsvImport(QString fileName, QByteArray data, const FieldDefs& fields, Encoding encoding,
                      Options options)
     : m_fileName(std::move(fileName)),
       m_data(std::move(data)),
       m_fields(fields),
+      m_fromFile(false),
       m_encoding(encoding),
       m_options(options),
-      m_cut(fields.size(), 0) {
-    if (m_encoding == Encoding::Utf8 && m_data.startsWith(kUtf8Bom)) m_data.remove(0, 3);
+      m_cut(fields.size(), 0) {}
+
+std::unique_ptr<QIODevice> CsvImport::openData() const {
+    std::unique_ptr<QIODevice> device;
+    if (m_fromFile) {
+        device = std::make_unique<QFile>(m_fileName);
+    } else {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(m_data);
+        device = std::move(buffer);
+    }
+    if (!device->open(QIODevice::ReadOnly)) throw unreadable(device->errorString());
+    if (m_encoding == Encoding::Utf8 && device->peek(3) == kUtf8Bom) device->skip(3);
+    return device;
 }
 
 QString CsvImport::controlCharacterFault(const QString& text) {
@@ -76,16 +146,43 @@ qsizetype CsvImport::characterCount(const QString& text) {
 // beyond ASCII is hardly ever code page 1254 text.
 void CsvImport::refuseUtf8LookAlike() const {
     if (m_encoding != Encoding::Cp1254 || m_options.force) return;
-    const qsizetype first =
-        std::find_if(m_data.begin(), m_data.end(), [](char c) { return uchar(c) >= 0x80; }) -
-        m_data.begin();
-    QString text;
-    if (first >= m_data.size() || !textencoding::decode(m_data, Encoding::Utf8, &text)) return;
+    const std::unique_ptr<QIODevice> device = openData();
+    qint64 first = -1;  // the offset of the first byte beyond ASCII
+    qint64 offset = 0;
     int line = 1;
-    for (qsizetype i = 0; i < first; ++i)
-        if (m_data[i] == '\n' || (m_data[i] == '\r' && m_data[i + 1] != '\n')) ++line;
+    bool afterCr = false;
+    // The file is decoded a piece at a time, each cut before a byte that begins a character, so
+    // that no character is cut in two.
+    QByteArray carried;
+    for (;;) {
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        const qint64 read = device->read(piece.data(), kPiece);
+        if (read < 0) throw unreadable(device->errorString());
+        if (read == 0) break;
+        piece.truncate(read);
+        for (qsizetype i = 0; first < 0 && i < piece.size(); ++i) {
+            const char c = piece[i];
+            if (afterCr && c != '\n') ++line;
+            afterCr = c == '\r';
+            if (uchar(c) >= 0x80)
+                first = offset + i;
+            else if (c == '\n')
+                ++line;
+        }
+        offset += piece.size();
+        QByteArray bytes = carried + piece;
+        qsizetype cut = bytes.size() - 1;
+        while (cut > 0 && (uchar(bytes[cut]) & 0xC0) == 0x80) --cut;
+        carried = cut > 0 ? bytes.mid(cut) : QByteArray();
+        if (cut > 0) bytes.truncate(cut);
+        QString text;
+        if (!textencoding::decode(bytes, Encoding::Utf8, &text)) return;
+    }
+    QString text;
+    if (first < 0 || !textencoding::decode(carried, Encoding::Utf8, &text)) return;
     QString sample;
-    textencoding::decode(m_data.mid(first, 4), Encoding::Utf8, &sample);
+    device->seek(first);
+    textencoding::decode(device->read(4), Encoding::Utf8, &sample);
     throw Error(QStringLiteral("%1:%2: the file looks like UTF-8: it is valid UTF-8 and holds "
                                "letters beyond ASCII, such as '%3'; leave out --encoding cp1254, "
                                "or give --force to read it as code page 1254")
@@ -113,7 +210,9 @@ QString CsvImport::decodeValue(const QByteArray& bytes, QString* text) const {
 }
 
 void CsvImport::readHeader() {
-    csv::Reader reader(m_data);
+    const std::unique_ptr<QIODevice> device = openData();
+    const bool startsWithBom = device->peek(3) == kUtf8Bom;
+    csv::Reader reader(*device);
     csv::Record header;
     try {
         if (!reader.next(header))
@@ -121,8 +220,10 @@ void CsvImport::readHeader() {
                             .arg(m_fileName));
     } catch (const csv::SyntaxError& e) {
         throw Error(QStringLiteral("%1:%2: header: %3").arg(m_fileName).arg(e.line).arg(e.message));
+    } catch (const csv::ReadError& e) {
+        throw unreadable(e.message);
     }
-    if (m_encoding == Encoding::Cp1254 && m_data.startsWith(kUtf8Bom))
+    if (m_encoding == Encoding::Cp1254 && startsWithBom)
         throw Error(QStringLiteral("%1:%2: header: the file begins with the byte order mark of "
                                    "UTF-8; leave out --encoding cp1254")
                         .arg(m_fileName)
@@ -159,10 +260,11 @@ void CsvImport::readHeader() {
 }
 
 qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& sink) {
-    csv::Reader reader(m_data);
+    const std::unique_ptr<QIODevice> device = openData();
+    csv::Reader reader(*device);
     csv::Record record;
     Row row(m_fields.size());
-    QHash<qint64, int> numbers;  // record numbers given in the file, and their lines
+    NumberRuns numbers;  // record numbers given in the file
     qint64 count = 0;
     bool header = true;
     std::fill(m_cut.begin(), m_cut.end(), 0);
@@ -171,6 +273,8 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
             if (!reader.next(record)) break;
         } catch (const csv::SyntaxError& e) {
             throw failure(e.line, header ? -1 : e.cell, e.message);
+        } catch (const csv::ReadError& e) {
+            throw unreadable(e.message);
         }
         if (std::exchange(header, false)) continue;
         if (record.cells.size() != m_columns.size())
@@ -201,16 +305,12 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
             } catch (const EDatabaseError& e) {
                 throw failure(record.line, int(column), e.message());
             }
-            if (def.kind == FieldKind::AutoInc && !value.isNull()) {
-                const auto seen = numbers.constFind(value.toLongLong());
-                if (seen != numbers.constEnd())
-                    throw failure(
-                        record.line, int(column),
-                        QStringLiteral("record number %1 is given twice (also on line %2)")
-                            .arg(value.toLongLong())
-                            .arg(seen.value()));
-                numbers.insert(value.toLongLong(), record.line);
-            }
+            if (def.kind == FieldKind::AutoInc && !value.isNull() &&
+                !numbers.insert(value.toLongLong()))
+                throw failure(record.line, int(column),
+                              QStringLiteral("record number %1 is given twice (also on line %2)")
+                                  .arg(value.toLongLong())
+                                  .arg(firstLineOf(column, value.toLongLong())));
             row[m_columns[column]] = std::move(value);
         }
         if (sink) {
@@ -226,6 +326,23 @@ qint64 CsvImport::forEachRow(const std::function<void(int line, const Row&)>& si
     return count;
 }
 
+// The line of the first record that gives number in column; the records before the one that
+// gives it again were read without a fault.
+int CsvImport::firstLineOf(std::size_t column, qint64 number) const {
+    const std::unique_ptr<QIODevice> device = openData();
+    csv::Reader reader(*device);
+    csv::Record record;
+    reader.next(record);  // the header
+    const FieldDef& def = m_fields[m_columns[column]];
+    QString text;
+    while (reader.next(record)) {
+        decodeValue(record.cells[column], &text);
+        const QVariant value = fieldvalue::fromPortableText(def, text);
+        if (!value.isNull() && value.toLongLong() == number) return record.line;
+    }
+    return 0;
+}
+
 // An error in the value at column of the record starting at line (column -1: the header).
 Error CsvImport::failure(int line, int column, const QString& message) const {
     QString where = QStringLiteral("header");
@@ -234,4 +351,8 @@ Error CsvImport::failure(int line, int column, const QString& message) const {
     else if (column >= 0)
         where = QStringLiteral("value %1").arg(column + 1);
     return Error(QStringLiteral("%1:%2: %3: %4").arg(m_fileName).arg(line).arg(where, message));
+}
+
+Error CsvImport::unreadable(const QString& reason) const {
+    return Error(QStringLiteral("cannot read %1: %2").arg(m_fileName, reason));
 }

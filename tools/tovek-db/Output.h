@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 // The tool's standard output (UTF-8, fully buffered, for outputs of a million lines) and its
 // one-line error messages on the standard error.
 namespace output {
 
+void write(std::string_view bytes);
 void write(const QByteArray& bytes);
 void line(const QString& text);
 // Whether anything has been written to the standard output.

@@ -10,6 +10,9 @@
 
 #include <QLocale>
 
+#include <charconv>
+#include <string>
+
 namespace {
 
 // A display text on one line of the output: tabs and line breaks would split it.
@@ -23,7 +26,7 @@ QString oneLine(QString text) {
 // Appends the display text of a value stored as text that shows as its own bytes, as most do:
 // a text of letters of one or two bytes in UTF-8 without control characters, or a date. False,
 // with line as it was, for any other, which takes the long way.
-bool appendPlain(const FieldDef& def, std::string_view utf8, QByteArray& line) {
+bool appendPlain(const FieldDef& def, std::string_view utf8, std::string& line) {
     if (def.kind == FieldKind::Date) {
         char shown[10];
         if (!dateformat::isoToShort(utf8.data(), utf8.size(), shown)) return false;
@@ -38,7 +41,7 @@ bool appendPlain(const FieldDef& def, std::string_view utf8, QByteArray& line) {
             return false;
         ++i;
     }
-    line.append(utf8.data(), qsizetype(utf8.size()));
+    line.append(utf8);
     return true;
 }
 
@@ -80,12 +83,12 @@ int runQuery(const QStringList& arguments) {
         for (std::size_t i = 0; i < records.fields().size(); ++i) fields.push_back(int(i));
     }
     if (parser.isSet(filter)) records.setFilter(parser.value(filter));
-    records.open();
+    records.open(/*oneRead=*/true);
 
     QStringList header;
     for (int f : fields) header << records.fields()[std::size_t(f)].name;
     output::line(header.join(QLatin1Char('\t')));
-    QByteArray line;
+    std::string line;
     records.forEach(fields, [&](const RecordCursor& r) {
         line.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -94,10 +97,14 @@ int runQuery(const QStringList& arguments) {
             if (r.isText(int(i)) ? appendPlain(def, r.text(int(i)), line) : r.isNull(int(i)))
                 continue;
             const QVariant value = r.value(int(i));
-            if (def.kind == FieldKind::AutoInc && value.typeId() == QMetaType::LongLong)
-                line += QByteArray::number(value.toLongLong());  // a record number, as shown
-            else
-                line += oneLine(fieldvalue::displayText(def, value)).toUtf8();
+            if (def.kind == FieldKind::AutoInc && value.typeId() == QMetaType::LongLong) {
+                // A record number, as shown.
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
+                line.append(digits, end.ptr);
+            } else {
+                line += oneLine(fieldvalue::displayText(def, value)).toStdString();
+            }
         }
         line += '\n';
         output::write(line);

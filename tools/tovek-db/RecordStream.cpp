@@ -57,11 +57,14 @@ void RecordStream::setFilter(const QString& text) {
     m_filter = Filter::parse(text, m_fields, kComponent);
 }
 
-void RecordStream::open() {
+void RecordStream::open(bool oneRead) {
     const alias::Target target = alias::target(m_databaseName, kComponent);
     // One read transaction for the whole pass: the records as they were when it began, and no
-    // lock taken and no cache dropped per statement.
-    m_store = openSnapshot(target, m_tableName, m_fields, kComponent);
+    // lock taken and no cache dropped per statement. A single read of a table file is one
+    // statement, which sees one moment by itself.
+    m_store = oneRead && target.kind != alias::Target::Kind::Server
+                  ? openStore(target, m_tableName, m_fields, kComponent)
+                  : openSnapshot(target, m_tableName, m_fields, kComponent);
 }
 
 QString RecordStream::fileName() const {

@@ -33,8 +33,10 @@ public:
     // EDatabaseError when it does not parse.
     void setFilter(const QString& text);
 
-    // Opens the table file and checks its fields; throws EDatabaseError.
-    void open();
+    // Opens the table file and checks its fields; throws EDatabaseError. A command that makes
+    // one forEach() and nothing else of the table, which one statement reads as it stood when it
+    // began, gives oneRead and spares the table file a second connection.
+    void open(bool oneRead = false);
     QString fileName() const;
 
     // The records forEach() hands out, when that is known without reading them; 0 otherwise.

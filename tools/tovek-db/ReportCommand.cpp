@@ -1,11 +1,13 @@
 // tovek-db report: the program's list and card reports, composed by the report engine straight
-// into a PDF file or onto a queue of the print system.
+// into a PDF file or onto a queue of the print system. Built into the report program, which the
+// tool runs for this command alone, so that no other command loads the GUI libraries.
 #include "CardReport.h"
 #include "Command.h"
 #include "Database.h"
 #include "ListReport.h"
 #include "Output.h"
 #include "Progress.h"
+#include "ReportOptions.h"
 #include "TableDefs.h"
 
 #include <QCoreApplication>
@@ -78,96 +80,39 @@ QString print(Report& report, const PrintOrder& order) {
     return QStringLiteral("sent %1 to %2").arg(pagesText(printed.sent), queue);
 }
 
-// --printer takes the next word as its queue, unless that word is the only one that is no
-// option (the report's name); alone it means the default queue. The parser knows no option
-// whose value may be left out, so the word is joined to the option ("--printer=QUEUE",
-// "--printer=" for the default) before parsing. withValue names the options that take a value.
-QStringList joinPrinterQueue(QStringList arguments, const QStringList& withValue) {
-    QList<qsizetype> words;  // where the positional arguments are
-    qsizetype printerAt = -1;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--")) {
-            for (++i; i < arguments.size(); ++i) words << i;
-        } else if (a == QLatin1String("--printer")) {
-            printerAt = i;
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            if (a.startsWith(QLatin1String("--")) && withValue.contains(a.mid(2))) ++i;
-        } else {
-            words << i;
-        }
-    }
-    if (printerAt < 0) return arguments;
-    const bool queueNamed = words.contains(printerAt + 1) && words.size() > 1;
-    arguments[printerAt] = QStringLiteral("--printer=");
-    if (queueNamed) arguments[printerAt] += arguments.takeAt(printerAt + 1);
-    return arguments;
-}
-
 }  // namespace
 
 int runReport(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption filterOption(
-        QStringLiteral("filter"),
-        QStringLiteral("list: only the records that pass the filter, e.g. \"[Soyadi]='ka*'\"."),
-        QStringLiteral("EXPR"));
-    const QCommandLineOption recordOption(QStringLiteral("record"),
-                                          QStringLiteral("card: the Kod of the record to print."),
-                                          QStringLiteral("KOD"));
-    const QCommandLineOption pdfOption(QStringLiteral("pdf"),
-                                       QStringLiteral("The PDF file to write (replaced)."),
-                                       QStringLiteral("FILE"));
-    const QCommandLineOption printerOption(
-        QStringLiteral("printer"),
-        QStringLiteral("Prints on the print system's queue QUEUE, or on its default queue when "
-                       "no QUEUE follows."),
-        QStringLiteral("QUEUE"));
-    const QCommandLineOption pagesOption(
-        QStringLiteral("pages"),
-        QStringLiteral("With --printer: only these pages, each once, e.g. \"2,4-6\"."),
-        QStringLiteral("LIST"));
-    const QCommandLineOption copiesOption(QStringLiteral("copies"),
-                                          QStringLiteral("With --printer: N collated copies."),
-                                          QStringLiteral("N"));
-    const QCommandLineOption database = databaseOption();
-    const QCommandLineOption quiet = quietOption();
-    for (const QCommandLineOption& option : {filterOption, recordOption, pdfOption, printerOption,
-                                             pagesOption, copiesOption, database, quiet})
-        parser.addOption(option);
-    const QStringList withValue{QStringLiteral("filter"), QStringLiteral("record"),
-                                QStringLiteral("pdf"),    QStringLiteral("pages"),
-                                QStringLiteral("copies"), database.names().first()};
-    if (!parseArguments(parser, *findCommand(QStringLiteral("report")),
-                        joinPrinterQueue(arguments, withValue), 1, 1))
-        return 0;
+    const ReportOptions options;
+    if (!parseReportArguments(parser, options, arguments)) return 0;
     database::readOnlyWhereUnwritable();
 
     const QString kind = parser.positionalArguments().first();
     if (kind != QLatin1String("list") && kind != QLatin1String("card"))
         throw UsageError(QStringLiteral("report: unknown report '%1' (list or card)").arg(kind));
-    const bool toPrinter = parser.isSet(printerOption);
-    if (parser.isSet(pdfOption) == toPrinter)
+    const bool toPrinter = parser.isSet(options.printer);
+    if (parser.isSet(options.pdf) == toPrinter)
         throw UsageError(
             QStringLiteral("report: either --pdf FILE or --printer [QUEUE] is required"));
-    if (!toPrinter && (parser.isSet(pagesOption) || parser.isSet(copiesOption)))
+    if (!toPrinter && (parser.isSet(options.pages) || parser.isSet(options.copies)))
         throw UsageError(QStringLiteral("report: --pages and --copies are for --printer"));
     const bool list = kind == QLatin1String("list");
-    if (list && parser.isSet(recordOption))
+    if (list && parser.isSet(options.record))
         throw UsageError(QStringLiteral("report: --record is for the card"));
-    if (!list && parser.isSet(filterOption))
+    if (!list && parser.isSet(options.filter))
         throw UsageError(QStringLiteral("report: --filter is for the list"));
-    if (!list && !parser.isSet(recordOption))
+    if (!list && !parser.isSet(options.record))
         throw UsageError(QStringLiteral("report: --record KOD is required for the card"));
     PrintOrder order;
-    order.queue = parser.value(printerOption);
-    if (parser.isSet(pagesOption)) {
-        order.pages = QPageRanges::fromString(parser.value(pagesOption));
+    order.queue = parser.value(options.printer);
+    if (parser.isSet(options.pages)) {
+        order.pages = QPageRanges::fromString(parser.value(options.pages));
         if (order.pages.isEmpty())
             throw UsageError(QStringLiteral("--pages: '%1' is not a list of pages such as 2,4-6")
-                                 .arg(parser.value(pagesOption)));
+                                 .arg(parser.value(options.pages)));
     }
-    if (parser.isSet(copiesOption)) {
+    if (parser.isSet(options.copies)) {
         const qint64 copies = numberOption(parser, QStringLiteral("copies"), 1);
         if (copies > kMostCopies)
             throw UsageError(QStringLiteral("--copies: at most %1").arg(kMostCopies));
@@ -178,9 +123,9 @@ int runReport(const QStringList& arguments) {
     std::optional<QString> filter;
     if (!list)
         filter = QStringLiteral("[Kod]='%1'").arg(kod);
-    else if (parser.isSet(filterOption))
-        filter = parser.value(filterOption);
-    const std::unique_ptr<Table> table = openRecords(parser.value(database), filter);
+    else if (parser.isSet(options.filter))
+        filter = parser.value(options.filter);
+    const std::unique_ptr<Table> table = openRecords(parser.value(options.database), filter);
     std::unique_ptr<Report> report;
     if (list) {
         report = std::make_unique<ListReport>(*table);
@@ -191,9 +136,9 @@ int runReport(const QStringList& arguments) {
     if (toPrinter) {
         output::line(print(*report, order));
     } else {
-        const QString path = parser.value(pdfOption);
+        const QString path = parser.value(options.pdf);
         // Only the list is long enough to show its progress; a card is one record.
-        Progress progress(parser.isSet(quiet) || !list);
+        Progress progress(parser.isSet(options.quiet) || !list);
         const qint64 total = table->recordCount();
         progress.begin(QStringLiteral("composing"), total);
         const int pages = report->exportPdf(

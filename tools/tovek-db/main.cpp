@@ -1,15 +1,11 @@
 // tovek-db: the database tool of Tovek2002. Finds the command named by the first argument and
 // runs it; every error ends the program with one line on the standard error.
+#include "RunGuarded.h"
 #include "Command.h"
 #include "Output.h"
 #include "Product.h"
-#include "Progress.h"
 
-#include <QGuiApplication>
-
-#include <csignal>
-#include <exception>
-#include <memory>
+#include <QCoreApplication>
 
 namespace {
 
@@ -71,46 +67,10 @@ int dispatch(const QStringList& arguments) {
     return command->run(arguments.mid(1));
 }
 
-// Laying out and drawing a report's text needs a GUI application object; on a server without a
-// display it works offscreen. Every other command needs none.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
-    if (argc < 2 || qstrcmp(argv[1], "report") != 0)
-        return std::make_unique<QCoreApplication>(argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's own notices (no runtime directory on a server, say) are not the tool's output.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) output::error(message);
-    });
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovek-db"));
-    int code = kFailureExit;
-    try {
-        code = dispatch(QCoreApplication::arguments().mid(1));
-        output::finish();
-    } catch (const Interrupted& e) {
-        // What went to the standard output (an export's records) cannot be taken back.
-        output::error(QStringLiteral("interrupted (%1); %2")
-                          .arg(QLatin1String(e.signal() == SIGINT ? "SIGINT" : "SIGTERM"),
-                               output::written()
-                                   ? QStringLiteral("nothing was changed, but the output is "
-                                                    "incomplete")
-                                   : QStringLiteral("nothing was changed")));
-        return e.code();
-    } catch (const UsageError& e) {
-        output::error(e.message());
-        return kUsageExit;
-    } catch (const Error& e) {
-        output::error(e.message());
-        return kFailureExit;
-    } catch (const std::exception& e) {
-        output::error(QString::fromLocal8Bit(e.what()));
-        return kFailureExit;
-    }
-    return code;
+    return runGuarded([] { return dispatch(QCoreApplication::arguments().mid(1)); });
 }

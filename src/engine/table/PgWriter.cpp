@@ -1,15 +1,19 @@
 // Many records written to server tables at once: COPY in its text format, in the transaction
 // that the Writer opens and commit() ends. Records that bring their number go in a COPY that
 // names the numbered column, the others in one that leaves it to the identity; before the
-// identity numbers again, it is moved past the numbers given so far.
+// identity numbers again, it is moved past the numbers given so far. A server's sequence does
+// not go back with a rolled-back transaction as a table file's numbering does, so a writer that
+// is not committed puts it back itself.
 #include "ServerStore.h"
 
+#include "EDatabaseError.h"
 #include "PgConnection.h"
 #include "PgSchema.h"
 
 #include <QLocale>
 
 #include <utility>
+#include <vector>
 
 namespace server {
 namespace {
@@ -50,6 +54,40 @@ void appendValue(QByteArray& line, const QVariant& value) {
 // Rows go to the server in pieces smaller than a socket's buffer, so that the server works on
 // one while the next is being made.
 constexpr qsizetype kChunk = 1 << 16;
+
+// Where a table's numbering stood when the writer began writing it.
+struct Numbering {
+    QString table;     // quoted
+    QString rowId;     // quoted
+    QString sequence;  // as pg_get_serial_sequence names it
+    qint64 before = 0;
+};
+
+// After a rollback, each table's numbering goes back to what it was, or to the highest number
+// stored if that is higher, unless it stands there already. The table is locked first, so no
+// other writer holds numbers from the sequence that are not stored yet: what the lock waits for
+// has been committed or rolled back, and no one else takes a number meanwhile. When the lock is
+// not had soon, or the table went with the rollback, the numbering is left with its gap.
+void putNumberingBack(const QString& conninfo, const std::vector<Numbering>& numberings) {
+    pg::Connection conn(conninfo, QString());
+    for (const Numbering& n : numberings) {
+        try {
+            conn.transaction([&] {
+                conn.exec(QStringLiteral("SET LOCAL lock_timeout = '5s'"));
+                conn.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(n.table));
+                conn.run(
+                    QStringLiteral("SELECT setval($1::regclass, greatest(top, 1), top > 0) "
+                                   "FROM (SELECT greatest(coalesce(max(%1), 0), $2::bigint) "
+                                   "AS top FROM %2) AS stored "
+                                   "WHERE top < coalesce(pg_sequence_last_value($1::regclass), "
+                                   "0)")
+                        .arg(n.rowId, n.table),
+                    {n.sequence.toUtf8(), pg::param(n.before)});
+            });
+        } catch (const EDatabaseError&) {
+        }
+    }
+}
 
 }  // namespace
 
@@ -115,6 +153,8 @@ struct Writer::Impl {
     qint64 highest = 0;  // the highest number given
     qint64 bumped = 0;   // the highest number the identity has been moved past
     QByteArray buffer;
+    std::vector<Numbering> numberings;  // of the tables written, to put back after a rollback
+    bool committed = false;
 };
 
 Writer::Writer(const QString& conninfo, bool withKeys) : m_impl(std::make_unique<Impl>(conninfo)) {
@@ -128,8 +168,19 @@ Writer::Writer(const QString& conninfo, const QString& table, const FieldDefs& f
     writeTo(table, fields);
 }
 
-// A Writer that goes uncommitted closes its connection, which the server takes as a rollback.
-Writer::~Writer() = default;
+// A Writer that goes uncommitted closes its connection, which the server takes as a rollback,
+// and then puts the numbering of its tables back.
+Writer::~Writer() {
+    if (m_impl->committed || m_impl->numberings.empty()) return;
+    const QString conninfo = m_impl->conn.conninfo();
+    const std::vector<Numbering> numberings = std::move(m_impl->numberings);
+    m_impl.reset();
+    try {
+        putNumberingBack(conninfo, numberings);
+    } catch (...) {
+        // The server cannot be reached: the numbering keeps its gap, and nothing else is lost.
+    }
+}
 
 void Writer::writeTo(const QString& table, const FieldDefs& fields, bool create) {
     Impl& w = *m_impl;
@@ -147,6 +198,12 @@ void Writer::writeTo(const QString& table, const FieldDefs& fields, bool create)
                                     {pg::quoted(w.layout.table).toUtf8(), w.layout.rowId.toUtf8()});
     w.sequence = r.rows() > 0 && !r.isNull(0, 0) ? r.string(0, 0) : QString();
     w.highest = w.bumped = 0;
+    if (w.sequence.isEmpty()) return;
+    const pg::Result last =
+        w.conn.run(QStringLiteral("SELECT coalesce(pg_sequence_last_value($1::regclass), 0)"),
+                   {w.sequence.toUtf8()});
+    w.numberings.push_back(
+        {pg::quoted(w.layout.table), pg::quoted(w.layout.rowId), w.sequence, last.number(0, 0)});
 }
 
 QString Writer::place() const {
@@ -176,6 +233,7 @@ void Writer::commit() {
     Impl& w = *m_impl;
     w.finishTable();
     w.conn.exec(QStringLiteral("COMMIT"));
+    w.committed = true;
 }
 
 }  // namespace server
