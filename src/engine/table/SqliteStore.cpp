@@ -262,15 +262,16 @@ public:
         const bool one = ids.size() == 1;
         const bool whole = isEveryField(fields);
         Statement own;
+        const Selection sel = whole ? Selection() : select(fields);
         if (!whole)
             own = m_conn.prepare(
-                QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid %3 ORDER BY rowid")
-                    .arg(columnList(fields), quoted(m_table),
+                QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid %3 ORDER BY rowid")
+                    .arg(sel.list, quoted(m_table),
                          dense ? QStringLiteral("BETWEEN ?1 AND ?2")
                          : one ? QStringLiteral("= ?1")
                                : QStringLiteral("IN (SELECT value FROM json_each(?1))")));
         Statement& s = whole ? (dense ? m_selectRange : one ? m_selectOne : m_selectSome) : own;
-        const Cursor cursor(s.get());
+        const Cursor cursor(s.get(), whole ? nullptr : &sel.columns);
         if (!dense && !one) {
             std::string list = "[";
             for (qint64 id : ids) {
@@ -319,12 +320,12 @@ public:
                 ? QStringLiteral("%1 INDEXED BY %2")
                       .arg(quoted(m_table), quoted(keyIndexName(m_table, m_fields[fields[0]].name)))
                 : quoted(m_table);
-        const QString list = fields.empty() ? QString() : QStringLiteral(", ") + columnList(fields);
+        const Selection sel = select(fields);
         Statement s = m_conn.prepare(
             QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid >= ?1%3")
-                .arg(list, source, fromKey ? QString() : QStringLiteral(" ORDER BY rowid")));
+                .arg(sel.list, source, fromKey ? QString() : QStringLiteral(" ORDER BY rowid")));
         sqlite3_bind_int64(s.get(), 1, from);
-        const Cursor cursor(s.get());
+        const Cursor cursor(s.get(), &sel.columns);
         while (m_conn.step(s.get()))
             if (!sink(cursor)) return;
     }
@@ -396,10 +397,10 @@ public:
     // for (the key's own field and the row id), and the table only for the others.
     void readFolded(int field, const QString& folded, bool prefix, std::span<const int> fields,
                     const RecordSink& sink) override {
-        const QString list = fields.empty() ? QStringLiteral("rowid")
-                                            : QStringLiteral("rowid, ") + columnList(fields);
-        Statement s = foldedQuery(field, folded, prefix, list, QStringLiteral(" ORDER BY rowid"));
-        const Cursor cursor(s.get());
+        const Selection sel = select(fields);
+        Statement s = foldedQuery(field, folded, prefix, QStringLiteral("rowid") + sel.list,
+                                  QStringLiteral(" ORDER BY rowid"));
+        const Cursor cursor(s.get(), &sel.columns);
         while (m_conn.step(s.get()))
             if (!sink(cursor)) return;
     }
@@ -496,22 +497,49 @@ public:
     }
 
 private:
-    // The record under a statement's row: the row id in column 0, the fields after it.
+    // The columns that a read of some fields selects after the row id, and where each field is
+    // found: a field that is the row id itself is read from column 0, not selected again (a
+    // second copy of it in a sorted read costs a column in every row of the sort).
+    struct Selection {
+        QString list;              // ", a, b" or empty
+        std::vector<int> columns;  // per field asked for, its column in the row
+    };
+
+    Selection select(std::span<const int> fields) const {
+        Selection sel;
+        int next = 1;
+        for (int f : fields) {
+            if (m_isRowId[std::size_t(f)]) {
+                sel.columns.push_back(0);
+                continue;
+            }
+            sel.list += QLatin1String(", ") + quoted(m_fields[std::size_t(f)].name);
+            sel.columns.push_back(next++);
+        }
+        return sel;
+    }
+
+    // The record under a statement's row: the row id in column 0, the fields after it, or where
+    // a selection puts them.
     class Cursor final : public RecordCursor {
     public:
-        explicit Cursor(sqlite3_stmt* s) : m_s(s) {}
+        explicit Cursor(sqlite3_stmt* s, const std::vector<int>* columns = nullptr)
+            : m_s(s), m_columns(columns) {}
         qint64 id() const override { return sqlite3_column_int64(m_s, 0); }
-        QVariant value(int i) const override { return columnValue(m_s, i + 1); }
-        bool isNull(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_NULL; }
-        bool isText(int i) const override { return sqlite3_column_type(m_s, i + 1) == SQLITE_TEXT; }
+        QVariant value(int i) const override { return columnValue(m_s, at(i)); }
+        bool isNull(int i) const override { return sqlite3_column_type(m_s, at(i)) == SQLITE_NULL; }
+        bool isText(int i) const override { return sqlite3_column_type(m_s, at(i)) == SQLITE_TEXT; }
         std::string_view text(int i) const override {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_s, i + 1));
-            return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_s, i + 1)))
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_s, at(i)));
+            return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_s, at(i))))
                      : std::string_view();
         }
 
     private:
+        int at(int i) const { return m_columns ? (*m_columns)[std::size_t(i)] : i + 1; }
+
         sqlite3_stmt* m_s;
+        const std::vector<int>* m_columns;
     };
 
     bool isEveryField(std::span<const int> fields) const {
@@ -519,12 +547,6 @@ private:
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i] != int(i)) return false;
         return true;
-    }
-
-    QString columnList(std::span<const int> fields) const {
-        QStringList names;
-        for (int f : fields) names << quoted(m_fields[std::size_t(f)].name);
-        return names.join(QLatin1String(", "));
     }
 
     Row readRow(sqlite3_stmt* s) const {
