@@ -2,8 +2,8 @@
 // "tovek-db report ...". Apart from the tool because it alone needs the GUI libraries, whose
 // loading would slow the start of every other command.
 #include "Command.h"
-#include "RunGuarded.h"
 #include "Output.h"
+#include "RunGuarded.h"
 
 #include <QGuiApplication>
 

@@ -1,9 +1,9 @@
 // tovek-db: the database tool of Tovek2002. Finds the command named by the first argument and
 // runs it; every error ends the program with one line on the standard error.
-#include "RunGuarded.h"
 #include "Command.h"
 #include "Output.h"
 #include "Product.h"
+#include "RunGuarded.h"
 
 #include <QCoreApplication>
 
