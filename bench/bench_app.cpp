@@ -3,7 +3,8 @@
 //   startup      the window set made and the main window shown and painted (the fixed pause
 //                of the splash is not included)
 //   letter_tab   a letter tab clicked until the grid has painted the new view
-//   search_key   a keystroke in the active search window until the grid has painted
+//   search_key   a keystroke in the active search window until the grid has painted, once the
+//                folded keys are in memory
 //   search_key_first  the same as the first keystroke after the windows are made
 //   find_failed  a find that matches nothing, over the whole view, on Soyadi and on Adi;
 //                find_first the same as the first find after the windows are made
@@ -101,10 +102,13 @@ void letterTab(benchmark::State& state) {
     program::destroyWindows();
 }
 
+// Once the folded keys are in memory: the first keystrokes while they load are
+// keystroke_while_keys_load's (at ten million records the keys take seconds).
 void searchKey(benchmark::State& state) {
     program::createWindows();
     Form1->show();
     Form7->showWindow();
+    Form5->Table1->waitForKeys();
     int i = 0;
     for (auto _ : state) {
         Form7->Edit1->setText(i++ % 2 ? QStringLiteral("ka") : QStringLiteral("ya"));
