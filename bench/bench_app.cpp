@@ -3,7 +3,8 @@
 //   startup      the window set made and the main window shown and painted (the fixed pause
 //                of the splash is not included)
 //   letter_tab   a letter tab clicked until the grid has painted the new view
-//   search_key   a keystroke in the active search window until the grid has painted
+//   search_key   a keystroke in the active search window until the grid has painted, once the
+//                folded keys are in memory
 //   search_key_first  the same as the first keystroke after the windows are made
 //   find_failed  a find that matches nothing, over the whole view, on Soyadi and on Adi;
 //                find_first the same as the first find after the windows are made
@@ -11,6 +12,8 @@
 //   crime_window the crime window opened from the menu on a list of 10,000 crime names, until
 //                it has painted and is closed (its own tables in a temporary directory)
 // and, each with the register's record count as its last part (N):
+//   first_page/N the record table's open, from its start, until the main window's grid has
+//                painted its first page of rows (the windows made and shown beforehand)
 //   keystroke_while_keys_load/N  a keystroke in the active search window until the grid has
 //                painted, while the folded keys still load (the first after the windows)
 //   peak_mb/program_filtered/N   the peak resident memory (VmHWM) of a program of its own that
@@ -68,6 +71,25 @@ void startup(benchmark::State& state) {
     }
 }
 
+// The windows are made and shown once; each round closes the record table, and times its open
+// again until the grid, bound to it all along, has painted the rows.
+void firstPage(benchmark::State& state) {
+    program::createWindows();
+    Form1->show();
+    paintNow(Form1);
+    Table* t = Form5->Table1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t->close();
+        paintNow(Form1->DBGrid1);
+        state.ResumeTiming();
+        t->open();
+        paintNow(Form1->DBGrid1);
+        state.counters["rows"] = Form1->DBGrid1->model()->rowCount();
+    }
+    program::destroyWindows();
+}
+
 void letterTab(benchmark::State& state) {
     program::createWindows();
     Form1->show();
@@ -80,10 +102,13 @@ void letterTab(benchmark::State& state) {
     program::destroyWindows();
 }
 
+// Once the folded keys are in memory: the first keystrokes while they load are
+// keystroke_while_keys_load's (at ten million records the keys take seconds).
 void searchKey(benchmark::State& state) {
     program::createWindows();
     Form1->show();
     Form7->showWindow();
+    Form5->Table1->waitForKeys();
     int i = 0;
     for (auto _ : state) {
         Form7->Edit1->setText(i++ % 2 ? QStringLiteral("ka") : QStringLiteral("ya"));
@@ -320,6 +345,10 @@ int main(int argc, char** argv) {
     const int records = benchregister::records(directory);
 
     benchmark::RegisterBenchmark("startup", startup)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("first_page", firstPage)
+        ->Arg(records)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("letter_tab", letterTab)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);

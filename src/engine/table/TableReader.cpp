@@ -6,6 +6,7 @@
 #include "Filter.h"
 #include "FoldedKeys.h"
 #include "RowIds.h"
+#include "ThreadPriority.h"
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +120,7 @@ public:
 
 private:
     void run() {
+        lowerThreadPriority();
         for (std::size_t next; !m_stop && (next = m_next++) < m_fields.size();) {
             const int field = m_fields[next];
             try {
@@ -162,6 +164,7 @@ public:
         : m_store(std::move(snapshot)) {
         m_ids.reserve(std::size_t(count));
         m_worker = std::thread([this, &turns] {
+            lowerThreadPriority();
             try {
                 m_store->scan(0, {}, Store::Order::Stored, [this, &turns](const RecordCursor& r) {
                     m_ids.push_back(r.id());
