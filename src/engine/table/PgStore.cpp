@@ -6,13 +6,19 @@
 // since is never overwritten.
 #include "PgStore.h"
 
+#include "History.h"
+#include "PgChanges.h"
 #include "PgConnection.h"
 #include "PgSchema.h"
 #include "RowIds.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+
+#include <libpq-fe.h>
 
 namespace pgstore {
 namespace {
@@ -22,6 +28,8 @@ constexpr int kFirstBatch = 128;
 constexpr int kLargestBatch = 16384;
 // The most row ids one read asks for at once.
 constexpr std::size_t kReadBatch = 2048;
+// How often a table without its notice trigger is asked for its last change.
+constexpr qint64 kPollMs = 500;
 
 QVariant storedValue(FieldKind kind, std::string_view text) {
     const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
@@ -248,6 +256,60 @@ public:
                     {pg::param(id)});
     }
 
+    int changeSocket() override {
+        watch();
+        return m_watch == Watch::Notices ? PQsocket(m_conn->handle()) : -1;
+    }
+
+    bool othersChanged() override {
+        watch();
+        if (m_watch == Watch::Notices) {
+            pg_conn* c = m_conn->handle();
+            // A lost connection is made again by the next operation, not by a timer.
+            if (PQstatus(c) != CONNECTION_OK) return false;
+            if (PQbackendPID(c) != m_listener) {  // made again: what came meanwhile is unknown
+                listen();
+                return true;
+            }
+            if (PQconsumeInput(c) != 1) return false;
+            bool seen = false;
+            while (PGnotify* n = PQnotifies(c)) {
+                seen |= n->be_pid != m_listener;  // not this connection's own writes
+                PQfreemem(n);
+            }
+            return seen;
+        }
+        if (m_watch != Watch::Polled || (m_polled.isValid() && m_polled.elapsed() < kPollMs))
+            return false;
+        m_polled.start();
+        const qint64 last = *changeMark();
+        return std::exchange(m_lastPolled, last) != last;
+    }
+
+    std::optional<qint64> changeMark() override {
+        if (!historyByRowId()) return std::nullopt;
+        return m_conn
+            ->run(QStringLiteral("SELECT coalesce(max(\"ChangeId\"), 0) FROM %1").arg(history()))
+            .number(0, 0);
+    }
+
+    std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
+        if (!historyByRowId()) return std::nullopt;
+        const pg::Result r = m_conn->run(
+            QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 "
+                           "ORDER BY \"ChangeId\" LIMIT $2")
+                .arg(history()),
+            {pg::param(mark), pg::param(qint64(limit) + 1)});
+        if (std::size_t(r.rows()) > limit) return std::nullopt;
+        std::vector<qint64> ids;
+        for (int i = 0; i < r.rows(); ++i)
+            if (!r.isNull(i, 1)) ids.push_back(r.number(i, 1));
+        if (r.rows() > 0) mark = r.number(r.rows() - 1, 0);
+        sortRowIds(ids);
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+
 private:
     QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }
@@ -273,9 +335,46 @@ private:
         return true;
     }
 
+    QString history() const { return pg::quoted(history::tableName(m_layout.table)); }
+
+    // Whether the table keeps a history whose Kod is the row id.
+    bool historyByRowId() {
+        if (!m_historyByRowId) {
+            m_historyByRowId =
+                m_layout.rowId.compare(QLatin1String("Kod"), Qt::CaseInsensitive) == 0 &&
+                !m_conn->run(QStringLiteral("SELECT to_regclass($1)"), {history().toUtf8()})
+                     .isNull(0, 0);
+        }
+        return *m_historyByRowId;
+    }
+
+    // Picks, at the first ask, how others' changes are learnt: the table's notices, else
+    // polling its history, else not at all.
+    void watch() {
+        if (m_watch != Watch::Unknown) return;
+        if (pg::ensureNotices(*m_conn, m_layout.table)) {
+            listen();
+            m_watch = Watch::Notices;
+        } else {
+            m_watch = historyByRowId() ? Watch::Polled : Watch::None;
+        }
+    }
+
+    void listen() {
+        m_conn->exec(
+            QStringLiteral("LISTEN %1").arg(pg::quoted(pg::changeChannel(m_layout.table))));
+        m_listener = PQbackendPID(m_conn->handle());
+    }
+
     std::unique_ptr<pg::Connection> m_conn;
     FieldDefs m_fields;
     pg::Layout m_layout;
+    std::optional<bool> m_historyByRowId;  // known at the first ask
+    enum class Watch { Unknown, Notices, Polled, None };
+    Watch m_watch = Watch::Unknown;
+    int m_listener = 0;  // the server process that listens for the notices
+    QElapsedTimer m_polled;
+    qint64 m_lastPolled = -1;
 };
 
 }  // namespace
