@@ -135,9 +135,14 @@ void TestLiveRefresh::addChangeDeleteShow() {
     QCOMPARE(shown(*t), QStringList({"Kaya", "Demir", "Şahin"}));
     QVERIFY(view.count() > 0);
 
+    // A change to another record than the current one repaints its row: the rows stay.
+    QSignalSpy records(t.get(), &Table::recordsChanged);
+    const int views = view.count();
     reg.exec("UPDATE \"TakipData\" SET \"Soyadi\" = 'Yılmaz' WHERE \"Kod\" = 2");
     QVERIFY(seen(*t));
     QCOMPARE(shown(*t), QStringList({"Kaya", "Yılmaz", "Şahin"}));
+    QCOMPARE(records.count(), 1);
+    QCOMPARE(view.count(), views);
 
     reg.exec("DELETE FROM \"TakipData\" WHERE \"Kod\" = 3");
     QVERIFY(seen(*t));

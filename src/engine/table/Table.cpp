@@ -144,7 +144,10 @@ bool Table::takeOthersChanges() {
         taken.whole || std::binary_search(taken.ids.begin(), taken.ids.end(), current);
     const bool othersShown = std::any_of(taken.shown.begin(), taken.shown.end(),
                                          [current](qint64 id) { return id != current; });
-    if (taken.rows || taken.whole || othersShown) emit viewChanged();
+    if (taken.rows || taken.whole)
+        emit viewChanged();
+    else if (othersShown)
+        emit recordsChanged();
     if (moved)
         emit recordMoved();
     else if (currentChanged)

@@ -162,6 +162,9 @@ signals:
     void recordChanged(int field);  // a field of the current record changed; -1: all of them
     void stateChanged();
     void viewChanged();  // rows came, went or were reordered
+    // Records of the view other than the current one were changed by another program, and no
+    // row came or went: what shows of them is to be read anew.
+    void recordsChanged();
     // Other programs' changes were taken in (for tests and benchmarks that wait for them).
     void changesSeen();
 
