@@ -110,6 +110,7 @@ private slots:
     void anotherTableOfThisProgram_data() { addChangeDeleteShow_data(); }
     void anotherTableOfThisProgram();
     void serverTableMadeBeforeNotices();
+    void lostServerConnectionListensAgain();
 };
 
 void TestLiveRefresh::addChangeDeleteShow_data() {
@@ -378,6 +379,29 @@ void TestLiveRefresh::serverTableMadeBeforeNotices() {
     }
     // The trigger is back: the drop works again.
     reg.exec(dropNotices);
+}
+
+// A connection the server dropped is quiet until the user's next operation makes it again; from
+// then on the notices come again.
+void TestLiveRefresh::lostServerConnectionListensAgain() {
+    TOVEK_REQUIRE_SERVER();
+    PgCluster& cluster = PgCluster::instance();
+    const Register reg(true);
+    auto t = reg.open();
+    reg.addSurnames({"Kaya"});
+    QVERIFY(seen(*t));  // the table listens
+    cluster.exec(cluster.uri(),
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                     reg.uri().section('/', 3).section('?', 0, 0) + "'");
+    QSignalSpy seenSpy(t.get(), &Table::changesSeen);
+    QTest::qWait(kHeldMs);
+    QCOMPARE(seenSpy.count(), 0);
+    reg.addSurnames({"Demir"});
+    t->refresh();
+    QCOMPARE(t->recordCount(), 2);
+    reg.addSurnames({"Şahin"});
+    QVERIFY(seen(*t));
+    QCOMPARE(shown(*t), QStringList({"Kaya", "Demir", "Şahin"}));
 }
 
 QTEST_GUILESS_MAIN(TestLiveRefresh)

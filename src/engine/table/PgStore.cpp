@@ -263,10 +263,11 @@ public:
 
     bool othersChanged() override {
         watch();
+        // A lost connection is made again by the user's next operation, not by a timer: on a
+        // network that is gone, making it may take as long as the connect timeout.
+        if (!connected()) return false;
         if (m_watch == Watch::Notices) {
             pg_conn* c = m_conn->handle();
-            // A lost connection is made again by the next operation, not by a timer.
-            if (PQstatus(c) != CONNECTION_OK) return false;
             if (PQbackendPID(c) != m_listener) {  // made again: what came meanwhile is unknown
                 listen();
                 return true;
@@ -295,6 +296,8 @@ public:
 
     std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
         if (!historyByRowId()) return std::nullopt;
+        if (!connected())  // as in othersChanged(): the next look tries again
+            throw m_conn->error(QStringLiteral("The connection to the server was lost"));
         const pg::Result r = m_conn->run(
             QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 "
                            "ORDER BY \"ChangeId\" LIMIT $2")
@@ -336,6 +339,7 @@ private:
     }
 
     QString history() const { return pg::quoted(history::tableName(m_layout.table)); }
+    bool connected() const { return PQstatus(m_conn->handle()) == CONNECTION_OK; }
 
     // Whether the table keeps a history whose Kod is the row id.
     bool historyByRowId() {
