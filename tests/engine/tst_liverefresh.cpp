@@ -44,8 +44,10 @@ public:
             return;
         }
         QProcess p;
+        // Waiting for a lock a moment, as programs that share a file do.
         p.start("sqlite3",
-                {sql.contains("SucData") ? m_files->crimeFile() : m_files->recordFile(), sql});
+                {"-cmd", ".timeout 5000",
+                 sql.contains("SucData") ? m_files->crimeFile() : m_files->recordFile(), sql});
         QVERIFY2(p.waitForFinished() && p.exitCode() == 0, p.readAllStandardError().constData());
     }
 
@@ -97,6 +99,8 @@ private slots:
     void keysInMemoryFollow();
     void cursorStaysOnItsRecord_data() { addChangeDeleteShow_data(); }
     void cursorStaysOnItsRecord();
+    void recordInsertedMidViewStays_data() { addChangeDeleteShow_data(); }
+    void recordInsertedMidViewStays();
     void deletedCurrentRecordMovesAsRefresh_data();
     void deletedCurrentRecordMovesAsRefresh();
     void pendingEditHoldsChanges_data() { addChangeDeleteShow_data(); }
@@ -219,6 +223,24 @@ void TestLiveRefresh::cursorStaysOnItsRecord() {
     QCOMPARE(t->currentRow(), 1);
     QVERIFY(!t->bof() && !t->eof());
     QVERIFY(moved.count() >= 1);
+}
+
+// A record this table inserted before another keeps its row until the view is read again.
+void TestLiveRefresh::recordInsertedMidViewStays() {
+    REGISTER();
+    reg.addSurnames({"A1", "A2"});
+    auto t = reg.open();
+    t->insert();
+    t->fieldByName("Soyadi")->setText("Yeni");
+    t->post();
+    QCOMPARE(shown(*t), QStringList({"Yeni", "A1", "A2"}));
+    reg.exec("DELETE FROM \"TakipData\" WHERE \"Kod\" = 1");
+    reg.addSurnames({"A4"});
+    reg.exec("UPDATE \"TakipData\" SET \"Adi\" = 'Ali' WHERE \"Kod\" = 3");
+    QTRY_COMPARE_WITH_TIMEOUT(shown(*t), QStringList({"Yeni", "A2", "A4"}), kSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(t->fieldByName("Adi")->text(), QString("Ali"), kSeenMs);
+    QCOMPARE(kodOf(*t), QString("3"));
+    QCOMPARE(t->currentRow(), 0);
 }
 
 void TestLiveRefresh::deletedCurrentRecordMovesAsRefresh_data() {

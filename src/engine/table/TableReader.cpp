@@ -26,6 +26,9 @@ constexpr std::size_t kStepsPerTurn = 4096;  // records a worker reads between l
 // Others' changes taken in one by one; beyond that the view is built again, which at a million
 // records costs about as much as reading that many records.
 constexpr std::size_t kMostOthers = 2000;
+// Records written since the keys in memory were read, beyond which they are read again: every
+// filter from the keys looks at each of those records.
+constexpr std::size_t kMostWritten = 20000;
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -643,5 +646,6 @@ TableReader::Taken TableReader::takeIn(const std::vector<qint64>& ids, const Fil
         if (passes) taken.shown.push_back(id);
     }
     m_walk = WalkBlock();
+    if (m_written.size() > kMostWritten) startKeyLoader(ignoreCase);
     return taken;
 }
