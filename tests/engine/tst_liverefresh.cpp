@@ -115,6 +115,7 @@ private slots:
     void anotherTableOfThisProgram();
     void serverTableMadeBeforeNotices();
     void lostServerConnectionListensAgain();
+    void serverTableTruncated();
 };
 
 void TestLiveRefresh::addChangeDeleteShow_data() {
@@ -424,6 +425,18 @@ void TestLiveRefresh::lostServerConnectionListensAgain() {
     reg.addSurnames({"Şahin"});
     QVERIFY(seen(*t));
     QCOMPARE(shown(*t), QStringList({"Kaya", "Demir", "Şahin"}));
+}
+
+// A TRUNCATE leaves no history: the view is read again whole.
+void TestLiveRefresh::serverTableTruncated() {
+    TOVEK_REQUIRE_SERVER();
+    const Register reg(true);
+    reg.addSurnames({"Kaya", "Demir"});
+    auto t = reg.open();
+    reg.exec("TRUNCATE \"TakipData\"");
+    QVERIFY(seen(*t));
+    QCOMPARE(t->recordCount(), 0);
+    QVERIFY(t->bof() && t->eof());
 }
 
 QTEST_GUILESS_MAIN(TestLiveRefresh)

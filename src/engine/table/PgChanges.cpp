@@ -20,8 +20,9 @@ QStringList noticeSql(const QString& table) {
     QString channel = changeChannel(table);
     channel.replace(QLatin1Char('\''), QLatin1String("''"));
     return {
-        QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                       "$body$\nBEGIN\n  PERFORM pg_notify('%2', '');\n  RETURN NULL;\nEND\n$body$")
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+            "$body$\nBEGIN\n  PERFORM pg_notify('%2', TG_OP);\n  RETURN NULL;\nEND\n$body$")
             .arg(function, channel),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
                        "FOR EACH STATEMENT EXECUTE FUNCTION %3()")

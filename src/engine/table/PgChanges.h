@@ -7,7 +7,8 @@
 // How a workstation learns of the changes others make to a server table: a trigger of the table
 // sends one notice on the table's channel for each statement that changes it (a COPY of a
 // million records included), whoever runs it, and the workstations listen on that channel.
-// The notice carries nothing: which records changed is read from the history.
+// The notice carries the kind of statement: which records changed is read from the history,
+// which a TRUNCATE leaves out.
 namespace pg {
 
 // The channel of table's notices.

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include <libpq-fe.h>
@@ -275,7 +276,10 @@ public:
             if (PQconsumeInput(c) != 1) return false;
             bool seen = false;
             while (PGnotify* n = PQnotifies(c)) {
-                seen |= n->be_pid != m_listener;  // not this connection's own writes
+                if (n->be_pid != m_listener) {  // not this connection's own writes
+                    seen = true;
+                    m_readWhole |= std::strcmp(n->extra, "TRUNCATE") == 0;
+                }
                 PQfreemem(n);
             }
             return seen;
@@ -295,7 +299,7 @@ public:
     }
 
     std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
-        if (!historyByRowId()) return std::nullopt;
+        if (!historyByRowId() || std::exchange(m_readWhole, false)) return std::nullopt;
         if (!connected())  // as in othersChanged(): the next look tries again
             throw m_conn->error(QStringLiteral("The connection to the server was lost"));
         const pg::Result r = m_conn->run(
@@ -379,6 +383,7 @@ private:
     int m_listener = 0;  // the server process that listens for the notices
     QElapsedTimer m_polled;
     qint64 m_lastPolled = -1;
+    bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
 };
 
 }  // namespace
