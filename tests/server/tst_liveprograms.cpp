@@ -73,6 +73,8 @@ class TestLivePrograms : public QObject {
 private slots:
     void othersSaveShowsInTheGrid_data();
     void othersSaveShowsInTheGrid();
+    void crimeListFollows_data() { othersSaveShowsInTheGrid_data(); }
+    void crimeListFollows();
 };
 
 void TestLivePrograms::othersSaveShowsInTheGrid_data() {
@@ -124,6 +126,38 @@ void TestLivePrograms::othersSaveShowsInTheGrid() {
     // A delete by the other leaves this grid too.
     QCOMPARE(other("delete 2"), QString("ok"));
     QTRY_COMPARE_WITH_TIMEOUT(gridRows(), 1, kSeenMs);
+}
+
+// A crime name another program adds shows in the entry window's list of crimes.
+void TestLivePrograms::crimeListFollows() {
+    QFETCH(bool, server);
+    TestProgram program;
+    QString uri;
+    if (server) {
+        TOVEK_REQUIRE_SERVER();
+        uri = PgCluster::instance().newDatabase();
+        server::createTable(uri, "TakipData", tables::recordFields(), {});
+        server::createTable(uri, "SucData", tables::crimeFields(), {});
+        alias::define(tables::kAlias, uri);
+    } else {
+        program.db().addCrimes({"Hırsızlık"});
+    }
+    program.start();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    // The list is the entry window's, filled when a record is being entered.
+    Form1->Ekle1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QCOMPARE(Form2->DBLookupComboBox1->listNames().contains("Yağma"), false);
+    const QString sql = "INSERT INTO \"SucData\" (\"Kod\", \"Suc\") VALUES (9, 'Yağma')";
+    if (server) {
+        PgCluster::instance().exec(uri, sql);
+    } else {
+        QProcess shell;
+        shell.start("sqlite3", {"-cmd", ".timeout 5000", program.db().crimeFile(), sql});
+        QVERIFY(shell.waitForFinished() && shell.exitCode() == 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->DBLookupComboBox1->listNames().contains("Yağma"), kSeenMs);
 }
 
 int main(int argc, char** argv) {
