@@ -3,6 +3,7 @@
 // in memory and the cursor follow, and a pending edit or a long walk holds the changes back.
 #include "PgCluster.h"
 
+#include "PgConnection.h"
 #include "RegisterTable.h"
 #include "ServerStore.h"
 #include "TableDefs.h"
@@ -116,6 +117,8 @@ private slots:
     void serverTableMadeBeforeNotices();
     void lostServerConnectionListensAgain();
     void serverTableTruncated();
+    void serverChangeCommittedAfterALaterOne_data();
+    void serverChangeCommittedAfterALaterOne();
 };
 
 void TestLiveRefresh::addChangeDeleteShow_data() {
@@ -437,6 +440,35 @@ void TestLiveRefresh::serverTableTruncated() {
     QVERIFY(seen(*t));
     QCOMPARE(t->recordCount(), 0);
     QVERIFY(t->bof() && t->eof());
+}
+
+// On the server a change is numbered when it is made and seen when it commits: a change made
+// first and committed after another still shows.
+void TestLiveRefresh::serverChangeCommittedAfterALaterOne_data() {
+    QTest::addColumn<bool>("openedBetween");  // the table opens between the two changes
+    QTest::newRow("open before") << false;
+    QTest::newRow("opened between") << true;
+}
+
+void TestLiveRefresh::serverChangeCommittedAfterALaterOne() {
+    TOVEK_REQUIRE_SERVER();
+    QFETCH(bool, openedBetween);
+    const Register reg(true);
+    reg.addSurnames({"Kaya", "Demir"});
+    std::unique_ptr<Table> t;
+    if (!openedBetween) t = reg.open();
+    pg::Connection slow(reg.uri(), QString());
+    slow.exec("BEGIN; UPDATE \"TakipData\" SET \"Adi\" = 'Önce' WHERE \"Kod\" = 1");
+    reg.exec("UPDATE \"TakipData\" SET \"Adi\" = 'Sonra' WHERE \"Kod\" = 2");
+    if (openedBetween)
+        t = reg.open();
+    else
+        QVERIFY(seen(*t));
+    const int adi = t->fieldByName("Adi")->index();
+    QCOMPARE(t->displayText(1, adi), QString("Sonra"));
+    slow.exec("COMMIT");
+    QVERIFY(seen(*t));
+    QCOMPARE(t->displayText(0, adi), QString("Önce"));
 }
 
 QTEST_GUILESS_MAIN(TestLiveRefresh)

@@ -12,12 +12,15 @@
 #include "PgSchema.h"
 #include "RowIds.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 
 #include <libpq-fe.h>
 
@@ -31,6 +34,10 @@ constexpr int kLargestBatch = 16384;
 constexpr std::size_t kReadBatch = 2048;
 // How often a table without its notice trigger is asked for its last change.
 constexpr qint64 kPollMs = 500;
+// How long change numbers skipped over are asked for again (see changedSince()).
+constexpr qint64 kSkippedMs = 10 * 60 * 1000;
+// The last change numbers looked at for skipped ones when the changes are marked.
+constexpr qint64 kRecentChanges = 256;
 
 QVariant storedValue(FieldKind kind, std::string_view text) {
     const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
@@ -293,25 +300,60 @@ public:
 
     std::optional<qint64> changeMark() override {
         if (!historyByRowId()) return std::nullopt;
-        return m_conn
-            ->run(QStringLiteral("SELECT coalesce(max(\"ChangeId\"), 0) FROM %1").arg(history()))
-            .number(0, 0);
+        m_skipped.clear();
+        m_late.clear();
+        const qint64 last =
+            m_conn
+                ->run(
+                    QStringLiteral("SELECT coalesce(max(\"ChangeId\"), 0) FROM %1").arg(history()))
+                .number(0, 0);
+        // The numbers missing among the last ones may be changes still to commit.
+        const pg::Result r =
+            m_conn->run(QStringLiteral("SELECT \"ChangeId\" FROM %1 WHERE \"ChangeId\" > $1 ORDER "
+                                       "BY \"ChangeId\"")
+                            .arg(history()),
+                        {pg::param(last - kRecentChanges)});
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        qint64 next = std::max<qint64>(1, last - kRecentChanges + 1);
+        for (int i = 0; i < r.rows(); ++i) {
+            const qint64 change = r.number(i, 0);
+            if (change > next) m_skipped[next] = {change - 1, now};
+            next = change + 1;
+        }
+        return last;
     }
 
     std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
         if (!historyByRowId() || std::exchange(m_readWhole, false)) return std::nullopt;
         if (!connected())  // as in othersChanged(): the next look tries again
             throw m_conn->error(QStringLiteral("The connection to the server was lost"));
+        // A change is numbered when it is made and seen when it commits: with several writers
+        // a number can show after a larger one. The numbers skipped over are asked for again
+        // for a while; a rolled back change never fills its number.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::erase_if(m_skipped,
+                      [now](const auto& s) { return now - s.second.since > kSkippedMs; });
+        std::erase_if(m_late, [this](qint64 c) { return !skipped(c); });
+        const qint64 from = m_skipped.empty() ? mark : std::min(mark, m_skipped.begin()->first - 1);
         const pg::Result r = m_conn->run(
             QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 "
                            "ORDER BY \"ChangeId\" LIMIT $2")
                 .arg(history()),
-            {pg::param(mark), pg::param(qint64(limit) + 1)});
+            {pg::param(from), pg::param(qint64(limit) + 1)});
         if (std::size_t(r.rows()) > limit) return std::nullopt;
         std::vector<qint64> ids;
-        for (int i = 0; i < r.rows(); ++i)
+        qint64 next = mark + 1;  // the number expected next
+        for (int i = 0; i < r.rows(); ++i) {
+            const qint64 change = r.number(i, 0);
+            if (change <= mark) {  // a late one, or one taken in before
+                if (!skipped(change) || !m_late.insert(change).second) continue;
+            } else {
+                if (change > next) m_skipped[next] = {change - 1, now};
+                next = change + 1;
+            }
             if (!r.isNull(i, 1)) ids.push_back(r.number(i, 1));
-        if (r.rows() > 0) mark = r.number(r.rows() - 1, 0);
+        }
+        mark = next - 1;
         sortRowIds(ids);
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return ids;
@@ -344,6 +386,12 @@ private:
 
     QString history() const { return pg::quoted(history::tableName(m_layout.table)); }
     bool connected() const { return PQstatus(m_conn->handle()) == CONNECTION_OK; }
+
+    // Whether change is one of the numbers skipped over.
+    bool skipped(qint64 change) const {
+        auto it = m_skipped.upper_bound(change);
+        return it != m_skipped.begin() && change <= std::prev(it)->second.last;
+    }
 
     // Whether the table keeps a history whose Kod is the row id.
     bool historyByRowId() {
@@ -384,6 +432,13 @@ private:
     QElapsedTimer m_polled;
     qint64 m_lastPolled = -1;
     bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
+    // Change numbers skipped over: by the first of a run, its last and when it was skipped.
+    struct Skipped {
+        qint64 last;
+        qint64 since;
+    };
+    std::map<qint64, Skipped> m_skipped;
+    std::set<qint64> m_late;  // skipped numbers taken in since
 };
 
 }  // namespace
