@@ -360,30 +360,6 @@ public:
     }
 
 private:
-    QString table() const { return pg::quoted(m_layout.table); }
-    QString rowId() const { return pg::quoted(m_layout.rowId); }
-    QString column(std::size_t field) const { return pg::quoted(m_layout.columns[field]); }
-    QString keyOf(int field) const {
-        return pg::keyExpression(m_layout.columns[std::size_t(field)]);
-    }
-
-    // The row id, then the fields.
-    QString selectList(std::span<const int> fields) const {
-        QStringList names{rowId()};
-        for (int f : fields) names << column(std::size_t(f));
-        return names.join(QLatin1String(", "));
-    }
-
-    // Hands out the rows of r; false when the sink stopped.
-    bool handOut(const pg::Result& r, std::span<const int> fields, const RecordSink& sink) const {
-        Cursor cursor(r, fields, m_fields);
-        for (int i = 0; i < r.rows(); ++i) {
-            cursor.setRow(i);
-            if (!sink(cursor)) return false;
-        }
-        return true;
-    }
-
     QString history() const { return pg::quoted(history::tableName(m_layout.table)); }
     bool connected() const { return PQstatus(m_conn->handle()) == CONNECTION_OK; }
 
@@ -422,26 +398,51 @@ private:
         m_listener = PQbackendPID(m_conn->handle());
     }
 
+    std::optional<bool> m_historyByRowId;  // known at the first ask
+    enum class Watch {
+        Unknown, Notices, Polled, None QString table() const {return pg::quoted(m_layout.table);}
+    QString rowId() const { return pg::quoted(m_layout.rowId); }
+    QString column(std::size_t field) const { return pg::quoted(m_layout.columns[field]); }
+    QString keyOf(int field) const {
+        return pg::keyExpression(m_layout.columns[std::size_t(field)]);
+    }
+
+    // The row id, then the fields.
+    QString selectList(std::span<const int> fields) const {
+        QStringList names{rowId()};
+        for (int f : fields) names << column(std::size_t(f));
+        return names.join(QLatin1String(", "));
+    }
+
+    // Hands out the rows of r; false when the sink stopped.
+    bool handOut(const pg::Result& r, std::span<const int> fields, const RecordSink& sink) const {
+        Cursor cursor(r, fields, m_fields);
+        for (int i = 0; i < r.rows(); ++i) {
+            cursor.setRow(i);
+            if (!sink(cursor)) return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<pg::Connection> m_conn;
     FieldDefs m_fields;
     pg::Layout m_layout;
-    std::optional<bool> m_historyByRowId;  // known at the first ask
-    enum class Watch { Unknown, Notices, Polled, None };
-    Watch m_watch = Watch::Unknown;
-    int m_listener = 0;  // the server process that listens for the notices
-    QElapsedTimer m_polled;
-    qint64 m_lastPolled = -1;
-    bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
-    // Change numbers skipped over: by the first of a run, its last and when it was skipped.
-    struct Skipped {
-        qint64 last;
-        qint64 since;
-    };
-    std::map<qint64, Skipped> m_skipped;
-    std::set<qint64> m_late;  // skipped numbers taken in since
 };
+Watch m_watch = Watch::Unknown;
+int m_listener = 0;  // the server process that listens for the notices
+QElapsedTimer m_polled;
+qint64 m_lastPolled = -1;
+bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
+// Change numbers skipped over: by the first of a run, its last and when it was skipped.
+struct Skipped {
+    qint64 last;
+    qint64 since;
+};
+std::map<qint64, Skipped> m_skipped;
+std::set<qint64> m_late;  // skipped numbers taken in since
+};                        // namespace
 
-}  // namespace
+}  // namespace pgstore
 
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component) {
