@@ -399,8 +399,21 @@ private:
     }
 
     std::optional<bool> m_historyByRowId;  // known at the first ask
-    enum class Watch {
-        Unknown, Notices, Polled, None QString table() const {return pg::quoted(m_layout.table);}
+    enum class Watch { Unknown, Notices, Polled, None };
+    Watch m_watch = Watch::Unknown;
+    int m_listener = 0;  // the server process that listens for the notices
+    QElapsedTimer m_polled;
+    qint64 m_lastPolled = -1;
+    bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
+    // Change numbers skipped over: by the first of a run, its last and when it was skipped.
+    struct Skipped {
+        qint64 last;
+        qint64 since;
+    };
+    std::map<qint64, Skipped> m_skipped;
+    std::set<qint64> m_late;  // skipped numbers taken in since
+
+    QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }
     QString column(std::size_t field) const { return pg::quoted(m_layout.columns[field]); }
     QString keyOf(int field) const {
@@ -428,21 +441,8 @@ private:
     FieldDefs m_fields;
     pg::Layout m_layout;
 };
-Watch m_watch = Watch::Unknown;
-int m_listener = 0;  // the server process that listens for the notices
-QElapsedTimer m_polled;
-qint64 m_lastPolled = -1;
-bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
-// Change numbers skipped over: by the first of a run, its last and when it was skipped.
-struct Skipped {
-    qint64 last;
-    qint64 since;
-};
-std::map<qint64, Skipped> m_skipped;
-std::set<qint64> m_late;  // skipped numbers taken in since
-};                        // namespace
 
-}  // namespace pgstore
+}  // namespace
 
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component) {
