@@ -20,7 +20,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <set>
 
 #include <libpq-fe.h>
 
@@ -38,6 +37,8 @@ constexpr qint64 kPollMs = 500;
 constexpr qint64 kSkippedMs = 10 * 60 * 1000;
 // The last change numbers looked at for skipped ones when the changes are marked.
 constexpr qint64 kRecentChanges = 256;
+// The most runs of skipped numbers kept.
+constexpr std::size_t kMostSkipped = 256;
 
 QVariant storedValue(FieldKind kind, std::string_view text) {
     const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
@@ -301,7 +302,6 @@ public:
     std::optional<qint64> changeMark() override {
         if (!historyByRowId()) return std::nullopt;
         m_skipped.clear();
-        m_late.clear();
         const qint64 last =
             m_conn
                 ->run(
@@ -317,7 +317,7 @@ public:
         qint64 next = std::max<qint64>(1, last - kRecentChanges + 1);
         for (int i = 0; i < r.rows(); ++i) {
             const qint64 change = r.number(i, 0);
-            if (change > next) m_skipped[next] = {change - 1, now};
+            if (change > next) skip(next, change - 1, now);
             next = change + 1;
         }
         return last;
@@ -333,22 +333,29 @@ public:
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::erase_if(m_skipped,
                       [now](const auto& s) { return now - s.second.since > kSkippedMs; });
-        std::erase_if(m_late, [this](qint64 c) { return !skipped(c); });
-        const qint64 from = m_skipped.empty() ? mark : std::min(mark, m_skipped.begin()->first - 1);
+        QByteArray firsts = "{", lasts = "{";
+        for (const auto& [first, s] : m_skipped) {
+            if (firsts.size() > 1) firsts += ',', lasts += ',';
+            firsts += QByteArray::number(first);
+            lasts += QByteArray::number(s.last);
+        }
         const pg::Result r = m_conn->run(
-            QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 "
-                           "ORDER BY \"ChangeId\" LIMIT $2")
+            QStringLiteral(
+                "SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 UNION ALL "
+                "SELECT h.\"ChangeId\", h.\"Kod\" FROM unnest($2::bigint[], $3::bigint[]) "
+                "AS s(first, last) JOIN %1 h ON h.\"ChangeId\" BETWEEN s.first AND "
+                "s.last ORDER BY 1 LIMIT $4")
                 .arg(history()),
-            {pg::param(from), pg::param(qint64(limit) + 1)});
+            {pg::param(mark), firsts + '}', lasts + '}', pg::param(qint64(limit) + 1)});
         if (std::size_t(r.rows()) > limit) return std::nullopt;
         std::vector<qint64> ids;
         qint64 next = mark + 1;  // the number expected next
         for (int i = 0; i < r.rows(); ++i) {
             const qint64 change = r.number(i, 0);
-            if (change <= mark) {  // a late one, or one taken in before
-                if (!skipped(change) || !m_late.insert(change).second) continue;
+            if (change <= mark) {
+                fill(change);  // a late one
             } else {
-                if (change > next) m_skipped[next] = {change - 1, now};
+                if (change > next) skip(next, change - 1, now);
                 next = change + 1;
             }
             if (!r.isNull(i, 1)) ids.push_back(r.number(i, 1));
@@ -363,10 +370,25 @@ private:
     QString history() const { return pg::quoted(history::tableName(m_layout.table)); }
     bool connected() const { return PQstatus(m_conn->handle()) == CONNECTION_OK; }
 
-    // Whether change is one of the numbers skipped over.
-    bool skipped(qint64 change) const {
+    // Keeps the numbers first to last as skipped over; the oldest go beyond kMostSkipped runs.
+    void skip(qint64 first, qint64 last, qint64 now) {
+        m_skipped[first] = {last, now};
+        while (m_skipped.size() > kMostSkipped)
+            m_skipped.erase(std::min_element(
+                m_skipped.begin(), m_skipped.end(),
+                [](const auto& a, const auto& b) { return a.second.since < b.second.since; }));
+    }
+
+    // A number skipped over has come: it is asked for no more.
+    void fill(qint64 change) {
         auto it = m_skipped.upper_bound(change);
-        return it != m_skipped.begin() && change <= std::prev(it)->second.last;
+        if (it == m_skipped.begin() || change > std::prev(it)->second.last) return;
+        --it;
+        const qint64 first = it->first;
+        const Skipped s = it->second;
+        m_skipped.erase(it);
+        if (first < change) m_skipped[first] = {change - 1, s.since};
+        if (change < s.last) m_skipped[change + 1] = {s.last, s.since};
     }
 
     // Whether the table keeps a history whose Kod is the row id.
@@ -411,7 +433,6 @@ private:
         qint64 since;
     };
     std::map<qint64, Skipped> m_skipped;
-    std::set<qint64> m_late;  // skipped numbers taken in since
 
     QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }
