@@ -333,32 +333,43 @@ public:
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::erase_if(m_skipped,
                       [now](const auto& s) { return now - s.second.since > kSkippedMs; });
-        QByteArray firsts = "{", lasts = "{";
-        for (const auto& [first, s] : m_skipped) {
-            if (firsts.size() > 1) firsts += ',', lasts += ',';
-            firsts += QByteArray::number(first);
-            lasts += QByteArray::number(s.last);
-        }
-        const pg::Result r = m_conn->run(
-            QStringLiteral(
-                "SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 UNION ALL "
-                "SELECT h.\"ChangeId\", h.\"Kod\" FROM unnest($2::bigint[], $3::bigint[]) "
-                "AS s(first, last) JOIN %1 h ON h.\"ChangeId\" BETWEEN s.first AND "
-                "s.last ORDER BY 1 LIMIT $4")
-                .arg(history()),
-            {pg::param(mark), firsts + '}', lasts + '}', pg::param(qint64(limit) + 1)});
-        if (std::size_t(r.rows()) > limit) return std::nullopt;
         std::vector<qint64> ids;
+        const auto kod = [&ids](const pg::Result& r, int i) {
+            if (!r.isNull(i, 1)) ids.push_back(r.number(i, 1));
+        };
+        const pg::Result r = m_conn->run(
+            QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 "
+                           "ORDER BY \"ChangeId\" LIMIT $2")
+                .arg(history()),
+            {pg::param(mark), pg::param(qint64(limit) + 1)});
+        std::size_t rows = std::size_t(r.rows());
+        if (!m_skipped.empty() && rows <= limit) {
+            QByteArray firsts = "{", lasts = "{";
+            for (const auto& [first, s] : m_skipped) {
+                if (firsts.size() > 1) firsts += ',', lasts += ',';
+                firsts += QByteArray::number(first);
+                lasts += QByteArray::number(s.last);
+            }
+            const pg::Result late = m_conn->run(
+                QStringLiteral("SELECT h.\"ChangeId\", h.\"Kod\" FROM unnest($1::bigint[], "
+                               "$2::bigint[]) AS s(first, last) JOIN %1 h ON h.\"ChangeId\" "
+                               "BETWEEN s.first AND s.last LIMIT $3")
+                    .arg(history()),
+                {firsts + '}', lasts + '}', pg::param(qint64(limit) + 1)});
+            rows += std::size_t(late.rows());
+            if (rows > limit) return std::nullopt;
+            for (int i = 0; i < late.rows(); ++i) {
+                fill(late.number(i, 0));
+                kod(late, i);
+            }
+        }
+        if (rows > limit) return std::nullopt;
         qint64 next = mark + 1;  // the number expected next
         for (int i = 0; i < r.rows(); ++i) {
             const qint64 change = r.number(i, 0);
-            if (change <= mark) {
-                fill(change);  // a late one
-            } else {
-                if (change > next) skip(next, change - 1, now);
-                next = change + 1;
-            }
-            if (!r.isNull(i, 1)) ids.push_back(r.number(i, 1));
+            if (change > next) skip(next, change - 1, now);
+            next = change + 1;
+            kod(r, i);
         }
         mark = next - 1;
         sortRowIds(ids);
