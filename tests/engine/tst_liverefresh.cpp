@@ -119,6 +119,7 @@ private slots:
     void serverTableTruncated();
     void serverChangeCommittedAfterALaterOne_data();
     void serverChangeCommittedAfterALaterOne();
+    void serverRolledBackChange();
 };
 
 void TestLiveRefresh::addChangeDeleteShow_data() {
@@ -469,6 +470,32 @@ void TestLiveRefresh::serverChangeCommittedAfterALaterOne() {
     slow.exec("COMMIT");
     QVERIFY(seen(*t));
     QCOMPARE(t->displayText(0, adi), QString("Önce"));
+    // The late change is taken in once: the next change elsewhere leaves the current record be.
+    QSignalSpy current(t.get(), &Table::recordChanged);
+    reg.exec("UPDATE \"TakipData\" SET \"Adi\" = 'Üçüncü' WHERE \"Kod\" = 2");
+    QVERIFY(seen(*t));
+    QCOMPARE(t->displayText(1, adi), QString("Üçüncü"));
+    QCOMPARE(current.count(), 0);
+}
+
+// A rolled back change leaves its number unused for good; the changes after it are still taken
+// in one by one, without reading the view again.
+void TestLiveRefresh::serverRolledBackChange() {
+    TOVEK_REQUIRE_SERVER();
+    const Register reg(true);
+    reg.addSurnames({"Kaya", "Demir"});
+    auto t = reg.open();
+    reg.exec("BEGIN; UPDATE \"TakipData\" SET \"Adi\" = 'Hiç' WHERE \"Kod\" = 2; ROLLBACK");
+    QSignalSpy view(t.get(), &Table::viewChanged);
+    QSignalSpy records(t.get(), &Table::recordsChanged);
+    const int adi = t->fieldByName("Adi")->index();
+    for (const QString name : {"Bir", "İki", "Üç"}) {
+        reg.exec("UPDATE \"TakipData\" SET \"Adi\" = '" + name + "' WHERE \"Kod\" = 2");
+        QVERIFY(seen(*t));
+        QCOMPARE(t->displayText(1, adi), name);
+    }
+    QCOMPARE(view.count(), 0);
+    QCOMPARE(records.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestLiveRefresh)
