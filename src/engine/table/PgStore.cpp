@@ -302,6 +302,7 @@ public:
     std::optional<qint64> changeMark() override {
         if (!historyByRowId()) return std::nullopt;
         m_skipped.clear();
+        m_filled.clear();
         const qint64 last =
             m_conn
                 ->run(
@@ -330,6 +331,11 @@ public:
         // A change is numbered when it is made and seen when it commits: with several writers
         // a number can show after a larger one. The numbers skipped over are asked for again
         // for a while; a rolled back change never fills its number.
+        // The late numbers handed out last time are filled once the caller took them in, which
+        // it did when it asks from the mark it was given then.
+        if (mark == m_filledAt)
+            for (qint64 change : m_filled) fill(change);
+        m_filled.clear();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::erase_if(m_skipped,
                       [now](const auto& s) { return now - s.second.since > kSkippedMs; });
@@ -359,7 +365,7 @@ public:
             rows += std::size_t(late.rows());
             if (rows > limit) return std::nullopt;
             for (int i = 0; i < late.rows(); ++i) {
-                fill(late.number(i, 0));
+                m_filled.push_back(late.number(i, 0));
                 kod(late, i);
             }
         }
@@ -372,6 +378,7 @@ public:
             kod(r, i);
         }
         mark = next - 1;
+        m_filledAt = mark;
         sortRowIds(ids);
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return ids;
@@ -444,6 +451,8 @@ private:
         qint64 since;
     };
     std::map<qint64, Skipped> m_skipped;
+    std::vector<qint64> m_filled;  // late numbers handed out by the last changedSince()
+    qint64 m_filledAt = -1;        // the mark it gave
 
     QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }
