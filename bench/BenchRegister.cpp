@@ -30,8 +30,13 @@ void make(const QString& directory, int records) {
     tablefile::create(path, tables::recordFields());
     tablefile::create(directory + QLatin1Char('/') + QLatin1String(tables::kCrimeTable),
                       tables::crimeFields());
-    DemoRecordGenerator generator(1);
     tablefile::Writer writer(path, tables::recordFields(), false);
+    generate(records, [&writer](const Row& row) { writer.append(row); });
+    writer.commit();
+}
+
+void generate(int records, const std::function<void(const Row&)>& sink) {
+    DemoRecordGenerator generator(1);
     std::vector<QVariant> values;
     Row row;
     for (int i = 0; i < records; ++i) {
@@ -39,9 +44,8 @@ void make(const QString& directory, int records) {
         row.assign(values.begin(), values.end());
         for (QVariant& v : row)
             if (v.typeId() == QMetaType::QDate) v = fieldvalue::fromDate(v.toDate());
-        writer.append(row);
+        sink(row);
     }
-    writer.commit();
 }
 
 int records(const QString& directory) {

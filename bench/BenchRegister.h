@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The register the benchmarks measure: generated records in a directory of their own.
@@ -15,6 +16,9 @@ QString directory();
 // Makes the two table files in directory with records generated records, unless the record
 // table is there already (it is then reused as it is).
 void make(const QString& directory, int records);
+
+// Hands out records generated records (stored values, in field order), the same each run.
+void generate(int records, const std::function<void(const Row&)>& sink);
 
 // The records in the record table of directory, counted through SQLite itself.
 int records(const QString& directory);

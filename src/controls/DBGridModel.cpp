@@ -13,6 +13,11 @@ void DBGridModel::setDataSource(DataSource* source) {
         connect(source, &DataSource::recordMoved, this, &DBGridModel::rowChanged);
         connect(source, &DataSource::stateChanged, this, &DBGridModel::rowChanged);
         connect(source, &DataSource::recordChanged, this, &DBGridModel::rowChanged);
+        // Only the rows on screen are painted again.
+        connect(source, &DataSource::recordsChanged, this, [this] {
+            if (m_rows > 0 && !m_columns.isEmpty())
+                emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+        });
     }
     reset();
 }

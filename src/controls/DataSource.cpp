@@ -19,6 +19,7 @@ void DataSource::setDataSet(Table* table) {
         connect(table, &Table::recordChanged, this, &DataSource::recordChanged);
         connect(table, &Table::stateChanged, this, &DataSource::stateChanged);
         connect(table, &Table::viewChanged, this, &DataSource::viewChanged);
+        connect(table, &Table::recordsChanged, this, &DataSource::recordsChanged);
     }
     emit dataSetChanged();
 }

@@ -44,6 +44,7 @@ signals:
     void recordChanged(int field);  // -1: every field
     void stateChanged();
     void viewChanged();
+    void recordsChanged();  // records other than the current one show anew
     // Bound controls hand their pending text to their fields now; a refusal propagates to the
     // caller of updateRecord().
     void updatingRecord();

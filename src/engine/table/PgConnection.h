@@ -54,6 +54,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     const QString& conninfo() const { return m_conninfo; }
+    // The libpq connection, for listening on it; null before the first connect.
+    pg_conn* handle() const { return m_conn; }
     const QString& component() const { return m_component; }
     // "database 'x' on 'host'", for messages.
     QString place() const;

@@ -5,6 +5,7 @@
 #include "PgSchema.h"
 
 #include "History.h"
+#include "PgChanges.h"
 #include "PgHistory.h"
 #include "ServerStore.h"
 #include "TurkishFold.h"
@@ -192,6 +193,7 @@ void create(Connection& c, const QString& table, const FieldDefs& fields, bool k
                .arg(quoted(table), columns.join(QLatin1String(", "))));
     if (keys) createKeys(c, table, fields);
     for (const QString& sql : historySql(table, fields)) c.exec(sql);
+    for (const QString& sql : noticeSql(table)) c.exec(sql);
 }
 
 }  // namespace pg

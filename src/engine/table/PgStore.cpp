@@ -6,13 +6,22 @@
 // since is never overwritten.
 #include "PgStore.h"
 
+#include "History.h"
+#include "PgChanges.h"
 #include "PgConnection.h"
 #include "PgSchema.h"
 #include "RowIds.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include <libpq-fe.h>
 
 namespace pgstore {
 namespace {
@@ -22,6 +31,14 @@ constexpr int kFirstBatch = 128;
 constexpr int kLargestBatch = 16384;
 // The most row ids one read asks for at once.
 constexpr std::size_t kReadBatch = 2048;
+// How often a table without its notice trigger is asked for its last change.
+constexpr qint64 kPollMs = 500;
+// How long change numbers skipped over are asked for again (see changedSince()).
+constexpr qint64 kSkippedMs = 10 * 60 * 1000;
+// The last change numbers looked at for skipped ones when the changes are marked.
+constexpr qint64 kRecentChanges = 256;
+// The most runs of skipped numbers kept.
+constexpr std::size_t kMostSkipped = 256;
 
 QVariant storedValue(FieldKind kind, std::string_view text) {
     const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
@@ -271,7 +288,195 @@ public:
                     {pg::param(id)});
     }
 
+    int changeSocket() override {
+        watch();
+        return m_watch == Watch::Notices ? PQsocket(m_conn->handle()) : -1;
+    }
+
+    bool othersChanged() override {
+        watch();
+        // A lost connection is made again by the user's next operation, not by a timer: on a
+        // network that is gone, making it may take as long as the connect timeout.
+        if (!connected()) return false;
+        if (m_watch == Watch::Notices) {
+            pg_conn* c = m_conn->handle();
+            if (PQbackendPID(c) != m_listener) {  // made again: what came meanwhile is unknown
+                listen();
+                return true;
+            }
+            if (PQconsumeInput(c) != 1) return false;
+            bool seen = false;
+            while (PGnotify* n = PQnotifies(c)) {
+                if (n->be_pid != m_listener) {  // not this connection's own writes
+                    seen = true;
+                    m_readWhole |= std::strcmp(n->extra, "TRUNCATE") == 0;
+                }
+                PQfreemem(n);
+            }
+            return seen;
+        }
+        if (m_watch != Watch::Polled || (m_polled.isValid() && m_polled.elapsed() < kPollMs))
+            return false;
+        m_polled.start();
+        const qint64 last = *changeMark();
+        return std::exchange(m_lastPolled, last) != last;
+    }
+
+    std::optional<qint64> changeMark() override {
+        if (!historyByRowId()) return std::nullopt;
+        m_skipped.clear();
+        m_filled.clear();
+        const qint64 last =
+            m_conn
+                ->run(
+                    QStringLiteral("SELECT coalesce(max(\"ChangeId\"), 0) FROM %1").arg(history()))
+                .number(0, 0);
+        // The numbers missing among the last ones may be changes still to commit.
+        const pg::Result r =
+            m_conn->run(QStringLiteral("SELECT \"ChangeId\" FROM %1 WHERE \"ChangeId\" > $1 ORDER "
+                                       "BY \"ChangeId\"")
+                            .arg(history()),
+                        {pg::param(last - kRecentChanges)});
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        qint64 next = std::max<qint64>(1, last - kRecentChanges + 1);
+        for (int i = 0; i < r.rows(); ++i) {
+            const qint64 change = r.number(i, 0);
+            if (change > next) skip(next, change - 1, now);
+            next = change + 1;
+        }
+        return last;
+    }
+
+    std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
+        if (!historyByRowId() || std::exchange(m_readWhole, false)) return std::nullopt;
+        if (!connected())  // as in othersChanged(): the next look tries again
+            throw m_conn->error(QStringLiteral("The connection to the server was lost"));
+        // A change is numbered when it is made and seen when it commits: with several writers
+        // a number can show after a larger one. The numbers skipped over are asked for again
+        // for a while; a rolled back change never fills its number.
+        // The late numbers handed out last time are filled once the caller took them in, which
+        // it did when it asks from the mark it was given then.
+        if (mark == m_filledAt)
+            for (qint64 change : m_filled) fill(change);
+        m_filled.clear();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::erase_if(m_skipped,
+                      [now](const auto& s) { return now - s.second.since > kSkippedMs; });
+        std::vector<qint64> ids;
+        const auto kod = [&ids](const pg::Result& r, int i) {
+            if (!r.isNull(i, 1)) ids.push_back(r.number(i, 1));
+        };
+        const pg::Result r = m_conn->run(
+            QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > $1 "
+                           "ORDER BY \"ChangeId\" LIMIT $2")
+                .arg(history()),
+            {pg::param(mark), pg::param(qint64(limit) + 1)});
+        std::size_t rows = std::size_t(r.rows());
+        if (!m_skipped.empty() && rows <= limit) {
+            QByteArray firsts = "{", lasts = "{";
+            for (const auto& [first, s] : m_skipped) {
+                if (firsts.size() > 1) firsts += ',', lasts += ',';
+                firsts += QByteArray::number(first);
+                lasts += QByteArray::number(s.last);
+            }
+            const pg::Result late = m_conn->run(
+                QStringLiteral("SELECT h.\"ChangeId\", h.\"Kod\" FROM unnest($1::bigint[], "
+                               "$2::bigint[]) AS s(first, last) JOIN %1 h ON h.\"ChangeId\" "
+                               "BETWEEN s.first AND s.last LIMIT $3")
+                    .arg(history()),
+                {firsts + '}', lasts + '}', pg::param(qint64(limit) + 1)});
+            rows += std::size_t(late.rows());
+            if (rows > limit) return std::nullopt;
+            for (int i = 0; i < late.rows(); ++i) {
+                m_filled.push_back(late.number(i, 0));
+                kod(late, i);
+            }
+        }
+        if (rows > limit) return std::nullopt;
+        qint64 next = mark + 1;  // the number expected next
+        for (int i = 0; i < r.rows(); ++i) {
+            const qint64 change = r.number(i, 0);
+            if (change > next) skip(next, change - 1, now);
+            next = change + 1;
+            kod(r, i);
+        }
+        mark = next - 1;
+        m_filledAt = mark;
+        sortRowIds(ids);
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+
 private:
+    QString history() const { return pg::quoted(history::tableName(m_layout.table)); }
+    bool connected() const { return PQstatus(m_conn->handle()) == CONNECTION_OK; }
+
+    // Keeps the numbers first to last as skipped over; the oldest go beyond kMostSkipped runs.
+    void skip(qint64 first, qint64 last, qint64 now) {
+        m_skipped[first] = {last, now};
+        while (m_skipped.size() > kMostSkipped)
+            m_skipped.erase(std::min_element(
+                m_skipped.begin(), m_skipped.end(),
+                [](const auto& a, const auto& b) { return a.second.since < b.second.since; }));
+    }
+
+    // A number skipped over has come: it is asked for no more.
+    void fill(qint64 change) {
+        auto it = m_skipped.upper_bound(change);
+        if (it == m_skipped.begin() || change > std::prev(it)->second.last) return;
+        --it;
+        const qint64 first = it->first;
+        const Skipped s = it->second;
+        m_skipped.erase(it);
+        if (first < change) m_skipped[first] = {change - 1, s.since};
+        if (change < s.last) m_skipped[change + 1] = {s.last, s.since};
+    }
+
+    // Whether the table keeps a history whose Kod is the row id.
+    bool historyByRowId() {
+        if (!m_historyByRowId) {
+            m_historyByRowId =
+                m_layout.rowId.compare(QLatin1String("Kod"), Qt::CaseInsensitive) == 0 &&
+                !m_conn->run(QStringLiteral("SELECT to_regclass($1)"), {history().toUtf8()})
+                     .isNull(0, 0);
+        }
+        return *m_historyByRowId;
+    }
+
+    // Picks, at the first ask, how others' changes are learnt: the table's notices, else
+    // polling its history, else not at all.
+    void watch() {
+        if (m_watch != Watch::Unknown) return;
+        if (pg::ensureNotices(*m_conn, m_layout.table)) {
+            listen();
+            m_watch = Watch::Notices;
+        } else {
+            m_watch = historyByRowId() ? Watch::Polled : Watch::None;
+        }
+    }
+
+    void listen() {
+        m_conn->exec(
+            QStringLiteral("LISTEN %1").arg(pg::quoted(pg::changeChannel(m_layout.table))));
+        m_listener = PQbackendPID(m_conn->handle());
+    }
+
+    std::optional<bool> m_historyByRowId;  // known at the first ask
+    enum class Watch { Unknown, Notices, Polled, None };
+    Watch m_watch = Watch::Unknown;
+    int m_listener = 0;  // the server process that listens for the notices
+    QElapsedTimer m_polled;
+    qint64 m_lastPolled = -1;
+    bool m_readWhole = false;  // a TRUNCATE came, which the history does not tell of
+    // Change numbers skipped over: by the first of a run, its last and when it was skipped.
+    struct Skipped {
+        qint64 last;
+        qint64 since;
+    };
+    std::map<qint64, Skipped> m_skipped;
+    std::vector<qint64> m_filled;  // late numbers handed out by the last changedSince()
+    qint64 m_filledAt = -1;        // the mark it gave
+
     QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }
     QString column(std::size_t field) const { return pg::quoted(m_layout.columns[field]); }

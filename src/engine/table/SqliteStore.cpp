@@ -5,6 +5,7 @@
 #include "SqliteStore.h"
 #include "Connection.h"
 #include "EDatabaseError.h"
+#include "History.h"
 #include "HistoryTriggers.h"
 #include "RowIds.h"
 #include "TableFile.h"
@@ -374,6 +375,49 @@ public:
         return ids;
     }
 
+    // SQLite's counter of the file's commits by other connections: asking costs a few
+    // microseconds, and only another program's (or another connection's) commit changes it.
+    bool othersChanged() override {
+        if (!m_dataVersion.get())
+            m_dataVersion = m_conn.prepare(QStringLiteral("PRAGMA data_version"));
+        m_conn.step(m_dataVersion.get());
+        const qint64 version = sqlite3_column_int64(m_dataVersion.get(), 0);
+        sqlite3_reset(m_dataVersion.get());
+        const qint64 before = std::exchange(m_lastDataVersion, version);
+        return before >= 0 && before != version;
+    }
+
+    // The history's change numbers mark the changes, where its Kod is the row id.
+    std::optional<qint64> changeMark() override {
+        if (!historyByRowId()) return std::nullopt;
+        Statement s = m_conn.prepare(QStringLiteral("SELECT coalesce(max(\"ChangeId\"), 0) FROM %1")
+                                         .arg(quoted(history::tableName(m_table))));
+        m_conn.step(s.get());
+        return sqlite3_column_int64(s.get(), 0);
+    }
+
+    std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
+        if (!historyByRowId()) return std::nullopt;
+        Statement s = m_conn.prepare(
+            QStringLiteral("SELECT \"ChangeId\", \"Kod\" FROM %1 WHERE \"ChangeId\" > ?1 ORDER BY "
+                           "\"ChangeId\" LIMIT ?2")
+                .arg(quoted(history::tableName(m_table))));
+        sqlite3_bind_int64(s.get(), 1, mark);
+        sqlite3_bind_int64(s.get(), 2, qint64(limit) + 1);
+        std::vector<qint64> ids;
+        qint64 last = mark;
+        while (m_conn.step(s.get())) {
+            if (ids.size() == limit) return std::nullopt;
+            last = sqlite3_column_int64(s.get(), 0);
+            if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER)
+                ids.push_back(sqlite3_column_int64(s.get(), 1));
+        }
+        sortRowIds(ids);
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        mark = last;
+        return ids;
+    }
+
     bool hasFoldedKey(int field) const override { return m_hasKey[field]; }
 
     std::vector<qint64> findFolded(int field, const QString& folded, bool prefix) override {
@@ -637,6 +681,25 @@ private:
                                            values.join(QLatin1String(", "))));
     }
 
+    // Whether the file keeps a history whose Kod is the record's row id.
+    bool historyByRowId() {
+        if (!m_historyByRowId) {
+            bool byRowId = false;
+            for (std::size_t i = 0; i < m_fields.size(); ++i)
+                byRowId |= m_isRowId[i] &&
+                           m_fields[i].name.compare(QLatin1String("Kod"), Qt::CaseInsensitive) == 0;
+            if (byRowId) {
+                Statement s = m_conn.prepare(QStringLiteral(
+                    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+                const QByteArray name = history::tableName(m_table).toUtf8();
+                sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                byRowId = m_conn.step(s.get());
+            }
+            m_historyByRowId = byRowId;
+        }
+        return *m_historyByRowId;
+    }
+
     Connection m_conn;
     FieldDefs m_fields;
     QString m_table;
@@ -646,6 +709,9 @@ private:
     Statement m_begin, m_commit;                 // an update's transaction
     std::map<QString, Statement> m_updates;      // by the fields they write
     std::vector<qint64>* m_collected = nullptr;  // where kCollectIds puts the ids, meanwhile
+    Statement m_dataVersion;
+    qint64 m_lastDataVersion = -1;         // as othersChanged() last read it
+    std::optional<bool> m_historyByRowId;  // known at the first ask
 };
 
 }  // namespace

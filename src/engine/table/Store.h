@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,29 @@ public:
         std::vector<qint64> ids = rowIds();
         ids.erase(ids.begin(), ids.end() - std::min<std::ptrdiff_t>(n, std::ssize(ids)));
         return ids;
+    }
+
+    // ---- others' changes, for a view that follows them while the table is open
+
+    // A socket that turns readable when another program commits a change, for a notifier to
+    // watch; -1 when there is none (othersChanged() is then asked on a timer).
+    virtual int changeSocket() { return -1; }
+
+    // Whether another program may have committed a change since the last call. Cheap: a timer
+    // asks it every few tenths of a second.
+    virtual bool othersChanged() { return false; }
+
+    // A mark of the changes committed so far, for changedSince(); nullopt when the store cannot
+    // tell which records changed (the table is then read again whole).
+    virtual std::optional<qint64> changeMark() { return std::nullopt; }
+
+    // The row ids, ascending and once each, of the records added, changed or deleted since
+    // mark, whoever did it, with mark moved on past them; nullopt when more than limit
+    // changes were made (reading the table again whole is then cheaper).
+    virtual std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) {
+        (void)mark;
+        (void)limit;
+        return std::nullopt;
     }
 
     // Every row id, in stored order.

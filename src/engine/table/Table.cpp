@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "Alias.h"
+#include "ChangeWatch.h"
 #include "ColumnCopy.h"
 #include "FieldValue.h"
 #include "Filter.h"
@@ -81,6 +82,8 @@ void Table::open(std::unique_ptr<Store> store) {
     m_cursor = m_reader->count() == 0 ? -1 : 0;
     m_bof = true;
     m_eof = m_reader->count() == 0;
+    m_watch =
+        std::make_unique<ChangeWatch>(m_reader->store(), [this] { return takeOthersChanges(); });
     emitAll();
 }
 
@@ -94,6 +97,7 @@ const Filter* Table::activeFilter() const {
 
 void Table::close() {
     if (!active()) return;
+    m_watch.reset();
     m_reader.reset();
     m_state = State::Inactive;
     m_buffer.clear();
@@ -112,6 +116,44 @@ void Table::refresh() {
     const int count = m_reader->count();
     m_cursor = count == 0 ? -1 : std::min(m_reader->indexAtOrAfter(current), count - 1);
     emitAll();
+}
+
+bool Table::takeOthersChanges() {
+    // A pending edit and a long walk see the records as they were until they are over.
+    if (editing() || controlsDisabled() || m_reader->idsArriving()) return false;
+    const qint64 current = m_cursor >= 0 ? m_reader->id(m_cursor) : -1;
+    const TableReader::Taken taken = m_reader->takeOthers(activeFilter(), m_ignoreCase);
+    if (!taken.any) return true;
+    const int count = recordCount();
+    int cursor = count == 0 ? -1 : 0;
+    bool gone = false;
+    if (count > 0 && current >= 0) {
+        cursor = m_reader->indexOf(current);
+        gone = cursor < 0;
+        if (gone) cursor = std::min(m_reader->indexAtOrAfter(current), count - 1);
+    }
+    if (count == 0) {
+        m_bof = m_eof = true;
+    } else if (current < 0) {
+        m_bof = true;
+        m_eof = false;
+    }
+    const bool moved = gone || cursor != m_cursor;
+    m_cursor = cursor;
+    const bool currentChanged =
+        taken.whole || std::binary_search(taken.ids.begin(), taken.ids.end(), current);
+    const bool othersShown = std::any_of(taken.shown.begin(), taken.shown.end(),
+                                         [current](qint64 id) { return id != current; });
+    if (taken.rows || taken.whole)
+        emit viewChanged();
+    else if (othersShown)
+        emit recordsChanged();
+    if (moved)
+        emit recordMoved();
+    else if (currentChanged)
+        emit recordChanged(-1);
+    emit changesSeen();
+    return true;
 }
 
 // ---- editing

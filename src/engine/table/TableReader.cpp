@@ -24,6 +24,12 @@ constexpr int kCacheLimit = 4 * kReadAhead;
 constexpr int kWalkBlock = 1024;             // records a long walk reads at once
 constexpr int kFirstIds = 1024;              // row ids read at an open before the first page shows
 constexpr std::size_t kStepsPerTurn = 4096;  // records a worker reads between looks at its turn
+// Others' changes taken in one by one; beyond that the view is built again, which at a million
+// records costs about as much as reading that many records.
+constexpr std::size_t kMostOthers = 2000;
+// Records written since the keys in memory were read, beyond which they are read again: every
+// filter from the keys looks at each of those records.
+constexpr std::size_t kMostWritten = 20000;
 
 // The display text of a stored date in the short date format; false when it is no valid date
 // (it then shows as it is).
@@ -175,8 +181,10 @@ public:
                 m_failure = std::current_exception();
             }
             m_store.reset();
+            m_done.store(true, std::memory_order_release);
         });
     }
+    bool done() const { return m_done.load(std::memory_order_acquire); }
     ~IdLoader() {
         m_stop = true;
         if (m_worker.joinable()) m_worker.join();
@@ -193,6 +201,7 @@ private:
     std::vector<qint64> m_ids;
     std::exception_ptr m_failure;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
     std::thread m_worker;
 };
 
@@ -200,6 +209,7 @@ TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
                          const Filter* filter, bool ignoreCase)
     : m_defs(fields), m_store(std::move(store)), m_turns(std::make_unique<Turns>()) {
     m_copies.resize(m_defs.size());
+    markChanges();
     startIds(filter, ignoreCase);
     startKeyLoader(ignoreCase);
 }
@@ -312,6 +322,7 @@ void TableReader::reload(const Filter* filter, bool ignoreCase) {
     m_walk = WalkBlock();
     m_copies.clear();
     m_copies.resize(m_defs.size());
+    markChanges();
     startKeyLoader(ignoreCase);
     startIds(filter, ignoreCase);
 }
@@ -497,6 +508,12 @@ void TableReader::remember(qint64 id, const Row& row) {
         if (m_copies[i]) m_copies[i]->set(id, row[i]);
 }
 
+void TableReader::forget(qint64 id) {
+    m_cache.remove(id);
+    for (const auto& copy : m_copies)
+        if (copy) copy->set(id, QVariant());
+}
+
 // ---- writes
 
 void TableReader::update(int index, const Row& original, const Row& changed) {
@@ -549,4 +566,89 @@ void TableReader::remove(int index) {
     eraseId(m_all, id);
     m_cache.remove(id);
     remember(id, Row(m_defs.size()));
+}
+
+// ---- others' changes
+
+void TableReader::markChanges() {
+    try {
+        m_mark = m_store->changeMark();
+    } catch (const EDatabaseError&) {
+        m_mark.reset();  // the next change builds the view again
+    }
+}
+
+bool TableReader::idsArriving() const {
+    return m_ids && !m_ids->done();
+}
+
+int TableReader::indexOf(qint64 id) const {
+    const std::vector<qint64>& v = view();
+    const auto it = std::is_sorted(v.begin(), v.end()) ? std::lower_bound(v.begin(), v.end(), id)
+                                                       : std::find(v.begin(), v.end(), id);
+    return it != v.end() && *it == id ? int(it - v.begin()) : -1;
+}
+
+TableReader::Taken TableReader::takeOthers(const Filter* filter, bool ignoreCase) {
+    if (m_mark) {
+        qint64 mark = *m_mark;
+        if (const auto changed = m_store->changedSince(mark, kMostOthers)) {
+            Taken taken = takeIn(*changed, filter, ignoreCase);
+            m_mark = mark;
+            return taken;
+        }
+    }
+    reload(filter, ignoreCase);
+    return {true, true, true, {}, {}};
+}
+
+TableReader::Taken TableReader::takeIn(const std::vector<qint64>& ids, const Filter* filter,
+                                       bool ignoreCase) {
+    if (ids.empty()) return {};
+    needIds();
+    const std::vector<int> fields = allFields(m_defs.size());
+    std::unordered_map<qint64, Row> now;
+    m_store->read(ids, fields, [&](const RecordCursor& r) {
+        Row values(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) values[i] = r.value(int(i));
+        now.emplace(r.id(), std::move(values));
+        return true;
+    });
+    // Nothing has changed yet: from here on nothing fails.
+    Taken taken{true, false, false, ids, {}};
+    const bool sorted = m_viewIsAll || std::is_sorted(m_view.begin(), m_view.end());
+    for (qint64 id : ids) {
+        const auto found = now.find(id);
+        const Row* row = found == now.end() ? nullptr : &found->second;
+        const auto at = std::lower_bound(m_all.begin(), m_all.end(), id);
+        const bool stored = at != m_all.end() && *at == id;
+        if (row && !stored) m_all.insert(at, id);
+        if (!row && stored) m_all.erase(at);
+        noteWritten(id, row);
+        if (row)
+            remember(id, *row);
+        else
+            forget(id);
+        if (m_viewIsAll) {
+            taken.rows |= (row != nullptr) != stored;
+            if (row) taken.shown.push_back(id);
+            continue;
+        }
+        const bool passes =
+            row && (!filter || filter->matches(fieldvalue::displayText(m_defs[filter->field],
+                                                                       (*row)[filter->field]),
+                                               ignoreCase));
+        auto pos = sorted ? std::lower_bound(m_view.begin(), m_view.end(), id)
+                          : std::find(m_view.begin(), m_view.end(), id);
+        const bool shown = pos != m_view.end() && *pos == id;
+        if (!shown && !sorted)  // a record inserted mid-view: a new one goes before the next id
+            pos = std::find_if(m_view.begin(), m_view.end(), [id](qint64 v) { return v > id; });
+        if (shown && !passes) m_view.erase(pos);
+        if (!shown && passes) m_view.insert(pos, id);
+        taken.rows |= shown != passes;
+        if (passes) taken.shown.push_back(id);
+    }
+    m_walk = WalkBlock();
+    if (m_written.size() > kMostWritten) startKeyLoader(ignoreCase);
+    return taken;
 }

@@ -66,6 +66,26 @@ public:
     void insert(int index, Row& row);
     void remove(int index);
 
+    // Others' changes: what takeOthers() took in.
+    struct Taken {
+        bool any = false;           // something changed
+        bool rows = false;          // records came into the view or left it
+        bool whole = false;         // the view was built again: any record may differ
+        std::vector<qint64> ids;    // otherwise the records that changed, ascending
+        std::vector<qint64> shown;  // those of them in the view now
+    };
+    // Takes in the records other programs added, changed or deleted since the view was built
+    // or since the last call: each passes through filter as this table's own writes do, so that
+    // the view, the keys in memory, the records read and the column copies follow. When too
+    // many changed, or the store cannot tell which, the view is built again. Throws
+    // EDatabaseError, and then takes them in at the next call.
+    Taken takeOthers(const Filter* filter, bool ignoreCase);
+    // Whether the row ids are still arriving: others' changes wait for them, as the user's
+    // moves do not.
+    bool idsArriving() const;
+    // The view index of id; -1 when it is not in the view.
+    int indexOf(qint64 id) const;
+
 private:
     class Turns;
     class KeyLoader;
@@ -81,6 +101,11 @@ private:
     // The ids whose folded key passes f, a filter on a field with a folded key, in stored order.
     std::vector<qint64> idsByKey(const Filter& f) const;
     void remember(qint64 id, const Row& row);
+    void forget(qint64 id);
+    // Marks where others' changes start: before the snapshots of the view and the keys, so that
+    // a change is taken in once more rather than missed.
+    void markChanges();
+    Taken takeIn(const std::vector<qint64>& ids, const Filter* filter, bool ignoreCase);
     void noteWritten(qint64 id, const Row* row);
 
     FieldDefs m_defs;
@@ -115,4 +140,5 @@ private:
     // The keys in memory, and what this table wrote since the moment they show.
     std::unique_ptr<KeyLoader> m_keys;
     std::unordered_map<qint64, std::optional<Row>> m_written;  // no row: deleted
+    std::optional<qint64> m_mark;  // others' changes up to here are in; none: the store can't tell
 };

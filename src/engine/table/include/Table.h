@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class ChangeWatch;
 class ColumnCopy;
 class Store;
 class TableReader;
@@ -33,6 +34,11 @@ struct Filter;
 // when the ids come in. After an open the table also reads the folded keys of its search
 // fields on worker threads. The workers touch nothing of the table but snapshots of the file;
 // close() and the destructor stop them and wait for them.
+//
+// Others' changes: while the table is open, the records other programs add, change or delete
+// show by themselves within a fraction of a second, as refresh() would show them, but without
+// settling: the cursor stays on its record (when that is deleted, on the next one still there),
+// the filter stays, and a pending edit or a long walk holds them until it is over.
 //
 // What stays valid: Field pointers live as long as the table. Row numbers (currentRow(),
 // moveToRow(), displayText()) hold until the next operation that changes the rows: a filter,
@@ -156,6 +162,11 @@ signals:
     void recordChanged(int field);  // a field of the current record changed; -1: all of them
     void stateChanged();
     void viewChanged();  // rows came, went or were reordered
+    // Records of the view other than the current one were changed by another program, and no
+    // row came or went: what shows of them is to be read anew.
+    void recordsChanged();
+    // Other programs' changes were taken in (for tests and benchmarks that wait for them).
+    void changesSeen();
 
 private:
     // Field reads and writes the current record through these.
@@ -175,6 +186,8 @@ private:
     const Row* rowAt(int viewIndex) const;
     QVariant walkValue(int viewIndex, int field) const;
     const ColumnCopy* walkCopy(int field) const;
+    // Takes in others' changes; false while they must wait.
+    bool takeOthersChanges();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     FieldDefs m_defs;
@@ -183,6 +196,7 @@ private:
     bool m_ignoreCase = false;
 
     std::unique_ptr<TableReader> m_reader;  // while open
+    std::unique_ptr<ChangeWatch> m_watch;   // while open
     State m_state = State::Inactive;
     int m_cursor = -1;     // index into the view, -1 when it is empty
     int m_insertRow = -1;  // row of the record being inserted
