@@ -52,5 +52,9 @@ TOVEK_LIBPQ(int, PQgetlength, (const PGresult* result, int row, int column), (re
 TOVEK_LIBPQ(int, PQgetisnull, (const PGresult* result, int row, int column), (result, row, column))
 TOVEK_LIBPQ(void, PQclear, (PGresult * result), (result))
 TOVEK_LIBPQ(void, PQfreemem, (void* pointer), (pointer))
+TOVEK_LIBPQ(int, PQsocket, (const PGconn* conn), (conn))
+TOVEK_LIBPQ(int, PQbackendPID, (const PGconn* conn), (conn))
+TOVEK_LIBPQ(int, PQconsumeInput, (PGconn * conn), (conn))
+TOVEK_LIBPQ(PGnotify*, PQnotifies, (PGconn * conn), (conn))
 
 }  // extern "C"
