@@ -91,11 +91,16 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole: {
             // Qt asks while it paints the grid, where no message box may open: a read that fails
-            // (a damaged file) leaves the cell empty and is shown after the paint.
+            // (a damaged file, a lost server) leaves the cell empty and is shown after the paint.
             QString text;
             const auto read = [&] { text = t->displayText(index.row(), field); };
-            if (const std::optional<QString> failure = ui::failureOf(read))
-                ui::showErrorLater(*failure);
+            const std::optional<QString> failure = ui::failureOf(read);
+            if (failure) {
+                if (m_failedRows.isEmpty()) ui::showErrorLater(*failure);
+                m_failedRows.insert(index.row());
+            } else if (m_failedRows.contains(index.row())) {
+                m_failedRows.clear();
+            }
             return text;
         }
         case Qt::TextAlignmentRole: {

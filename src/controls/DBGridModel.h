@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QPointer>
+#include <QSet>
 
 // One column of a data grid: the field it shows, its title and the title's font, its width.
 struct GridColumn {
@@ -55,4 +56,7 @@ private:
     int m_rows = 0;
     int m_markedRow = -1;
     bool m_editable = false;
+    // The rows whose read failed since the failure was shown: more failures, until one of them
+    // reads again, are the same one (a server that is away), not shown again at every paint.
+    mutable QSet<int> m_failedRows;
 };

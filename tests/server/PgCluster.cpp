@@ -85,6 +85,18 @@ void PgCluster::stop() {
     m_uri.clear();
 }
 
+void PgCluster::halt() {
+    QString err;
+    if (runScript(QStringLiteral("stop"), m_dir, nullptr, &err) != 0)
+        qFatal("the cluster did not stop: %s", qPrintable(err));
+}
+
+void PgCluster::startAgain() {
+    QString err;
+    if (runScript(QStringLiteral("again"), m_dir, nullptr, &err) != 0)
+        qFatal("the cluster did not start again: %s", qPrintable(err));
+}
+
 QString PgCluster::uri(const QString& database, const QString& user) const {
     QString u = m_uri;
     u.replace(QLatin1String("/postgres?"), QLatin1Char('/') + database + QLatin1Char('?'));

@@ -32,6 +32,11 @@ public:
     // Runs SQL as the superuser in the database of uri.
     void exec(const QString& uri, const QString& sql) const;
 
+    // Stops the server at once (pg_ctl stop -m immediate), as a crash would, keeping its data.
+    void halt();
+    // Starts the halted server again on the same data and socket.
+    void startAgain();
+
     // Stops the cluster and removes its folder; the program's end does it too.
     void stop();
 

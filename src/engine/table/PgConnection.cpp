@@ -174,11 +174,21 @@ void Connection::connect() {
 }
 
 void Connection::ensureConnected() {
-    if (PQstatus(m_conn) == CONNECTION_OK) return;
+    if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) return;
     if (m_snapshot) throw failure(nullptr);
     PQfinish(m_conn);
     m_conn = nullptr;
+    m_lost = false;
     connect();
+}
+
+// libpq gives no SQLSTATE to a failure of its own, which is one of talking to the server: the
+// connection may still look good to it then, but is of no more use.
+bool Connection::lostBy(pg_result* r) const {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code(state ? state : "");
+    return PQstatus(m_conn) != CONNECTION_OK || code.isEmpty() || code.startsWith("08") ||
+           code.startsWith("57P");
 }
 
 EDatabaseError Connection::failure(pg_result* r) const {
@@ -193,7 +203,7 @@ EDatabaseError Connection::failure(pg_result* r) const {
                                 : QStringLiteral("Table '%1' is read-only for the database user "
                                                  "'%2' (%3)"))
                          .arg(table, user(), why));
-    if (PQstatus(m_conn) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P"))
+    if (lostBy(r))
         return error(QStringLiteral("The database server '%1' cannot be reached: %2")
                          .arg(serverName(m_conninfo), why));
     if (code == "53100")
@@ -203,11 +213,17 @@ EDatabaseError Connection::failure(pg_result* r) const {
     return error(QStringLiteral("Error in table '%1' of %2: %3").arg(m_table, place(), why));
 }
 
+EDatabaseError Connection::lost() {
+    m_lost = true;
+    return failure(nullptr);
+}
+
 Result Connection::check(pg_result* r) {
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE)
         return Result(r);
     const EDatabaseError e = failure(r);
+    m_lost = m_lost || lostBy(r);
     PQclear(r);
     throw e;
 }
@@ -257,7 +273,7 @@ void Connection::stream(const QString& sql, const Params& params,
     const ParamArrays p(params);
     if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(params.size()), nullptr,
                            p.values.data(), nullptr, nullptr, 0))
-        throw failure(nullptr);
+        throw lost();
     PQsetSingleRowMode(m_conn);
     std::exception_ptr thrown;
     while (pg_result* r = PQgetResult(m_conn)) {
@@ -303,11 +319,11 @@ void Connection::copyIn(const QString& sql) {
 }
 
 void Connection::putCopyData(const QByteArray& data) {
-    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1) throw failure(nullptr);
+    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1) throw lost();
 }
 
 void Connection::endCopy() {
-    if (PQputCopyEnd(m_conn, nullptr) != 1) throw failure(nullptr);
+    if (PQputCopyEnd(m_conn, nullptr) != 1) throw lost();
     std::exception_ptr thrown;
     while (pg_result* r = PQgetResult(m_conn)) {
         try {

@@ -92,6 +92,9 @@ private:
     void ensureConnected();
     Result check(pg_result* r);
     EDatabaseError failure(pg_result* r) const;
+    bool lostBy(pg_result* r) const;
+    // The failure of a connection that can no longer be used.
+    EDatabaseError lost();
 
     pg_conn* m_conn = nullptr;
     QString m_conninfo;
@@ -100,6 +103,7 @@ private:
     void noteStatement(const QString& sql);
 
     bool m_snapshot = false;
+    bool m_lost = false;                          // a failure showed the connection gone
     bool m_reading = false;                       // the statement under way only reads
     std::map<QByteArray, QByteArray> m_prepared;  // statement text -> name on the server
 };
