@@ -97,6 +97,19 @@ void PgCluster::startAgain() {
         qFatal("the cluster did not start again: %s", qPrintable(err));
 }
 
+void PgCluster::holdCommits(bool on) {
+    exec(m_uri, on ? QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'")
+                   : QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+    exec(m_uri, QStringLiteral("SELECT pg_reload_conf()"));
+    // Every server process takes the setting at its next statement; a new one shows it.
+    const QString wanted = on ? QStringLiteral("nobody") : QString();
+    for (const QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+        pg::Connection c(m_uri, QString());
+        if (c.exec(QStringLiteral("SHOW synchronous_standby_names")).string(0, 0) == wanted) return;
+    }
+    qFatal("the server does not take synchronous_standby_names");
+}
+
 QString PgCluster::uri(const QString& database, const QString& user) const {
     QString u = m_uri;
     u.replace(QLatin1String("/postgres?"), QLatin1Char('/') + database + QLatin1Char('?'));

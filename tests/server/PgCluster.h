@@ -37,6 +37,10 @@ public:
     // Starts the halted server again on the same data and socket.
     void startAgain();
 
+    // Makes every commit wait, once stored, for a standby server that never answers, so that its
+    // client waits for the answer; or, with false, answer again.
+    void holdCommits(bool on);
+
     // Stops the cluster and removes its folder; the program's end does it too.
     void stop();
 
@@ -53,6 +57,13 @@ private:
     int m_databases = 0;
     bool m_cannotStart = false;
 };
+
+// Whether a message of Table1 names a server that is away as the cause.
+inline bool namesLostServer(const QString& message) {
+    return message.startsWith(QLatin1String("Table1: ")) &&
+           (message.contains(QLatin1String("cannot be reached")) ||
+            message.contains(QLatin1String("Cannot connect to the database server")));
+}
 
 // In a test function or init(): skips the test, saying why, where no server can be started
 // here; fails it where the cluster should have started and did not.

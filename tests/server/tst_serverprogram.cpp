@@ -118,13 +118,6 @@ void pressKaydet() {
     QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
 }
 
-// Whether a message names the lost server as the cause.
-bool namesLostServer(const QString& message) {
-    return message.startsWith("Table1: ") &&
-           (message.contains("cannot be reached") ||
-            message.contains("Cannot connect to the database server"));
-}
-
 }  // namespace
 
 class TestServerProgram : public QObject {

@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 enum { kKod, kAd, kTutar };
@@ -68,6 +71,9 @@ private slots:
     void writingRoleWrites();
     void historyKeepsEveryChange();
     void lostConnectionIsMadeAgain();
+    void serverStoppedAndStartedAgain();
+    void saveLostWithItsServer_data();
+    void saveLostWithItsServer();
     void twoTablesOnOneRegister();
 };
 
@@ -329,6 +335,109 @@ void TestServerStore::lostConnectionIsMadeAgain() {
     QCOMPARE(store->findFolded(kAd, "ali", false), std::vector<qint64>{1});
     store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
     QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
+}
+
+// While the server is stopped every operation fails naming the cause; once it is started again,
+// each works on a connection made anew, and a new snapshot sees the records. A snapshot taken
+// before fails: it cannot see the same moment again.
+void TestServerStore::serverStoppedAndStartedAgain() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(),
+                        {{QVariant(), "Ali", 2.0}, {QVariant(), "Veli", 3.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    auto before = store->snapshot();
+    QCOMPARE(before->count(), 2);
+    const int ad[] = {kAd};
+    const auto names = [&ad](Store& s) {
+        QStringList found;
+        s.read(s.rowIds(), ad, [&](const RecordCursor& r) {
+            found << r.value(0).toString();
+            return true;
+        });
+        return found;
+    };
+    const auto keys = [](Store& s) {
+        int n = 0;
+        s.scanFoldedKeys(kAd, [&n](std::string_view, qint64) { ++n; });
+        return n;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> operations{
+        {"read", [&] { names(*store); }},
+        {"scan", [&] { store->rowIds(); }},
+        {"count", [&] { store->count(); }},
+        {"find", [&] { store->findFolded(kAd, "ali", false); }},
+        {"keys", [&] { keys(*store); }},
+        {"insert", [&] { add(*store, "Can"); }},
+        {"update",
+         [&] {
+             store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+         }},
+        {"delete", [&] { store->deleteRow(2); }},
+        {"snapshot", [&] { store->snapshot(); }},
+    };
+    cluster.halt();
+    for (const auto& [name, operation] : operations) {
+        const QString error = errorOf(operation);
+        QVERIFY2(namesLostServer(error), qPrintable(QString("%1: %2").arg(name, error)));
+    }
+    cluster.startAgain();
+    QCOMPARE(names(*store), QStringList({"Ali", "Veli"}));
+    QCOMPARE(keys(*store), 2);
+    // The server skips numbers its crash may have given out.
+    const qint64 can = add(*store, "Can");
+    QVERIFY(can > 2);
+    store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    store->deleteRow(2);
+    QCOMPARE(store->rowIds(), std::vector<qint64>({1, can}));
+    QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
+    auto after = store->snapshot();
+    QCOMPARE(names(*after), QStringList({"Alp", "Can"}));
+    QVERIFY(namesLostServer(errorOf([&] { before->count(); })));
+}
+
+// The server stops while a save waits: for its table (the save not yet done), or for the answer
+// to its COMMIT (the record stored, the answer never sent). Saved again once the server is back,
+// the record is on the server once, with the number it has there; the next save is a record of
+// its own.
+void TestServerStore::saveLostWithItsServer_data() {
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("waiting for the table") << false;
+    QTest::newRow("waiting for the answer") << true;
+}
+
+void TestServerStore::saveLostWithItsServer() {
+    QFETCH(bool, committed);
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    std::optional<pg::Connection> locker;
+    if (committed) {
+        cluster.holdCommits(true);
+    } else {
+        locker.emplace(uri, QString());
+        locker->exec("BEGIN; LOCK TABLE \"Store\" IN EXCLUSIVE MODE");
+    }
+    std::thread halting([&cluster] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cluster.halt();
+    });
+    Row row{QVariant(), "Veli", 3.0};
+    const QString error = errorOf([&] { store->insertRow(row); });
+    halting.join();
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    locker.reset();
+    cluster.startAgain();
+    if (committed) cluster.holdCommits(false);
+    const qint64 id = store->insertRow(row);
+    if (committed) QCOMPARE(id, 2);  // the number it was given before the stop
+    QCOMPARE(row[kKod].toLongLong(), id);
+    QCOMPARE(store->rowIds(), std::vector<qint64>({1, id}));
+    Row next{QVariant(), "Veli", 3.0};
+    QVERIFY(store->insertRow(next) > id);
+    QCOMPARE(store->count(), 3);
 }
 
 // Two tables of the register on one server, as two workstations have them: each sees its own

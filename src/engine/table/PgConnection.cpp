@@ -175,7 +175,8 @@ void Connection::connect() {
 
 void Connection::ensureConnected() {
     if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) return;
-    if (m_snapshot) throw failure(nullptr);
+    // Within a transaction or a snapshot, a new connection would not be in it.
+    if (m_snapshot || m_inTransaction) throw failure(nullptr);
     PQfinish(m_conn);
     m_conn = nullptr;
     m_lost = false;
@@ -296,14 +297,45 @@ void Connection::holdSnapshot() {
     m_snapshot = true;
 }
 
+// The transaction's own id is taken first, so that a COMMIT left without an answer can be
+// looked up on the server later.
 void Connection::transaction(const std::function<void()>& action) {
-    exec(QStringLiteral("BEGIN"));
+    m_unsureCommit.reset();
+    const Result begun = exec(QStringLiteral("BEGIN; SELECT pg_current_xact_id()"));
+    const QByteArray id(begun.text(0, 0).data(), qsizetype(begun.text(0, 0).size()));
+    m_inTransaction = true;
     try {
         action();
-        exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        if (PQstatus(m_conn) == CONNECTION_OK) PQclear(PQexec(m_conn, "ROLLBACK"));
+        m_inTransaction = false;
+        if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError&) {
+        m_inTransaction = false;
+        if (m_lost) m_unsureCommit = id;
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+// A transaction that the server still runs is that of a connection it has not yet seen go
+// (the network went): ending that server process settles it.
+bool Connection::committed(const QByteArray& transaction) {
+    const QString status = QStringLiteral("SELECT pg_xact_status($1::xid8)");
+    for (int tries = 0;; ++tries) {
+        const Result r = run(status, {transaction});
+        const QString now = r.isNull(0, 0) ? QString() : r.string(0, 0);
+        if (now != QLatin1String("in progress")) return now == QLatin1String("committed");
+        if (tries == 1)
+            throw error(QStringLiteral("The database server '%1' has not yet ended the last "
+                                       "write of the lost connection; try again")
+                            .arg(serverName(m_conninfo)));
+        run(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                           "backend_xid::text = ($1::xid8::text::bigint % 4294967296)::text"),
+            {transaction});
     }
 }
 

@@ -78,8 +78,14 @@ public:
     // connection that is lost then fails instead of being made again.
     void holdSnapshot();
 
-    // A transaction around action: committed when it returns, rolled back when it throws.
+    // A transaction around action: committed when it returns, rolled back when it throws. A
+    // connection lost within it fails the statements after, which are not made again. When it
+    // is lost while the COMMIT is under way, the server may have committed or not:
+    // unsureCommit() then names the transaction for committed() to ask about later.
     void transaction(const std::function<void()>& action);
+    const std::optional<QByteArray>& unsureCommit() const { return m_unsureCommit; }
+    // Whether the named transaction was committed; connects again to ask.
+    bool committed(const QByteArray& transaction);
 
     // A COPY ... FROM STDIN: started by copyIn(), fed with rows in COPY's text format by
     // putCopyData(), ended by endCopy(), which throws what the server found wrong with them.
@@ -103,7 +109,9 @@ private:
     void noteStatement(const QString& sql);
 
     bool m_snapshot = false;
-    bool m_lost = false;                          // a failure showed the connection gone
+    bool m_lost = false;  // a failure showed the connection gone
+    bool m_inTransaction = false;
+    std::optional<QByteArray> m_unsureCommit;     // of the last transaction()
     bool m_reading = false;                       // the statement under way only reads
     std::map<QByteArray, QByteArray> m_prepared;  // statement text -> name on the server
 };

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace pgstore {
 namespace {
@@ -200,13 +202,34 @@ public:
                                              : QStringLiteral("(%1) VALUES (%2)")
                                                    .arg(names.join(QLatin1String(", ")),
                                                         values.join(QLatin1String(", ")));
-        const pg::Result r =
-            m_conn->run(QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
-                            .arg(table(), into, returned.join(QLatin1String(", "))),
-                        params);
-        for (std::size_t n = 0; n < numbered.size(); ++n)
-            row[numbered[n]] = r.number(0, int(n) + 1);
-        return r.number(0, 0);
+        const QString insert = QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
+                                   .arg(table(), into, returned.join(QLatin1String(", ")));
+        // The same record again after a save whose answer the lost connection took: stored
+        // already when that save was committed, so that it is neither doubled nor lost.
+        if (m_unsureInsert) {
+            if (m_conn->committed(m_unsureInsert->transaction) &&
+                sameRecord(m_unsureInsert->row, row)) {
+                row = m_unsureInsert->row;
+                return std::exchange(m_unsureInsert, std::nullopt)->id;
+            }
+            m_unsureInsert.reset();
+        }
+        Row stored = row;
+        qint64 id = 0;
+        try {
+            m_conn->transaction([&] {
+                const pg::Result r = m_conn->run(insert, params);
+                for (std::size_t n = 0; n < numbered.size(); ++n)
+                    stored[numbered[n]] = r.number(0, int(n) + 1);
+                id = r.number(0, 0);
+            });
+        } catch (const EDatabaseError&) {
+            if (const auto& unsure = m_conn->unsureCommit())
+                m_unsureInsert = UnsureInsert{*unsure, id, stored};
+            throw;
+        }
+        row = std::move(stored);
+        return id;
     }
 
     void updateRow(qint64 id, const Row& original, const Row& changed) override {
@@ -273,9 +296,24 @@ private:
         return true;
     }
 
+    // Whether two records have the same values, but for their numbers.
+    bool sameRecord(const Row& a, const Row& b) const {
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].kind != FieldKind::AutoInc && !sameValue(a[i], b[i])) return false;
+        return true;
+    }
+
+    // A record whose save lost its connection while being committed.
+    struct UnsureInsert {
+        QByteArray transaction;
+        qint64 id;
+        Row row;  // as stored, numbered
+    };
+
     std::unique_ptr<pg::Connection> m_conn;
     FieldDefs m_fields;
     pg::Layout m_layout;
+    std::optional<UnsureInsert> m_unsureInsert;
 };
 
 }  // namespace
