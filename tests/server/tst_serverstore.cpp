@@ -73,6 +73,7 @@ private slots:
     void lostConnectionIsMadeAgain();
     void serverStoppedAndStartedAgain();
     void saveLostWithItsServer_data();
+    void idsReadAgainAfterLostConnection();
     void saveLostWithItsServer();
     void twoTablesOnOneRegister();
 };
@@ -438,6 +439,32 @@ void TestServerStore::saveLostWithItsServer() {
     Row next{QVariant(), "Veli", 3.0};
     QVERIFY(store->insertRow(next) > id);
     QCOMPARE(store->count(), 3);
+}
+
+// The connection that reads a table's row ids after its open goes while it reads: the ids are
+// read again on the table's own connection, made anew, when the view needs them.
+void TestServerStore::idsReadAgainAfterLostConnection() {
+    const QString uri = PgCluster::instance().newDatabase();
+    std::vector<Row> rows;
+    for (int i = 0; i < 100000; ++i) rows.push_back({QVariant(), QString("Ad %1").arg(i), 1.0});
+    server::createTable(uri, "Store", storeFields(), rows);
+    Table table(storeFields());
+    table.setObjectName("Table1");
+    table.setDatabaseName(uri);
+    table.setTableName("Store");
+    table.open();
+    PgCluster::instance().exec(PgCluster::instance().uri(),
+                               "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "datname = '" +
+                                   uri.section('/', 3).section('?', 0, 0) + "'");
+    for (int row : {50000, 50001}) {
+        table.moveToRow(row);
+        QCOMPARE(errorOf([&] {
+                     QCOMPARE(table.fieldByName("Ad")->asString(), QString("Ad %1").arg(row));
+                 }),
+                 QString());
+    }
+    QCOMPARE(table.recordCount(), 100000);
 }
 
 // Two tables of the register on one server, as two workstations have them: each sees its own

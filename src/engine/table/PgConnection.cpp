@@ -235,10 +235,23 @@ void Connection::noteStatement(const QString& sql) {
         sql.startsWith(QLatin1String("SELECT")) && !sql.contains(QLatin1String("FOR UPDATE"));
 }
 
+// A read whose connection turns out to be gone (the server started again since the last
+// statement) runs once more on a new one: reading twice changes nothing.
+Result Connection::readingAgain(const std::function<Result()>& statement) {
+    try {
+        return statement();
+    } catch (const EDatabaseError&) {
+        if (!m_lost || !m_reading || m_snapshot || m_inTransaction) throw;
+    }
+    return statement();
+}
+
 Result Connection::exec(const QString& sql) {
-    ensureConnected();
-    noteStatement(sql);
-    return check(PQexec(m_conn, sql.toUtf8().constData()));
+    return readingAgain([&] {
+        ensureConnected();
+        noteStatement(sql);
+        return check(PQexec(m_conn, sql.toUtf8().constData()));
+    });
 }
 
 namespace {
@@ -253,18 +266,21 @@ struct ParamArrays {
 }  // namespace
 
 Result Connection::run(const QString& sql, const Params& params) {
-    ensureConnected();
-    noteStatement(sql);
-    const QByteArray text = sql.toUtf8();
-    auto it = m_prepared.find(text);
-    if (it == m_prepared.end()) {
-        const QByteArray name = "t" + QByteArray::number(qulonglong(m_prepared.size() + 1));
-        check(PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr));
-        it = m_prepared.emplace(text, name).first;
-    }
-    const ParamArrays p(params);
-    return check(PQexecPrepared(m_conn, it->second.constData(), int(params.size()), p.values.data(),
-                                nullptr, nullptr, 0));
+    return readingAgain([&] {
+        ensureConnected();
+        noteStatement(sql);
+        const QByteArray text = sql.toUtf8();
+        auto it = m_prepared.find(text);
+        if (it == m_prepared.end()) {
+            const QByteArray name = "t" + QByteArray::number(qulonglong(m_prepared.size() + 1));
+            check(
+                PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr));
+            it = m_prepared.emplace(text, name).first;
+        }
+        const ParamArrays p(params);
+        return check(PQexecPrepared(m_conn, it->second.constData(), int(params.size()),
+                                    p.values.data(), nullptr, nullptr, 0));
+    });
 }
 
 void Connection::stream(const QString& sql, const Params& params,

@@ -99,6 +99,7 @@ private:
     Result check(pg_result* r);
     EDatabaseError failure(pg_result* r) const;
     bool lostBy(pg_result* r) const;
+    Result readingAgain(const std::function<Result()>& statement);
     // The failure of a connection that can no longer be used.
     EDatabaseError lost();
 
