@@ -13,6 +13,8 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
+
 namespace {
 
 // The script runs with a home of its own, as every child of a test does.
@@ -89,6 +91,13 @@ void PgCluster::halt() {
     QString err;
     if (runScript(QStringLiteral("stop"), m_dir, nullptr, &err) != 0)
         qFatal("the cluster did not stop: %s", qPrintable(err));
+}
+
+std::thread PgCluster::haltAfter(int ms) {
+    return std::thread([this, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        halt();
+    });
 }
 
 void PgCluster::startAgain() {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTest>
 
+#include <thread>
+
 // The throw-away PostgreSQL cluster of one test program (pg-cluster.sh): started at the first
 // call of instance(), on a Unix socket in a temporary folder, with a superuser "tovek" whom
 // the server trusts; stopped when the program ends. Where no server can be started here,
@@ -34,6 +36,9 @@ public:
 
     // Stops the server at once (pg_ctl stop -m immediate), as a crash would, keeping its data.
     void halt();
+    // Halts the server after ms on a thread of its own, while the caller's operation runs; the
+    // thread is the caller's to join.
+    std::thread haltAfter(int ms);
     // Starts the halted server again on the same data and socket.
     void startAgain();
 

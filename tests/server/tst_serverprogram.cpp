@@ -237,10 +237,7 @@ void TestServerProgram::serverStoppedDuringSaves() {
     QString pending;
     {
         BoxWatch boxes;
-        std::thread halting([&cluster] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            cluster.halt();
-        });
+        std::thread halting = cluster.haltAfter(400);
         for (int i = 0; i < 5000 && pending.isEmpty(); ++i) {
             const QString surname = QString(i % 2 ? "Polat %1" : "Kurt %1").arg(i);
             QVERIFY(typeNewRecord(surname));

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -73,6 +72,7 @@ private slots:
     void lostConnectionIsMadeAgain();
     void serverStoppedAndStartedAgain();
     void saveLostWithItsServer_data();
+    void editLostWithItsServer();
     void idsReadAgainAfterLostConnection();
     void saveLostWithItsServer();
     void twoTablesOnOneRegister();
@@ -421,10 +421,7 @@ void TestServerStore::saveLostWithItsServer() {
         locker.emplace(uri, QString());
         locker->exec("BEGIN; LOCK TABLE \"Store\" IN EXCLUSIVE MODE");
     }
-    std::thread halting([&cluster] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        cluster.halt();
-    });
+    std::thread halting = cluster.haltAfter(500);
     Row row{QVariant(), "Veli", 3.0};
     const QString error = errorOf([&] { store->insertRow(row); });
     halting.join();
@@ -439,6 +436,36 @@ void TestServerStore::saveLostWithItsServer() {
     Row next{QVariant(), "Veli", 3.0};
     QVERIFY(store->insertRow(next) > id);
     QCOMPARE(store->count(), 3);
+}
+
+// An edit whose COMMIT the server stored when it stopped, before its answer: the same edit again
+// once the server is back is no conflict with itself, and the record holds it.
+void TestServerStore::editLostWithItsServer() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    cluster.holdCommits(true);
+    std::thread halting = cluster.haltAfter(500);
+    const QString error = errorOf([&] {
+        store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    });
+    halting.join();
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    cluster.startAgain();
+    cluster.holdCommits(false);
+    QCOMPARE(errorOf([&] {
+                 store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 4.0});
+             }),
+             QString());
+    const int fields[] = {kAd, kTutar};
+    QVariantList stored;
+    store->read(std::vector<qint64>{1}, fields, [&stored](const RecordCursor& r) {
+        stored << r.value(0) << r.value(1);
+        return true;
+    });
+    QCOMPARE(stored, QVariantList({"Alp", 4.0}));
 }
 
 // The connection that reads a table's row ids after its open goes while it reads: the ids are

@@ -233,6 +233,17 @@ public:
     }
 
     void updateRow(qint64 id, const Row& original, const Row& changed) override {
+        // The same edit again after one whose answer the lost connection took: when that one
+        // was committed, the record holds what it wrote, which this edit then starts from.
+        if (m_unsureUpdate) {
+            if (m_unsureUpdate->id == id && sameRecord(m_unsureUpdate->original, original) &&
+                m_conn->committed(m_unsureUpdate->transaction)) {
+                const Row written = std::exchange(m_unsureUpdate, std::nullopt)->changed;
+                updateRow(id, written, changed);
+                return;
+            }
+            m_unsureUpdate.reset();
+        }
         QStringList sets;
         pg::Params params;
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -250,20 +261,26 @@ public:
         for (std::size_t i = 0; i < every.size(); ++i) every[i] = int(i);
         const QString lock = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1 FOR UPDATE")
                                  .arg(selectList(every), table(), rowId());
-        m_conn->transaction([&] {
-            const pg::Result r = m_conn->run(lock, {pg::param(id)});
-            bool same = r.rows() == 1;
-            Cursor stored(r, every, m_fields);
-            for (std::size_t i = 0; same && i < m_fields.size(); ++i)
-                same = stillStored(stored.value(int(i)), original[i]);
-            if (!same)
-                throw m_conn->error(
-                    r.rows() == 1 ? QStringLiteral("Couldn't perform the edit because another "
-                                                   "user changed the record")
-                                  : QStringLiteral("Couldn't perform the edit because another "
-                                                   "user deleted the record"));
-            m_conn->run(update, params);
-        });
+        try {
+            m_conn->transaction([&] {
+                const pg::Result r = m_conn->run(lock, {pg::param(id)});
+                bool same = r.rows() == 1;
+                Cursor stored(r, every, m_fields);
+                for (std::size_t i = 0; same && i < m_fields.size(); ++i)
+                    same = stillStored(stored.value(int(i)), original[i]);
+                if (!same)
+                    throw m_conn->error(
+                        r.rows() == 1 ? QStringLiteral("Couldn't perform the edit because another "
+                                                       "user changed the record")
+                                      : QStringLiteral("Couldn't perform the edit because another "
+                                                       "user deleted the record"));
+                m_conn->run(update, params);
+            });
+        } catch (const EDatabaseError&) {
+            if (const auto& unsure = m_conn->unsureCommit())
+                m_unsureUpdate = UnsureUpdate{*unsure, id, original, changed};
+            throw;
+        }
     }
 
     void deleteRow(qint64 id) override {
@@ -314,6 +331,13 @@ private:
     FieldDefs m_fields;
     pg::Layout m_layout;
     std::optional<UnsureInsert> m_unsureInsert;
+    // An edit whose connection was lost while it was being committed.
+    struct UnsureUpdate {
+        QByteArray transaction;
+        qint64 id;
+        Row original, changed;
+    };
+    std::optional<UnsureUpdate> m_unsureUpdate;
 };
 
 }  // namespace
