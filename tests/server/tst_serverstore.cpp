@@ -18,6 +18,11 @@
 
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 enum { kKod, kAd, kTutar };
@@ -74,6 +79,7 @@ private slots:
     void saveLostWithItsServer_data();
     void editLostWithItsServer();
     void idsReadAgainAfterLostConnection();
+    void silentServerEndsTheConnecting();
     void saveLostWithItsServer();
     void twoTablesOnOneRegister();
 };
@@ -492,6 +498,31 @@ void TestServerStore::idsReadAgainAfterLostConnection() {
                  QString());
     }
     QCOMPARE(table.recordCount(), 100000);
+}
+
+// A server that the network no longer reaches takes the connection but answers nothing: the
+// connecting gives up within seconds, naming the cause, instead of waiting as long as the system
+// would.
+void TestServerStore::silentServerEndsTheConnecting() {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), size) == 0);
+    QVERIFY(listen(silent, 4) == 0);  // the system takes the connection; nobody answers
+    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size) == 0);
+    const QString where = QString("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    QCOMPARE(errorOf([&] {
+                 pgstore::open("postgresql://" + where + "/tovek?user=tovek", "Store",
+                               storeFields(), "Table1");
+             }),
+             QString("Table1: Cannot connect to the database server '%1/tovek': connection to "
+                     "server at \"127.0.0.1\", port %2 failed: timeout expired")
+                 .arg(where)
+                 .arg(ntohs(address.sin_port)));
+    close(silent);
 }
 
 // Two tables of the register on one server, as two workstations have them: each sees its own

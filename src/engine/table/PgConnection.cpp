@@ -64,8 +64,13 @@ PGconn* connectWith(const QString& conninfo, const std::optional<server::Login>&
     const QByteArray info = conninfo.toUtf8();
     const QByteArray user = login ? login->user.toUtf8() : QByteArray();
     const QByteArray password = login ? login->password.toUtf8() : QByteArray();
-    std::vector<const char*> keys{"dbname", "client_encoding"};
-    std::vector<const char*> values{info.constData(), "UTF8"};
+    // A server that the network no longer reaches ends the operation with a message within
+    // seconds, where the system's own waits last many minutes. These come before the connection
+    // text, which may say otherwise.
+    std::vector<const char*> keys{"connect_timeout",  "keepalives_idle",  "keepalives_interval",
+                                  "keepalives_count", "tcp_user_timeout", "dbname",
+                                  "client_encoding"};
+    std::vector<const char*> values{"10", "30", "10", "3", "30000", info.constData(), "UTF8"};
     if (login) {
         if (!user.isEmpty()) {
             keys.push_back("user");
