@@ -91,6 +91,7 @@ void PgCluster::halt() {
     QString err;
     if (runScript(QStringLiteral("stop"), m_dir, nullptr, &err) != 0)
         qFatal("the cluster did not stop: %s", qPrintable(err));
+    m_halted = true;
 }
 
 std::thread PgCluster::haltAfter(int ms) {
@@ -104,6 +105,13 @@ void PgCluster::startAgain() {
     QString err;
     if (runScript(QStringLiteral("again"), m_dir, nullptr, &err) != 0)
         qFatal("the cluster did not start again: %s", qPrintable(err));
+    m_halted = false;
+}
+
+void PgCluster::restore() {
+    if (!available()) return;
+    if (m_halted) startAgain();
+    if (m_holding) holdCommits(false);
 }
 
 void PgCluster::holdCommits(bool on) {
@@ -114,7 +122,10 @@ void PgCluster::holdCommits(bool on) {
     const QString wanted = on ? QStringLiteral("nobody") : QString();
     for (const QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
         pg::Connection c(m_uri, QString());
-        if (c.exec(QStringLiteral("SHOW synchronous_standby_names")).string(0, 0) == wanted) return;
+        if (c.exec(QStringLiteral("SHOW synchronous_standby_names")).string(0, 0) == wanted) {
+            m_holding = on;
+            return;
+        }
     }
     qFatal("the server does not take synchronous_standby_names");
 }

@@ -46,6 +46,10 @@ public:
     // client waits for the answer; or, with false, answer again.
     void holdCommits(bool on);
 
+    // The server running and answering commits again, after a test that stopped or held it and
+    // may have failed before it undid that: for a test's cleanup().
+    void restore();
+
     // Stops the cluster and removes its folder; the program's end does it too.
     void stop();
 
@@ -60,6 +64,8 @@ private:
     QString m_uri;
     QString m_why;
     int m_databases = 0;
+    bool m_halted = false;
+    bool m_holding = false;
     bool m_cannotStart = false;
 };
 

@@ -68,6 +68,13 @@ std::function<void(QWidget*)> logIn(const QString& password, QString* refusal = 
     };
 }
 
+// The program started on the register of the database db, with its main window shown.
+void startOn(TestProgram& program, const QString& db) {
+    alias::define(tables::kAlias, PgCluster::instance().uri(db));
+    program.start();
+    Form1->show();
+}
+
 // The surnames of the register's records on the server, in the order of their Kod.
 QStringList storedSurnames(const QString& db) {
     pg::Connection c(PgCluster::instance().uri(db), QString());
@@ -125,10 +132,12 @@ class TestServerProgram : public QObject {
 
 private slots:
     void init() { TOVEK_REQUIRE_SERVER(); }
+    void cleanup() { PgCluster::instance().restore(); }
     void passwordIsAskedBeforeTheWindows_data();
     void passwordIsAskedBeforeTheWindows();
     void readingUserCannotSave();
     void serverStoppedDuringSaves();
+    void savedRecordWhoseAnswerWasLost();
     void serverStoppedWhileGridScrolls();
 };
 
@@ -230,9 +239,7 @@ void TestServerProgram::serverStoppedDuringSaves() {
     PgCluster& cluster = PgCluster::instance();
     const QString db = makeRegister();
     TestProgram program;
-    alias::define(tables::kAlias, cluster.uri(db));
-    program.start();
-    Form1->show();
+    startOn(program, db);
     QStringList saved{"Kaya"};
     QString pending;
     {
@@ -285,6 +292,31 @@ void TestServerProgram::serverStoppedDuringSaves() {
     QCOMPARE(grid->rowCount(), saved.size());
 }
 
+// The server stops while Kaydet waits for the answer to a COMMIT that the server has stored. The
+// message names the cause and the record stays in the window; Kaydet of it once the server is
+// back stores nothing twice: the record is on the server and in the grid once, with its Kod.
+void TestServerProgram::savedRecordWhoseAnswerWasLost() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString db = makeRegister();
+    TestProgram program;
+    startOn(program, db);
+    QVERIFY(typeNewRecord("Demir"));
+    cluster.holdCommits(true);
+    std::thread halting = cluster.haltAfter(500);
+    const QString error = errorShownBy(pressKaydet);
+    halting.join();
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    QCOMPARE(Form5->Table1->state(), Table::State::Insert);
+    QCOMPARE(Form2->DBEdit2->text(), QString("Demir"));
+    cluster.startAgain();
+    cluster.holdCommits(false);
+    QCOMPARE(errorShownBy(pressKaydet), QString());
+    QCOMPARE(Form5->Table1->state(), Table::State::Browse);
+    QCOMPARE(storedSurnames(db), QStringList({"Kaya", "Demir"}));
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(Form5->Table1->fieldByName("Kod")->text(), QString("2"));
+}
+
 // The server stops while the grid scrolls over records it has not read yet: the cells it cannot
 // read stay empty, with one message however often they are painted; once the server is back the
 // grid shows them.
@@ -294,9 +326,7 @@ void TestServerProgram::serverStoppedWhileGridScrolls() {
     for (int i = 0; i < 3000; ++i) surnames << QString("Soyad %1").arg(i);
     const QString db = makeRegister(surnames);
     TestProgram program;
-    alias::define(tables::kAlias, cluster.uri(db));
-    program.start();
-    Form1->show();
+    startOn(program, db);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     DBGrid* grid = Form1->DBGrid1;
     {

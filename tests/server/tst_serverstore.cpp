@@ -64,6 +64,7 @@ class TestServerStore : public QObject {
 
 private slots:
     void init() { TOVEK_REQUIRE_SERVER(); }
+    void cleanup() { PgCluster::instance().restore(); }
     void aliasNamesServer_data();
     void aliasNamesServer();
     void tableOpenedThroughAlias();
