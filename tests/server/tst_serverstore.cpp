@@ -81,6 +81,7 @@ private slots:
     void editLostWithItsServer();
     void idsReadAgainAfterLostConnection();
     void silentServerEndsTheConnecting();
+    void crimeListAcrossAStop();
     void saveLostWithItsServer();
     void twoTablesOnOneRegister();
 };
@@ -524,6 +525,53 @@ void TestServerStore::silentServerEndsTheConnecting() {
                  .arg(where)
                  .arg(ntohs(address.sin_port)));
     close(silent);
+}
+
+// The crime list's table while the server stops: a refresh and a new crime's post fail naming the
+// cause, with the view as it was and the crime kept in the table; once the server is back the
+// same post stores the crime once, and a refresh, a filter and a delete work.
+void TestServerStore::crimeListAcrossAStop() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "SucData", tables::crimeFields(),
+                        {{QVariant(), "Dolandırıcılık"}, {QVariant(), "Hırsızlık"}});
+    Table crimes(tables::crimeFields());
+    crimes.setObjectName("Table1");
+    crimes.setDatabaseName(uri);
+    crimes.setTableName(tables::kCrimeTable);
+    crimes.open();
+    const auto stored = [&uri] {
+        auto store = pgstore::open(uri, "SucData", tables::crimeFields(), "Table1");
+        QStringList names;
+        const int suc[] = {1};
+        store->scan(0, suc, Store::Order::Stored, [&names](const RecordCursor& r) {
+            names << r.value(0).toString();
+            return true;
+        });
+        return names;
+    };
+    cluster.halt();
+    QVERIFY(namesLostServer(errorOf([&] { crimes.refresh(); })));
+    QCOMPARE(crimes.recordCount(), 2);
+    crimes.append();
+    crimes.fieldByName("Suc")->setText("Yağma");
+    QVERIFY(namesLostServer(errorOf([&] { crimes.post(); })));
+    QCOMPARE(crimes.state(), Table::State::Insert);
+    QCOMPARE(crimes.fieldByName("Suc")->text(), QString("Yağma"));
+
+    cluster.startAgain();
+    crimes.post();
+    QCOMPARE(stored(), QStringList({"Dolandırıcılık", "Hırsızlık", "Yağma"}));
+    crimes.refresh();
+    QCOMPARE(crimes.recordCount(), 3);
+    crimes.setFilter("[Suc]='Y*'");
+    crimes.setFiltered(true);
+    QCOMPARE(crimes.recordCount(), 1);
+    QCOMPARE(crimes.fieldByName("Suc")->text(), QString("Yağma"));
+    crimes.deleteRecord();
+    crimes.setFiltered(false);
+    QCOMPARE(crimes.recordCount(), 2);
+    QCOMPARE(stored(), QStringList({"Dolandırıcılık", "Hırsızlık"}));
 }
 
 // Two tables of the register on one server, as two workstations have them: each sees its own
