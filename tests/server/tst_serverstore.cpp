@@ -13,6 +13,9 @@
 #include "TestDatabase.h"
 #include "TurkishFold.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -21,7 +24,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -57,6 +64,110 @@ std::unique_ptr<Store> openAs(const QString& user, const QString& role,
     return pgstore::open(cluster.uri(db, user), "Store", storeFields(), "Table1");
 }
 
+// A network between the clients and the cluster: a Unix socket of its own that passes every
+// connection on to the cluster's, until it is told to go at the next COMMIT a client sends.
+// It then drops that client's side as a broken network does, with the COMMIT passed on or not,
+// and keeps the server's side open, so that the server sees nothing of it.
+class Network {
+public:
+    Network() {
+        m_dir =
+            QDir::tempPath() + "/tovek-net-" + QString::number(QCoreApplication::applicationPid());
+        QDir().mkpath(m_dir);
+        m_listener = listenAt(socketIn(m_dir));
+        m_acceptor = std::thread([this] { acceptAll(); });
+    }
+    ~Network() {
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_acceptor.join();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (int fd : m_fds) shutdown(fd, SHUT_RDWR);
+        }
+        for (std::thread& t : m_pumps) t.join();
+        for (int fd : m_fds) close(fd);
+        QDir(m_dir).removeRecursively();
+    }
+    // The URI of the cluster's database db through this network.
+    QString uri(const QString& db) const {
+        return QString("postgresql:///%1?host=%2&user=tovek").arg(db, m_dir);
+    }
+    // Goes at the next COMMIT, which reaches the server when passed.
+    void goAtCommit(bool passed) {
+        m_passCommit = passed;
+        m_armed = true;
+    }
+
+private:
+    static QString socketIn(const QString& dir) { return dir + "/.s.PGSQL.5432"; }
+    static sockaddr_un addressOf(const QString& path) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        qstrncpy(a.sun_path, QFile::encodeName(path).constData(), sizeof a.sun_path);
+        return a;
+    }
+    static int listenAt(const QString& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = addressOf(path);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0)
+            qFatal("cannot listen at %s", qPrintable(path));
+        return fd;
+    }
+    static int connectTo(const QString& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = addressOf(path);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
+            qFatal("cannot connect to %s", qPrintable(path));
+        return fd;
+    }
+
+    void acceptAll() {
+        const QString cluster = PgCluster::instance().uri().section("host=", 1).section('&', 0, 0);
+        for (int client; (client = accept(m_listener, nullptr, nullptr)) >= 0;) {
+            const int server = connectTo(socketIn(cluster));
+            const std::lock_guard lock(m_mutex);
+            m_fds << client << server;
+            auto cut = std::make_shared<std::atomic<bool>>(false);
+            m_pumps.emplace_back([=, this] { fromClient(client, server, *cut); });
+            m_pumps.emplace_back([=] { pass(server, client, *cut); });
+        }
+    }
+
+    // Passes what the server says until the client's side is gone.
+    static void pass(int from, int to, const std::atomic<bool>& cut) {
+        char buffer[65536];
+        for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;)
+            if (cut || write(to, buffer, size_t(n)) != n) return;
+    }
+
+    void fromClient(int client, int server, std::atomic<bool>& cut) {
+        static const QByteArray commit = QByteArray("COMMIT") + '\0';
+        char buffer[65536];
+        for (ssize_t n; (n = read(client, buffer, sizeof buffer)) > 0;) {
+            const QByteArray data(buffer, n);
+            const bool going = m_armed && data.contains(commit);
+            if (going) {
+                m_armed = false;
+                cut = true;  // the answer never comes back
+                if (m_passCommit && write(server, buffer, size_t(n)) != n) return;
+                shutdown(client, SHUT_RDWR);
+                return;
+            }
+            if (write(server, buffer, size_t(n)) != n) return;
+        }
+    }
+
+    QString m_dir;
+    int m_listener = -1;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    QList<int> m_fds;  // under m_mutex
+    std::vector<std::thread> m_pumps;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_passCommit{false};
+};
+
 }  // namespace
 
 class TestServerStore : public QObject {
@@ -82,6 +193,8 @@ private slots:
     void idsReadAgainAfterLostConnection();
     void silentServerEndsTheConnecting();
     void crimeListAcrossAStop();
+    void networkGoneDuringSave_data();
+    void networkGoneDuringSave();
     void saveLostWithItsServer();
     void twoTablesOnOneRegister();
 };
@@ -572,6 +685,39 @@ void TestServerStore::crimeListAcrossAStop() {
     crimes.setFiltered(false);
     QCOMPARE(crimes.recordCount(), 2);
     QCOMPARE(stored(), QStringList({"Dolandırıcılık", "Hırsızlık"}));
+}
+
+// The network goes while a save's COMMIT is on its way: before the server has it (the server
+// then holds the transaction open, seeing nothing wrong), or with the server's answer lost.
+// Saved again, the record is on the server once, and no transaction of the lost connection is
+// left open there.
+void TestServerStore::networkGoneDuringSave_data() {
+    QTest::addColumn<bool>("arrived");
+    QTest::newRow("before the server") << false;
+    QTest::newRow("answer lost") << true;
+}
+
+void TestServerStore::networkGoneDuringSave() {
+    QFETCH(bool, arrived);
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    const QString db = uri.section('/', 3).section('?', 0, 0);
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    Network network;
+    auto store = pgstore::open(network.uri(db), "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    network.goAtCommit(arrived);
+    Row row{QVariant(), "Veli", 3.0};
+    const QString error = errorOf([&] { store->insertRow(row); });
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    Row again{QVariant(), "Veli", 3.0};
+    QCOMPARE(errorOf([&] { store->insertRow(again); }), QString());
+    pg::Connection look(uri, QString());
+    QCOMPARE(look.exec("SELECT count(*) FROM \"Store\" WHERE \"Ad\" = 'Veli'").number(0, 0), 1);
+    QCOMPARE(look.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND state LIKE 'idle in transaction%'")
+                 .number(0, 0),
+             0);
 }
 
 // Two tables of the register on one server, as two workstations have them: each sees its own
