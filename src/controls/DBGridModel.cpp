@@ -2,6 +2,16 @@
 
 #include "Ui.h"
 
+#include <utility>
+
+namespace {
+
+// How long after the last failed read a read that goes through ends the failure, in ms: more
+// than the paints of one scroll take, so that the rows read before do not end it meanwhile.
+constexpr qint64 kFailureEnds = 1000;
+
+}  // namespace
+
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DBGridModel::setDataSource(DataSource* source) {
@@ -48,6 +58,7 @@ void DBGridModel::reset() {
         m_fieldIndex.push_back(f ? f->index() : -1);
     }
     m_markedRow = t ? t->currentRow() : -1;
+    m_failing = false;  // a view just made
     endResetModel();
     emit currentRowChanged(m_markedRow);
 }
@@ -96,10 +107,10 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
             const auto read = [&] { text = t->displayText(index.row(), field); };
             const std::optional<QString> failure = ui::failureOf(read);
             if (failure) {
-                if (m_failedRows.isEmpty()) ui::showErrorLater(*failure);
-                m_failedRows.insert(index.row());
-            } else if (m_failedRows.contains(index.row())) {
-                m_failedRows.clear();
+                if (!std::exchange(m_failing, true)) ui::showErrorLater(*failure);
+                m_lastFailure.start();
+            } else if (m_failing && m_lastFailure.elapsed() > kFailureEnds) {
+                m_failing = false;
             }
             return text;
         }

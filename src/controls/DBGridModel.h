@@ -3,9 +3,9 @@
 #include "DataSource.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
-#include <QSet>
 
 // One column of a data grid: the field it shows, its title and the title's font, its width.
 struct GridColumn {
@@ -56,7 +56,9 @@ private:
     int m_rows = 0;
     int m_markedRow = -1;
     bool m_editable = false;
-    // The rows whose read failed since the failure was shown: more failures, until one of them
-    // reads again, are the same one (a server that is away), not shown again at every paint.
-    mutable QSet<int> m_failedRows;
+    // A read failed and was shown. The failures after it are the same one (a server that is
+    // away), not shown again at every paint, until a read goes through a while after the last
+    // failure, or the view is made anew.
+    mutable bool m_failing = false;
+    mutable QElapsedTimer m_lastFailure;
 };

@@ -319,7 +319,7 @@ void TestServerProgram::savedRecordWhoseAnswerWasLost() {
 
 // The server stops while the grid scrolls over records it has not read yet: the cells it cannot
 // read stay empty, with one message however often they are painted; once the server is back the
-// grid shows them.
+// grid shows them, and a later stop has its own message.
 void TestServerProgram::serverStoppedWhileGridScrolls() {
     PgCluster& cluster = PgCluster::instance();
     QStringList surnames;
@@ -344,6 +344,21 @@ void TestServerProgram::serverStoppedWhileGridScrolls() {
         BoxWatch::settle();
         QCOMPARE(grid->model()->index(1500, 0).data().toString(), QString("Soyad 1500"));
         QCOMPARE(boxes.texts.size(), 1);
+
+        // A later stop, after the grid has been read again a while, is a failure of its own,
+        // shown once again.
+        QTest::qWait(1200);
+        grid->scrollTo(grid->model()->index(2000, 0));
+        BoxWatch::settle();
+        QCOMPARE(grid->model()->index(2000, 0).data().toString(), QString("Soyad 2000"));
+        cluster.halt();
+        for (int row : {300, 900}) {
+            grid->scrollTo(grid->model()->index(row, 0));
+            BoxWatch::settle(100);
+        }
+        BoxWatch::settle();
+        QCOMPARE(boxes.texts.size(), 2);
+        QVERIFY2(namesLostServer(boxes.texts[1]), qPrintable(boxes.texts[1]));
     }
 }
 
