@@ -114,6 +114,12 @@ void PgCluster::restore() {
     if (m_holding) holdCommits(false);
 }
 
+void PgCluster::dropConnections(const QString& uri) const {
+    exec(m_uri, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "datname = '%1'")
+                    .arg(uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)));
+}
+
 void PgCluster::holdCommits(bool on) {
     exec(m_uri, on ? QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'")
                    : QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));

@@ -42,6 +42,9 @@ public:
     // Starts the halted server again on the same data and socket.
     void startAgain();
 
+    // Ends every connection to the database of uri, as the server does when it goes down.
+    void dropConnections(const QString& uri) const;
+
     // Makes every commit wait, once stored, for a standby server that never answers, so that its
     // client waits for the answer; or, with false, answer again.
     void holdCommits(bool on);

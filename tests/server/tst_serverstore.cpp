@@ -193,6 +193,7 @@ private slots:
     void idsReadAgainAfterLostConnection();
     void silentServerEndsTheConnecting();
     void crimeListAcrossAStop();
+    void writerLosesItsTransaction();
     void networkGoneDuringSave_data();
     void networkGoneDuringSave();
     void saveLostWithItsServer();
@@ -444,10 +445,7 @@ void TestServerStore::lostConnectionIsMadeAgain() {
     server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
     auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
     QCOMPARE(store->count(), 1);
-    PgCluster::instance().exec(PgCluster::instance().uri(),
-                               "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                               "datname = '" +
-                                   uri.section('/', 3).section('?', 0, 0) + "'");
+    PgCluster::instance().dropConnections(uri);
     const QString error = errorOf([&] {
         store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
     });
@@ -601,10 +599,7 @@ void TestServerStore::idsReadAgainAfterLostConnection() {
     table.setDatabaseName(uri);
     table.setTableName("Store");
     table.open();
-    PgCluster::instance().exec(PgCluster::instance().uri(),
-                               "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                               "datname = '" +
-                                   uri.section('/', 3).section('?', 0, 0) + "'");
+    PgCluster::instance().dropConnections(uri);
     for (int row : {50000, 50001}) {
         table.moveToRow(row);
         QCOMPARE(errorOf([&] {
@@ -685,6 +680,23 @@ void TestServerStore::crimeListAcrossAStop() {
     crimes.setFiltered(false);
     QCOMPARE(crimes.recordCount(), 2);
     QCOMPARE(stored(), QStringList({"Dolandırıcılık", "Hırsızlık"}));
+}
+
+// Records written many at once in one transaction, whose connection the server drops before a
+// read: the read fails, and so does the commit, instead of going on outside the transaction on
+// a new connection or committing nothing as if it were done.
+void TestServerStore::writerLosesItsTransaction() {
+    const QString uri = PgCluster::instance().newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    server::Writer writer(uri);
+    PgCluster::instance().dropConnections(uri);
+    // The writer names no component.
+    const QString refused = "cannot be reached: terminating connection";
+    const QString read = errorOf([&] { writer.writeTo("Store", storeFields()); });
+    QVERIFY2(read.contains(refused), qPrintable(read));
+    const QString commit = errorOf([&] { writer.commit(); });
+    QVERIFY2(commit.contains(refused), qPrintable(commit));
+    QCOMPARE(pgstore::open(uri, "Store", storeFields(), "Table1")->count(), 1);
 }
 
 // The network goes while a save's COMMIT is on its way: before the server has it (the server

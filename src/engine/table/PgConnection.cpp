@@ -180,8 +180,9 @@ void Connection::connect() {
 
 void Connection::ensureConnected() {
     if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) return;
-    // Within a transaction or a snapshot, a new connection would not be in it.
-    if (m_snapshot || m_inTransaction) throw failure(nullptr);
+    // A snapshot or a transaction that went with the connection is not in a new one: what
+    // follows in it fails too, until the transaction is given up.
+    if (m_snapshot || m_transactionGone) throw failure(nullptr);
     PQfinish(m_conn);
     m_conn = nullptr;
     m_lost = false;
@@ -221,6 +222,7 @@ EDatabaseError Connection::failure(pg_result* r) const {
 
 EDatabaseError Connection::lost() {
     m_lost = true;
+    m_transactionGone = m_transactionGone || m_inTransaction;
     return failure(nullptr);
 }
 
@@ -230,12 +232,16 @@ Result Connection::check(pg_result* r) {
         return Result(r);
     const EDatabaseError e = failure(r);
     m_lost = m_lost || lostBy(r);
+    m_transactionGone = m_transactionGone || (m_lost && m_inTransaction);
     PQclear(r);
     throw e;
 }
 
-// A read refused for want of rights is told apart from a write refused so.
+// What the statement under way is: a read (a read refused for want of rights is told apart
+// from a write refused so, and a read may run again), and whether it is within a transaction.
 void Connection::noteStatement(const QString& sql) {
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    m_inTransaction = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     m_reading =
         sql.startsWith(QLatin1String("SELECT")) && !sql.contains(QLatin1String("FOR UPDATE"));
 }
@@ -246,7 +252,7 @@ Result Connection::readingAgain(const std::function<Result()>& statement) {
     try {
         return statement();
     } catch (const EDatabaseError&) {
-        if (!m_lost || !m_reading || m_snapshot || m_inTransaction) throw;
+        if (!m_lost || !m_reading || m_snapshot || m_transactionGone) throw;
     }
     return statement();
 }
@@ -324,22 +330,20 @@ void Connection::transaction(const std::function<void()>& action) {
     m_unsureCommit.reset();
     const Result begun = exec(QStringLiteral("BEGIN; SELECT pg_current_xact_id()"));
     const QByteArray id(begun.text(0, 0).data(), qsizetype(begun.text(0, 0).size()));
-    m_inTransaction = true;
     try {
         action();
     } catch (...) {
-        m_inTransaction = false;
+        m_transactionGone = false;  // given up
         if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;
     }
     try {
         exec(QStringLiteral("COMMIT"));
     } catch (const EDatabaseError&) {
-        m_inTransaction = false;
+        m_transactionGone = false;
         if (m_lost) m_unsureCommit = id;
         throw;
     }
-    m_inTransaction = false;
 }
 
 // A transaction that the server still runs is that of a connection it has not yet seen go

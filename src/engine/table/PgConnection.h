@@ -16,8 +16,8 @@ struct pg_result;
 // One connection to the database server, made from a libpq connection text (a URI or key
 // words). Text results, UTF-8, ISO dates. Statements given to run() are prepared on the server
 // once per connection. A connection that the server or the network dropped is made again by the
-// next statement. Failures are EDatabaseError with the server's reason, prefixed with the
-// component. Used by one thread at a time.
+// next statement, unless a transaction or a snapshot went with it. Failures are EDatabaseError with
+// the server's reason, prefixed with the component. Used by one thread at a time.
 namespace pg {
 
 // A statement's result; owns it.
@@ -110,10 +110,11 @@ private:
     void noteStatement(const QString& sql);
 
     bool m_snapshot = false;
-    bool m_lost = false;  // a failure showed the connection gone
-    bool m_inTransaction = false;
-    std::optional<QByteArray> m_unsureCommit;     // of the last transaction()
-    bool m_reading = false;                       // the statement under way only reads
+    bool m_lost = false;                       // a failure showed the connection gone
+    bool m_inTransaction = false;              // the statement under way began within a transaction
+    bool m_transactionGone = false;            // a transaction went with its connection
+    std::optional<QByteArray> m_unsureCommit;  // of the last transaction()
+    bool m_reading = false;                    // the statement under way only reads
     std::map<QByteArray, QByteArray> m_prepared;  // statement text -> name on the server
 };
 
