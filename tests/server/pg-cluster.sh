@@ -3,7 +3,7 @@
 #   pg-cluster.sh start DIR   creates and starts it; prints the libpq connection URI
 #   pg-cluster.sh stop DIR    stops it immediately, as a crash would (DIR stays: the caller
 #                             removes it, or starts the server again on it)
-#   pg-cluster.sh again DIR   starts the stopped cluster again, on the same socket
+#   pg-cluster.sh again DIR   starts the stopped cluster again, with the options it had
 # The server refuses to run as root, so under root it runs as the "postgres" user (made by
 # Debian's package) or, lacking that, "nobody". Exits 77 when no server can be started here.
 set -euo pipefail
@@ -20,12 +20,6 @@ as_server() {
     runuser -u "$user" -- "$@"
 }
 
-serve() {
-    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-        -o "-k $dir -c listen_addresses= -c fsync=off -c full_page_writes=off" start >/dev/null ||
-        { echo "pg-cluster: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 77; }
-}
-
 case "$command" in
 start)
     mkdir -p "$dir"
@@ -37,11 +31,16 @@ start)
     fi
     as_server "$bin/initdb" -D "$dir/data" -U tovek --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
         { echo "pg-cluster: initdb failed:" >&2; cat "$dir/initdb.log" >&2; exit 77; }
-    serve
+    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+        -o "-k $dir -c listen_addresses= -c fsync=off -c full_page_writes=off" start >/dev/null ||
+        { echo "pg-cluster: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 77; }
     echo "postgresql:///postgres?host=$dir&user=tovek"
     ;;
 again)
-    serve
+    # pg_ctl restart takes the options of the last start from the data folder, and starts a
+    # server that is not running.
+    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 restart >/dev/null 2>&1 ||
+        { echo "pg-cluster: the server did not start again:" >&2; cat "$dir/server.log" >&2; exit 1; }
     ;;
 stop)
     [ -d "$dir/data" ] && as_server "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true

@@ -289,6 +289,28 @@ public:
     }
 
 private:
+    // Whether two records have the same values, but for their numbers.
+    bool sameRecord(const Row& a, const Row& b) const {
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].kind != FieldKind::AutoInc && !sameValue(a[i], b[i])) return false;
+        return true;
+    }
+
+    // A record whose save lost its connection while being committed.
+    struct UnsureInsert {
+        QByteArray transaction;
+        qint64 id;
+        Row row;  // as stored, numbered
+    };
+    std::optional<UnsureInsert> m_unsureInsert;
+    // An edit whose connection was lost while it was being committed.
+    struct UnsureUpdate {
+        QByteArray transaction;
+        qint64 id;
+        Row original, changed;
+    };
+    std::optional<UnsureUpdate> m_unsureUpdate;
+
     QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }
     QString column(std::size_t field) const { return pg::quoted(m_layout.columns[field]); }
@@ -313,31 +335,9 @@ private:
         return true;
     }
 
-    // Whether two records have the same values, but for their numbers.
-    bool sameRecord(const Row& a, const Row& b) const {
-        for (std::size_t i = 0; i < m_fields.size(); ++i)
-            if (m_fields[i].kind != FieldKind::AutoInc && !sameValue(a[i], b[i])) return false;
-        return true;
-    }
-
-    // A record whose save lost its connection while being committed.
-    struct UnsureInsert {
-        QByteArray transaction;
-        qint64 id;
-        Row row;  // as stored, numbered
-    };
-
     std::unique_ptr<pg::Connection> m_conn;
     FieldDefs m_fields;
     pg::Layout m_layout;
-    std::optional<UnsureInsert> m_unsureInsert;
-    // An edit whose connection was lost while it was being committed.
-    struct UnsureUpdate {
-        QByteArray transaction;
-        qint64 id;
-        Row original, changed;
-    };
-    std::optional<UnsureUpdate> m_unsureUpdate;
 };
 
 }  // namespace
