@@ -101,6 +101,18 @@ std::thread PgCluster::haltAfter(int ms) {
     });
 }
 
+std::thread PgCluster::haltWhenWaiting(const QString& event) {
+    return std::thread([this, event] {
+        pg::Connection c(m_uri, QString());
+        const QString waiting = QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type || ':' || wait_event = "
+            "$1");
+        for (const QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(10))
+            if (c.run(waiting, {event.toUtf8()}).number(0, 0) > 0) break;
+        halt();
+    });
+}
+
 void PgCluster::startAgain() {
     QString err;
     if (runScript(QStringLiteral("again"), m_dir, nullptr, &err) != 0)

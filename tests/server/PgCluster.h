@@ -39,6 +39,9 @@ public:
     // Halts the server after ms on a thread of its own, while the caller's operation runs; the
     // thread is the caller's to join.
     std::thread haltAfter(int ms);
+    // The same, once a server process waits for event (wait_event_type:wait_event, as
+    // pg_stat_activity has them), so that the halt finds the caller's statement waiting.
+    std::thread haltWhenWaiting(const QString& event);
     // Starts the halted server again on the same data and socket.
     void startAgain();
 

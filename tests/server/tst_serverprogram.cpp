@@ -302,7 +302,7 @@ void TestServerProgram::savedRecordWhoseAnswerWasLost() {
     startOn(program, db);
     QVERIFY(typeNewRecord("Demir"));
     cluster.holdCommits(true);
-    std::thread halting = cluster.haltAfter(500);
+    std::thread halting = cluster.haltWhenWaiting("IPC:SyncRep");
     const QString error = errorShownBy(pressKaydet);
     halting.join();
     QVERIFY2(namesLostServer(error), qPrintable(error));

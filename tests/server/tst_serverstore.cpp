@@ -540,7 +540,7 @@ void TestServerStore::saveLostWithItsServer() {
         locker.emplace(uri, QString());
         locker->exec("BEGIN; LOCK TABLE \"Store\" IN EXCLUSIVE MODE");
     }
-    std::thread halting = cluster.haltAfter(500);
+    std::thread halting = cluster.haltWhenWaiting(committed ? "IPC:SyncRep" : "Lock:relation");
     Row row{QVariant(), "Veli", 3.0};
     const QString error = errorOf([&] { store->insertRow(row); });
     halting.join();
@@ -566,7 +566,7 @@ void TestServerStore::editLostWithItsServer() {
     auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
     QCOMPARE(store->count(), 1);
     cluster.holdCommits(true);
-    std::thread halting = cluster.haltAfter(500);
+    std::thread halting = cluster.haltWhenWaiting("IPC:SyncRep");
     const QString error = errorOf([&] {
         store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
     });

@@ -170,6 +170,7 @@ void Connection::connect() {
     PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
     m_prepared.clear();
+    m_begun = false;
     exec(
         QStringLiteral("SET DateStyle = ISO; SET extra_float_digits = 1; "
                        "SET standard_conforming_strings = on"));
@@ -240,8 +241,7 @@ Result Connection::check(pg_result* r) {
 // What the statement under way is: a read (a read refused for want of rights is told apart
 // from a write refused so, and a read may run again), and whether it is within a transaction.
 void Connection::noteStatement(const QString& sql) {
-    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
-    m_inTransaction = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    m_inTransaction = m_begun;
     m_reading =
         sql.startsWith(QLatin1String("SELECT")) && !sql.contains(QLatin1String("FOR UPDATE"));
 }
@@ -257,12 +257,17 @@ Result Connection::readingAgain(const std::function<Result()>& statement) {
     return statement();
 }
 
+// The transactions begun and ended by a statement of their own, as the callers write them.
 Result Connection::exec(const QString& sql) {
-    return readingAgain([&] {
+    Result r = readingAgain([&] {
         ensureConnected();
         noteStatement(sql);
+        if (sql.startsWith(QLatin1String("COMMIT")) || sql.startsWith(QLatin1String("ROLLBACK")))
+            m_begun = false;
         return check(PQexec(m_conn, sql.toUtf8().constData()));
     });
+    if (sql.startsWith(QLatin1String("BEGIN"))) m_begun = true;
+    return r;
 }
 
 namespace {
@@ -334,6 +339,7 @@ void Connection::transaction(const std::function<void()>& action) {
         action();
     } catch (...) {
         m_transactionGone = false;  // given up
+        m_begun = false;
         if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;
     }

@@ -111,6 +111,7 @@ private:
 
     bool m_snapshot = false;
     bool m_lost = false;                       // a failure showed the connection gone
+    bool m_begun = false;                      // a transaction is open on the connection
     bool m_inTransaction = false;              // the statement under way began within a transaction
     bool m_transactionGone = false;            // a transaction went with its connection
     std::optional<QByteArray> m_unsureCommit;  // of the last transaction()
