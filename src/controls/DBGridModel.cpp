@@ -2,6 +2,16 @@
 
 #include "Ui.h"
 
+#include <utility>
+
+namespace {
+
+// How long after the last failed read a read that goes through ends the failure, in ms: more
+// than the paints of one scroll take, so that the rows read before do not end it meanwhile.
+constexpr qint64 kFailureEnds = 1000;
+
+}  // namespace
+
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DBGridModel::setDataSource(DataSource* source) {
@@ -53,6 +63,7 @@ void DBGridModel::reset() {
         m_fieldIndex.push_back(f ? f->index() : -1);
     }
     m_markedRow = t ? t->currentRow() : -1;
+    m_failing = false;  // a view just made
     endResetModel();
     emit currentRowChanged(m_markedRow);
 }
@@ -96,11 +107,16 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole: {
             // Qt asks while it paints the grid, where no message box may open: a read that fails
-            // (a damaged file) leaves the cell empty and is shown after the paint.
+            // (a damaged file, a lost server) leaves the cell empty and is shown after the paint.
             QString text;
             const auto read = [&] { text = t->displayText(index.row(), field); };
-            if (const std::optional<QString> failure = ui::failureOf(read))
-                ui::showErrorLater(*failure);
+            const std::optional<QString> failure = ui::failureOf(read);
+            if (failure) {
+                if (!std::exchange(m_failing, true)) ui::showErrorLater(*failure);
+                m_lastFailure.start();
+            } else if (m_failing && m_lastFailure.elapsed() > kFailureEnds) {
+                m_failing = false;
+            }
             return text;
         }
         case Qt::TextAlignmentRole: {

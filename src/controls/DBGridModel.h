@@ -3,6 +3,7 @@
 #include "DataSource.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 
@@ -55,4 +56,9 @@ private:
     int m_rows = 0;
     int m_markedRow = -1;
     bool m_editable = false;
+    // A read failed and was shown. The failures after it are the same one (a server that is
+    // away), not shown again at every paint, until a read goes through a while after the last
+    // failure, or the view is made anew.
+    mutable bool m_failing = false;
+    mutable QElapsedTimer m_lastFailure;
 };

@@ -13,6 +13,8 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
+
 namespace {
 
 // The script runs with a home of its own, as every child of a test does.
@@ -83,6 +85,67 @@ void PgCluster::stop() {
     QDir(m_dir).removeRecursively();
     m_dir.clear();
     m_uri.clear();
+}
+
+void PgCluster::halt() {
+    QString err;
+    if (runScript(QStringLiteral("stop"), m_dir, nullptr, &err) != 0)
+        qFatal("the cluster did not stop: %s", qPrintable(err));
+    m_halted = true;
+}
+
+std::thread PgCluster::haltAfter(int ms) {
+    return std::thread([this, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        halt();
+    });
+}
+
+std::thread PgCluster::haltWhenWaiting(const QString& event) {
+    return std::thread([this, event] {
+        pg::Connection c(m_uri, QString());
+        const QString waiting = QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type || ':' || wait_event = "
+            "$1");
+        for (const QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(10))
+            if (c.run(waiting, {event.toUtf8()}).number(0, 0) > 0) break;
+        halt();
+    });
+}
+
+void PgCluster::startAgain() {
+    QString err;
+    if (runScript(QStringLiteral("again"), m_dir, nullptr, &err) != 0)
+        qFatal("the cluster did not start again: %s", qPrintable(err));
+    m_halted = false;
+}
+
+void PgCluster::restore() {
+    if (!available()) return;
+    if (m_halted) startAgain();
+    if (m_holding) holdCommits(false);
+}
+
+void PgCluster::dropConnections(const QString& uri) const {
+    exec(m_uri, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "datname = '%1'")
+                    .arg(uri.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0)));
+}
+
+void PgCluster::holdCommits(bool on) {
+    exec(m_uri, on ? QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'")
+                   : QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+    exec(m_uri, QStringLiteral("SELECT pg_reload_conf()"));
+    // Every server process takes the setting at its next statement; a new one shows it.
+    const QString wanted = on ? QStringLiteral("nobody") : QString();
+    for (const QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+        pg::Connection c(m_uri, QString());
+        if (c.exec(QStringLiteral("SHOW synchronous_standby_names")).string(0, 0) == wanted) {
+            m_holding = on;
+            return;
+        }
+    }
+    qFatal("the server does not take synchronous_standby_names");
 }
 
 QString PgCluster::uri(const QString& database, const QString& user) const {

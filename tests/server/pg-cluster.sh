@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the tests, on a Unix socket inside its own folder:
 #   pg-cluster.sh start DIR   creates and starts it; prints the libpq connection URI
-#   pg-cluster.sh stop DIR    stops it immediately (DIR stays for the caller to remove)
+#   pg-cluster.sh stop DIR    stops it immediately, as a crash would (DIR stays: the caller
+#                             removes it, or starts the server again on it)
+#   pg-cluster.sh again DIR   starts the stopped cluster again, with the options it had
 # The server refuses to run as root, so under root it runs as the "postgres" user (made by
 # Debian's package) or, lacking that, "nobody". Exits 77 when no server can be started here.
 set -euo pipefail
@@ -36,6 +38,12 @@ start)
         -o "-k $dir -c listen_addresses= $writes" start >/dev/null ||
         { echo "pg-cluster: the server did not start:" >&2; cat "$dir/server.log" >&2; exit 77; }
     echo "postgresql:///postgres?host=$dir&user=tovek"
+    ;;
+again)
+    # pg_ctl restart takes the options of the last start from the data folder, and starts a
+    # server that is not running.
+    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 restart >/dev/null 2>&1 ||
+        { echo "pg-cluster: the server did not start again:" >&2; cat "$dir/server.log" >&2; exit 1; }
     ;;
 stop)
     [ -d "$dir/data" ] && as_server "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true

@@ -13,8 +13,22 @@
 #include "TestDatabase.h"
 #include "TurkishFold.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -50,6 +64,110 @@ std::unique_ptr<Store> openAs(const QString& user, const QString& role,
     return pgstore::open(cluster.uri(db, user), "Store", storeFields(), "Table1");
 }
 
+// A network between the clients and the cluster: a Unix socket of its own that passes every
+// connection on to the cluster's, until it is told to go at the next COMMIT a client sends.
+// It then drops that client's side as a broken network does, with the COMMIT passed on or not,
+// and keeps the server's side open, so that the server sees nothing of it.
+class Network {
+public:
+    Network() {
+        m_dir =
+            QDir::tempPath() + "/tovek-net-" + QString::number(QCoreApplication::applicationPid());
+        QDir().mkpath(m_dir);
+        m_listener = listenAt(socketIn(m_dir));
+        m_acceptor = std::thread([this] { acceptAll(); });
+    }
+    ~Network() {
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_acceptor.join();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (int fd : m_fds) shutdown(fd, SHUT_RDWR);
+        }
+        for (std::thread& t : m_pumps) t.join();
+        for (int fd : m_fds) close(fd);
+        QDir(m_dir).removeRecursively();
+    }
+    // The URI of the cluster's database db through this network.
+    QString uri(const QString& db) const {
+        return QString("postgresql:///%1?host=%2&user=tovek").arg(db, m_dir);
+    }
+    // Goes at the next COMMIT, which reaches the server when passed.
+    void goAtCommit(bool passed) {
+        m_passCommit = passed;
+        m_armed = true;
+    }
+
+private:
+    static QString socketIn(const QString& dir) { return dir + "/.s.PGSQL.5432"; }
+    static sockaddr_un addressOf(const QString& path) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        qstrncpy(a.sun_path, QFile::encodeName(path).constData(), sizeof a.sun_path);
+        return a;
+    }
+    static int listenAt(const QString& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = addressOf(path);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0)
+            qFatal("cannot listen at %s", qPrintable(path));
+        return fd;
+    }
+    static int connectTo(const QString& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un a = addressOf(path);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
+            qFatal("cannot connect to %s", qPrintable(path));
+        return fd;
+    }
+
+    void acceptAll() {
+        const QString cluster = PgCluster::instance().uri().section("host=", 1).section('&', 0, 0);
+        for (int client; (client = accept(m_listener, nullptr, nullptr)) >= 0;) {
+            const int server = connectTo(socketIn(cluster));
+            const std::lock_guard lock(m_mutex);
+            m_fds << client << server;
+            auto cut = std::make_shared<std::atomic<bool>>(false);
+            m_pumps.emplace_back([=, this] { fromClient(client, server, *cut); });
+            m_pumps.emplace_back([=] { pass(server, client, *cut); });
+        }
+    }
+
+    // Passes what the server says until the client's side is gone.
+    static void pass(int from, int to, const std::atomic<bool>& cut) {
+        char buffer[65536];
+        for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;)
+            if (cut || write(to, buffer, size_t(n)) != n) return;
+    }
+
+    void fromClient(int client, int server, std::atomic<bool>& cut) {
+        static const QByteArray commit = QByteArray("COMMIT") + '\0';
+        char buffer[65536];
+        for (ssize_t n; (n = read(client, buffer, sizeof buffer)) > 0;) {
+            const QByteArray data(buffer, n);
+            const bool going = m_armed && data.contains(commit);
+            if (going) {
+                m_armed = false;
+                cut = true;  // the answer never comes back
+                if (m_passCommit && write(server, buffer, size_t(n)) != n) return;
+                shutdown(client, SHUT_RDWR);
+                return;
+            }
+            if (write(server, buffer, size_t(n)) != n) return;
+        }
+    }
+
+    QString m_dir;
+    int m_listener = -1;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    QList<int> m_fds;  // under m_mutex
+    std::vector<std::thread> m_pumps;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_passCommit{false};
+};
+
 }  // namespace
 
 class TestServerStore : public QObject {
@@ -57,6 +175,7 @@ class TestServerStore : public QObject {
 
 private slots:
     void init() { TOVEK_REQUIRE_SERVER(); }
+    void cleanup() { PgCluster::instance().restore(); }
     void aliasNamesServer_data();
     void aliasNamesServer();
     void tableOpenedThroughAlias();
@@ -70,6 +189,16 @@ private slots:
     void writingRoleWrites();
     void historyKeepsEveryChange();
     void lostConnectionIsMadeAgain();
+    void serverStoppedAndStartedAgain();
+    void saveLostWithItsServer_data();
+    void editLostWithItsServer();
+    void idsReadAgainAfterLostConnection();
+    void silentServerEndsTheConnecting();
+    void crimeListAcrossAStop();
+    void writerLosesItsTransaction();
+    void networkGoneDuringSave_data();
+    void networkGoneDuringSave();
+    void saveLostWithItsServer();
     void twoTablesOnOneRegister();
 };
 
@@ -362,10 +491,7 @@ void TestServerStore::lostConnectionIsMadeAgain() {
     server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
     auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
     QCOMPARE(store->count(), 1);
-    PgCluster::instance().exec(PgCluster::instance().uri(),
-                               "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                               "datname = '" +
-                                   uri.section('/', 3).section('?', 0, 0) + "'");
+    PgCluster::instance().dropConnections(uri);
     const QString error = errorOf([&] {
         store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
     });
@@ -375,6 +501,281 @@ void TestServerStore::lostConnectionIsMadeAgain() {
     QCOMPARE(store->findFolded(kAd, "ali", false), std::vector<qint64>{1});
     store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
     QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
+}
+
+// While the server is stopped every operation fails naming the cause; once it is started again,
+// each works on a connection made anew, and a new snapshot sees the records. A snapshot taken
+// before fails: it cannot see the same moment again.
+void TestServerStore::serverStoppedAndStartedAgain() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(),
+                        {{QVariant(), "Ali", 2.0}, {QVariant(), "Veli", 3.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    auto before = store->snapshot();
+    QCOMPARE(before->count(), 2);
+    const int ad[] = {kAd};
+    const auto names = [&ad](Store& s) {
+        QStringList found;
+        s.read(s.rowIds(), ad, [&](const RecordCursor& r) {
+            found << r.value(0).toString();
+            return true;
+        });
+        return found;
+    };
+    const auto keys = [](Store& s) {
+        int n = 0;
+        s.scanFoldedKeys(kAd, [&n](std::string_view, qint64) { ++n; });
+        return n;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> operations{
+        {"read", [&] { names(*store); }},
+        {"scan", [&] { store->rowIds(); }},
+        {"count", [&] { store->count(); }},
+        {"find", [&] { store->findFolded(kAd, "ali", false); }},
+        {"keys", [&] { keys(*store); }},
+        {"insert", [&] { add(*store, "Can"); }},
+        {"update",
+         [&] {
+             store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+         }},
+        {"delete", [&] { store->deleteRow(2); }},
+        {"snapshot", [&] { store->snapshot(); }},
+    };
+    cluster.halt();
+    for (const auto& [name, operation] : operations) {
+        const QString error = errorOf(operation);
+        QVERIFY2(namesLostServer(error), qPrintable(QString("%1: %2").arg(name, error)));
+    }
+    cluster.startAgain();
+    QCOMPARE(names(*store), QStringList({"Ali", "Veli"}));
+    QCOMPARE(keys(*store), 2);
+    // The server skips numbers its crash may have given out.
+    const qint64 can = add(*store, "Can");
+    QVERIFY(can > 2);
+    store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    store->deleteRow(2);
+    QCOMPARE(store->rowIds(), std::vector<qint64>({1, can}));
+    QCOMPARE(store->findFolded(kAd, "alp", false), std::vector<qint64>{1});
+    auto after = store->snapshot();
+    QCOMPARE(names(*after), QStringList({"Alp", "Can"}));
+    QVERIFY(namesLostServer(errorOf([&] { before->count(); })));
+}
+
+// The server stops while a save waits: for its table (the save not yet done), or for the answer
+// to its COMMIT (the record stored, the answer never sent). Saved again once the server is back,
+// the record is on the server once, with the number it has there; the next save is a record of
+// its own.
+void TestServerStore::saveLostWithItsServer_data() {
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("waiting for the table") << false;
+    QTest::newRow("waiting for the answer") << true;
+}
+
+void TestServerStore::saveLostWithItsServer() {
+    QFETCH(bool, committed);
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    std::optional<pg::Connection> locker;
+    if (committed) {
+        cluster.holdCommits(true);
+    } else {
+        locker.emplace(uri, QString());
+        locker->exec("BEGIN; LOCK TABLE \"Store\" IN EXCLUSIVE MODE");
+    }
+    std::thread halting = cluster.haltWhenWaiting(committed ? "IPC:SyncRep" : "Lock:relation");
+    Row row{QVariant(), "Veli", 3.0};
+    const QString error = errorOf([&] { store->insertRow(row); });
+    halting.join();
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    locker.reset();
+    cluster.startAgain();
+    if (committed) cluster.holdCommits(false);
+    const qint64 id = store->insertRow(row);
+    if (committed) QCOMPARE(id, 2);  // the number it was given before the stop
+    QCOMPARE(row[kKod].toLongLong(), id);
+    QCOMPARE(store->rowIds(), std::vector<qint64>({1, id}));
+    Row next{QVariant(), "Veli", 3.0};
+    QVERIFY(store->insertRow(next) > id);
+    QCOMPARE(store->count(), 3);
+}
+
+// An edit whose COMMIT the server stored when it stopped, before its answer: the same edit again
+// once the server is back is no conflict with itself, and the record holds it.
+void TestServerStore::editLostWithItsServer() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    auto store = pgstore::open(uri, "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    cluster.holdCommits(true);
+    std::thread halting = cluster.haltWhenWaiting("IPC:SyncRep");
+    const QString error = errorOf([&] {
+        store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 2.0});
+    });
+    halting.join();
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    cluster.startAgain();
+    cluster.holdCommits(false);
+    QCOMPARE(errorOf([&] {
+                 store->updateRow(1, Row{1, "Ali", 2.0}, Row{1, "Alp", 4.0});
+             }),
+             QString());
+    const int fields[] = {kAd, kTutar};
+    QVariantList stored;
+    store->read(std::vector<qint64>{1}, fields, [&stored](const RecordCursor& r) {
+        stored << r.value(0) << r.value(1);
+        return true;
+    });
+    QCOMPARE(stored, QVariantList({"Alp", 4.0}));
+}
+
+// The connection that reads a table's row ids after its open goes while it reads: the ids are
+// read again on the table's own connection, made anew, when the view needs them.
+void TestServerStore::idsReadAgainAfterLostConnection() {
+    const QString uri = PgCluster::instance().newDatabase();
+    std::vector<Row> rows;
+    for (int i = 0; i < 100000; ++i) rows.push_back({QVariant(), QString("Ad %1").arg(i), 1.0});
+    server::createTable(uri, "Store", storeFields(), rows);
+    Table table(storeFields());
+    table.setObjectName("Table1");
+    table.setDatabaseName(uri);
+    table.setTableName("Store");
+    table.open();
+    PgCluster::instance().dropConnections(uri);
+    for (int row : {50000, 50001}) {
+        table.moveToRow(row);
+        QCOMPARE(errorOf([&] {
+                     QCOMPARE(table.fieldByName("Ad")->asString(), QString("Ad %1").arg(row));
+                 }),
+                 QString());
+    }
+    QCOMPARE(table.recordCount(), 100000);
+}
+
+// A server that the network no longer reaches takes the connection but answers nothing: the
+// connecting gives up within seconds, naming the cause, instead of waiting as long as the system
+// would.
+void TestServerStore::silentServerEndsTheConnecting() {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), size) == 0);
+    QVERIFY(listen(silent, 4) == 0);  // the system takes the connection; nobody answers
+    QVERIFY(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size) == 0);
+    const QString where = QString("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    QCOMPARE(errorOf([&] {
+                 pgstore::open("postgresql://" + where + "/tovek?user=tovek", "Store",
+                               storeFields(), "Table1");
+             }),
+             QString("Table1: Cannot connect to the database server '%1/tovek': connection to "
+                     "server at \"127.0.0.1\", port %2 failed: timeout expired")
+                 .arg(where)
+                 .arg(ntohs(address.sin_port)));
+    close(silent);
+}
+
+// The crime list's table while the server stops: a refresh and a new crime's post fail naming the
+// cause, with the view as it was and the crime kept in the table; once the server is back the
+// same post stores the crime once, and a refresh, a filter and a delete work.
+void TestServerStore::crimeListAcrossAStop() {
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    server::createTable(uri, "SucData", tables::crimeFields(),
+                        {{QVariant(), "Dolandırıcılık"}, {QVariant(), "Hırsızlık"}});
+    Table crimes(tables::crimeFields());
+    crimes.setObjectName("Table1");
+    crimes.setDatabaseName(uri);
+    crimes.setTableName(tables::kCrimeTable);
+    crimes.open();
+    const auto stored = [&uri] {
+        auto store = pgstore::open(uri, "SucData", tables::crimeFields(), "Table1");
+        QStringList names;
+        const int suc[] = {1};
+        store->scan(0, suc, Store::Order::Stored, [&names](const RecordCursor& r) {
+            names << r.value(0).toString();
+            return true;
+        });
+        return names;
+    };
+    cluster.halt();
+    QVERIFY(namesLostServer(errorOf([&] { crimes.refresh(); })));
+    QCOMPARE(crimes.recordCount(), 2);
+    crimes.append();
+    crimes.fieldByName("Suc")->setText("Yağma");
+    QVERIFY(namesLostServer(errorOf([&] { crimes.post(); })));
+    QCOMPARE(crimes.state(), Table::State::Insert);
+    QCOMPARE(crimes.fieldByName("Suc")->text(), QString("Yağma"));
+
+    cluster.startAgain();
+    crimes.post();
+    QCOMPARE(stored(), QStringList({"Dolandırıcılık", "Hırsızlık", "Yağma"}));
+    crimes.refresh();
+    QCOMPARE(crimes.recordCount(), 3);
+    crimes.setFilter("[Suc]='Y*'");
+    crimes.setFiltered(true);
+    QCOMPARE(crimes.recordCount(), 1);
+    QCOMPARE(crimes.fieldByName("Suc")->text(), QString("Yağma"));
+    crimes.deleteRecord();
+    crimes.setFiltered(false);
+    QCOMPARE(crimes.recordCount(), 2);
+    QCOMPARE(stored(), QStringList({"Dolandırıcılık", "Hırsızlık"}));
+}
+
+// Records written many at once in one transaction, whose connection the server drops before a
+// read: the read fails, and so does the commit, instead of going on outside the transaction on
+// a new connection or committing nothing as if it were done.
+void TestServerStore::writerLosesItsTransaction() {
+    const QString uri = PgCluster::instance().newDatabase();
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    server::Writer writer(uri);
+    PgCluster::instance().dropConnections(uri);
+    // The writer names no component.
+    const QString refused = "cannot be reached: terminating connection";
+    const QString read = errorOf([&] { writer.writeTo("Store", storeFields()); });
+    QVERIFY2(read.contains(refused), qPrintable(read));
+    const QString commit = errorOf([&] { writer.commit(); });
+    QVERIFY2(commit.contains(refused), qPrintable(commit));
+    QCOMPARE(pgstore::open(uri, "Store", storeFields(), "Table1")->count(), 1);
+}
+
+// The network goes while a save's COMMIT is on its way: before the server has it (the server
+// then holds the transaction open, seeing nothing wrong), or with the server's answer lost.
+// Saved again, the record is on the server once, and no transaction of the lost connection is
+// left open there.
+void TestServerStore::networkGoneDuringSave_data() {
+    QTest::addColumn<bool>("arrived");
+    QTest::newRow("before the server") << false;
+    QTest::newRow("answer lost") << true;
+}
+
+void TestServerStore::networkGoneDuringSave() {
+    QFETCH(bool, arrived);
+    PgCluster& cluster = PgCluster::instance();
+    const QString uri = cluster.newDatabase();
+    const QString db = uri.section('/', 3).section('?', 0, 0);
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    Network network;
+    auto store = pgstore::open(network.uri(db), "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
+    network.goAtCommit(arrived);
+    Row row{QVariant(), "Veli", 3.0};
+    const QString error = errorOf([&] { store->insertRow(row); });
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    Row again{QVariant(), "Veli", 3.0};
+    QCOMPARE(errorOf([&] { store->insertRow(again); }), QString());
+    pg::Connection look(uri, QString());
+    QCOMPARE(look.exec("SELECT count(*) FROM \"Store\" WHERE \"Ad\" = 'Veli'").number(0, 0), 1);
+    QCOMPARE(look.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND state LIKE 'idle in transaction%'")
+                 .number(0, 0),
+             0);
 }
 
 // Two tables of the register on one server, as two workstations have them: each sees its own

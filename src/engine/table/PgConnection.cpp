@@ -65,8 +65,13 @@ PGconn* connectWith(const QString& conninfo, const std::optional<server::Login>&
     const QByteArray info = conninfo.toUtf8();
     const QByteArray user = login ? login->user.toUtf8() : QByteArray();
     const QByteArray password = login ? login->password.toUtf8() : QByteArray();
-    std::vector<const char*> keys{"dbname", "client_encoding"};
-    std::vector<const char*> values{info.constData(), "UTF8"};
+    // A server that the network no longer reaches ends the operation with a message within
+    // seconds, where the system's own waits last many minutes. These come before the connection
+    // text, which may say otherwise.
+    std::vector<const char*> keys{"connect_timeout",  "keepalives_idle",  "keepalives_interval",
+                                  "keepalives_count", "tcp_user_timeout", "dbname",
+                                  "client_encoding"};
+    std::vector<const char*> values{"10", "30", "10", "3", "30000", info.constData(), "UTF8"};
     if (login) {
         if (!user.isEmpty()) {
             keys.push_back("user");
@@ -171,6 +176,7 @@ void Connection::connect() {
     PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
     m_prepared.clear();
+    m_begun = false;
     exec(
         QStringLiteral("SET DateStyle = ISO; SET extra_float_digits = 1; "
                        "SET standard_conforming_strings = on"));
@@ -180,11 +186,23 @@ void Connection::connect() {
 }
 
 void Connection::ensureConnected() {
-    if (PQstatus(m_conn) == CONNECTION_OK) return;
-    if (m_snapshot) throw failure(nullptr);
+    if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) return;
+    // A snapshot or a transaction that went with the connection is not in a new one: what
+    // follows in it fails too, until the transaction is given up.
+    if (m_snapshot || m_transactionGone) throw failure(nullptr);
     PQfinish(m_conn);
     m_conn = nullptr;
+    m_lost = false;
     connect();
+}
+
+// libpq gives no SQLSTATE to a failure of its own, which is one of talking to the server: the
+// connection may still look good to it then, but is of no more use.
+bool Connection::lostBy(pg_result* r) const {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code(state ? state : "");
+    return PQstatus(m_conn) != CONNECTION_OK || code.isEmpty() || code.startsWith("08") ||
+           code.startsWith("57P");
 }
 
 EDatabaseError Connection::failure(pg_result* r) const {
@@ -199,7 +217,7 @@ EDatabaseError Connection::failure(pg_result* r) const {
                                 : QStringLiteral("Table '%1' is read-only for the database user "
                                                  "'%2' (%3)"))
                          .arg(table, user(), why));
-    if (PQstatus(m_conn) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P"))
+    if (lostBy(r))
         return error(QStringLiteral("The database server '%1' cannot be reached: %2")
                          .arg(serverName(m_conninfo), why));
     if (code == "53100")
@@ -209,25 +227,53 @@ EDatabaseError Connection::failure(pg_result* r) const {
     return error(QStringLiteral("Error in table '%1' of %2: %3").arg(m_table, place(), why));
 }
 
+EDatabaseError Connection::lost() {
+    m_lost = true;
+    m_transactionGone = m_transactionGone || m_inTransaction;
+    return failure(nullptr);
+}
+
 Result Connection::check(pg_result* r) {
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE)
         return Result(r);
     const EDatabaseError e = failure(r);
+    m_lost = m_lost || lostBy(r);
+    m_transactionGone = m_transactionGone || (m_lost && m_inTransaction);
     PQclear(r);
     throw e;
 }
 
-// A read refused for want of rights is told apart from a write refused so.
+// What the statement under way is: a read (a read refused for want of rights is told apart
+// from a write refused so, and a read may run again), and whether it is within a transaction.
 void Connection::noteStatement(const QString& sql) {
+    m_inTransaction = m_begun;
     m_reading =
         sql.startsWith(QLatin1String("SELECT")) && !sql.contains(QLatin1String("FOR UPDATE"));
 }
 
+// A read whose connection turns out to be gone (the server started again since the last
+// statement) runs once more on a new one: reading twice changes nothing.
+Result Connection::readingAgain(const std::function<Result()>& statement) {
+    try {
+        return statement();
+    } catch (const EDatabaseError&) {
+        if (!m_lost || !m_reading || m_snapshot || m_transactionGone) throw;
+    }
+    return statement();
+}
+
+// The transactions begun and ended by a statement of their own, as the callers write them.
 Result Connection::exec(const QString& sql) {
-    ensureConnected();
-    noteStatement(sql);
-    return check(PQexec(m_conn, sql.toUtf8().constData()));
+    Result r = readingAgain([&] {
+        ensureConnected();
+        noteStatement(sql);
+        if (sql.startsWith(QLatin1String("COMMIT")) || sql.startsWith(QLatin1String("ROLLBACK")))
+            m_begun = false;
+        return check(PQexec(m_conn, sql.toUtf8().constData()));
+    });
+    if (sql.startsWith(QLatin1String("BEGIN"))) m_begun = true;
+    return r;
 }
 
 namespace {
@@ -242,18 +288,21 @@ struct ParamArrays {
 }  // namespace
 
 Result Connection::run(const QString& sql, const Params& params) {
-    ensureConnected();
-    noteStatement(sql);
-    const QByteArray text = sql.toUtf8();
-    auto it = m_prepared.find(text);
-    if (it == m_prepared.end()) {
-        const QByteArray name = "t" + QByteArray::number(qulonglong(m_prepared.size() + 1));
-        check(PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr));
-        it = m_prepared.emplace(text, name).first;
-    }
-    const ParamArrays p(params);
-    return check(PQexecPrepared(m_conn, it->second.constData(), int(params.size()), p.values.data(),
-                                nullptr, nullptr, 0));
+    return readingAgain([&] {
+        ensureConnected();
+        noteStatement(sql);
+        const QByteArray text = sql.toUtf8();
+        auto it = m_prepared.find(text);
+        if (it == m_prepared.end()) {
+            const QByteArray name = "t" + QByteArray::number(qulonglong(m_prepared.size() + 1));
+            check(
+                PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr));
+            it = m_prepared.emplace(text, name).first;
+        }
+        const ParamArrays p(params);
+        return check(PQexecPrepared(m_conn, it->second.constData(), int(params.size()),
+                                    p.values.data(), nullptr, nullptr, 0));
+    });
 }
 
 void Connection::stream(const QString& sql, const Params& params,
@@ -263,7 +312,7 @@ void Connection::stream(const QString& sql, const Params& params,
     const ParamArrays p(params);
     if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(params.size()), nullptr,
                            p.values.data(), nullptr, nullptr, 0))
-        throw failure(nullptr);
+        throw lost();
     PQsetSingleRowMode(m_conn);
     std::exception_ptr thrown;
     while (pg_result* r = PQgetResult(m_conn)) {
@@ -286,14 +335,44 @@ void Connection::holdSnapshot() {
     m_snapshot = true;
 }
 
+// The transaction's own id is taken first, so that a COMMIT left without an answer can be
+// looked up on the server later.
 void Connection::transaction(const std::function<void()>& action) {
-    exec(QStringLiteral("BEGIN"));
+    m_unsureCommit.reset();
+    const Result begun = exec(QStringLiteral("BEGIN; SELECT pg_current_xact_id()"));
+    const QByteArray id(begun.text(0, 0).data(), qsizetype(begun.text(0, 0).size()));
     try {
         action();
-        exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        if (PQstatus(m_conn) == CONNECTION_OK) PQclear(PQexec(m_conn, "ROLLBACK"));
+        m_transactionGone = false;  // given up
+        m_begun = false;
+        if (PQstatus(m_conn) == CONNECTION_OK && !m_lost) PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError&) {
+        m_transactionGone = false;
+        if (m_lost) m_unsureCommit = id;
+        throw;
+    }
+}
+
+// A transaction that the server still runs is that of a connection it has not yet seen go
+// (the network went): ending that server process settles it.
+bool Connection::committed(const QByteArray& transaction) {
+    const QString status = QStringLiteral("SELECT pg_xact_status($1::xid8)");
+    for (int tries = 0;; ++tries) {
+        const Result r = run(status, {transaction});
+        const QString now = r.isNull(0, 0) ? QString() : r.string(0, 0);
+        if (now != QLatin1String("in progress")) return now == QLatin1String("committed");
+        if (tries == 1)
+            throw error(QStringLiteral("The database server '%1' has not yet ended the last "
+                                       "write of the lost connection; try again")
+                            .arg(serverName(m_conninfo)));
+        run(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                           "backend_xid::text = ($1::xid8::text::bigint % 4294967296)::text"),
+            {transaction});
     }
 }
 
@@ -309,11 +388,11 @@ void Connection::copyIn(const QString& sql) {
 }
 
 void Connection::putCopyData(const QByteArray& data) {
-    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1) throw failure(nullptr);
+    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1) throw lost();
 }
 
 void Connection::endCopy() {
-    if (PQputCopyEnd(m_conn, nullptr) != 1) throw failure(nullptr);
+    if (PQputCopyEnd(m_conn, nullptr) != 1) throw lost();
     std::exception_ptr thrown;
     while (pg_result* r = PQgetResult(m_conn)) {
         try {

@@ -16,8 +16,8 @@ struct pg_result;
 // One connection to the database server, made from a libpq connection text (a URI or key
 // words). Text results, UTF-8, ISO dates. Statements given to run() are prepared on the server
 // once per connection. A connection that the server or the network dropped is made again by the
-// next statement. Failures are EDatabaseError with the server's reason, prefixed with the
-// component. Used by one thread at a time.
+// next statement, unless a transaction or a snapshot went with it. Failures are EDatabaseError with
+// the server's reason, prefixed with the component. Used by one thread at a time.
 namespace pg {
 
 // A statement's result; owns it.
@@ -80,8 +80,14 @@ public:
     // connection that is lost then fails instead of being made again.
     void holdSnapshot();
 
-    // A transaction around action: committed when it returns, rolled back when it throws.
+    // A transaction around action: committed when it returns, rolled back when it throws. A
+    // connection lost within it fails the statements after, which are not made again. When it
+    // is lost while the COMMIT is under way, the server may have committed or not:
+    // unsureCommit() then names the transaction for committed() to ask about later.
     void transaction(const std::function<void()>& action);
+    const std::optional<QByteArray>& unsureCommit() const { return m_unsureCommit; }
+    // Whether the named transaction was committed; connects again to ask.
+    bool committed(const QByteArray& transaction);
 
     // A COPY ... FROM STDIN: started by copyIn(), fed with rows in COPY's text format by
     // putCopyData(), ended by endCopy(), which throws what the server found wrong with them.
@@ -94,6 +100,10 @@ private:
     void ensureConnected();
     Result check(pg_result* r);
     EDatabaseError failure(pg_result* r) const;
+    bool lostBy(pg_result* r) const;
+    Result readingAgain(const std::function<Result()>& statement);
+    // The failure of a connection that can no longer be used.
+    EDatabaseError lost();
 
     pg_conn* m_conn = nullptr;
     QString m_conninfo;
@@ -102,7 +112,12 @@ private:
     void noteStatement(const QString& sql);
 
     bool m_snapshot = false;
-    bool m_reading = false;                       // the statement under way only reads
+    bool m_lost = false;                       // a failure showed the connection gone
+    bool m_begun = false;                      // a transaction is open on the connection
+    bool m_inTransaction = false;              // the statement under way began within a transaction
+    bool m_transactionGone = false;            // a transaction went with its connection
+    std::optional<QByteArray> m_unsureCommit;  // of the last transaction()
+    bool m_reading = false;                    // the statement under way only reads
     std::map<QByteArray, QByteArray> m_prepared;  // statement text -> name on the server
 };
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <libpq-fe.h>
 
@@ -240,16 +241,48 @@ public:
                                              : QStringLiteral("(%1) VALUES (%2)")
                                                    .arg(names.join(QLatin1String(", ")),
                                                         values.join(QLatin1String(", ")));
-        const pg::Result r =
-            m_conn->run(QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
-                            .arg(table(), into, returned.join(QLatin1String(", "))),
-                        params);
-        for (std::size_t n = 0; n < numbered.size(); ++n)
-            row[numbered[n]] = r.number(0, int(n) + 1);
-        return r.number(0, 0);
+        const QString insert = QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
+                                   .arg(table(), into, returned.join(QLatin1String(", ")));
+        // The same record again after a save whose answer the lost connection took: stored
+        // already when that save was committed, so that it is neither doubled nor lost.
+        if (m_unsureInsert) {
+            if (m_conn->committed(m_unsureInsert->transaction) &&
+                sameRecord(m_unsureInsert->row, row)) {
+                row = m_unsureInsert->row;
+                return std::exchange(m_unsureInsert, std::nullopt)->id;
+            }
+            m_unsureInsert.reset();
+        }
+        Row stored = row;
+        qint64 id = 0;
+        try {
+            m_conn->transaction([&] {
+                const pg::Result r = m_conn->run(insert, params);
+                for (std::size_t n = 0; n < numbered.size(); ++n)
+                    stored[numbered[n]] = r.number(0, int(n) + 1);
+                id = r.number(0, 0);
+            });
+        } catch (const EDatabaseError&) {
+            if (const auto& unsure = m_conn->unsureCommit())
+                m_unsureInsert = UnsureInsert{*unsure, id, stored};
+            throw;
+        }
+        row = std::move(stored);
+        return id;
     }
 
     void updateRow(qint64 id, const Row& original, const Row& changed) override {
+        // The same edit again after one whose answer the lost connection took: when that one
+        // was committed, the record holds what it wrote, which this edit then starts from.
+        if (m_unsureUpdate) {
+            if (m_unsureUpdate->id == id && sameRecord(m_unsureUpdate->original, original) &&
+                m_conn->committed(m_unsureUpdate->transaction)) {
+                const Row written = std::exchange(m_unsureUpdate, std::nullopt)->changed;
+                updateRow(id, written, changed);
+                return;
+            }
+            m_unsureUpdate.reset();
+        }
         QStringList sets;
         pg::Params params;
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -267,20 +300,26 @@ public:
         for (std::size_t i = 0; i < every.size(); ++i) every[i] = int(i);
         const QString lock = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1 FOR UPDATE")
                                  .arg(selectList(every), table(), rowId());
-        m_conn->transaction([&] {
-            const pg::Result r = m_conn->run(lock, {pg::param(id)});
-            bool same = r.rows() == 1;
-            Cursor stored(r, every, m_fields);
-            for (std::size_t i = 0; same && i < m_fields.size(); ++i)
-                same = stillStored(stored.value(int(i)), original[i]);
-            if (!same)
-                throw m_conn->error(
-                    r.rows() == 1 ? QStringLiteral("Couldn't perform the edit because another "
-                                                   "user changed the record")
-                                  : QStringLiteral("Couldn't perform the edit because another "
-                                                   "user deleted the record"));
-            m_conn->run(update, params);
-        });
+        try {
+            m_conn->transaction([&] {
+                const pg::Result r = m_conn->run(lock, {pg::param(id)});
+                bool same = r.rows() == 1;
+                Cursor stored(r, every, m_fields);
+                for (std::size_t i = 0; same && i < m_fields.size(); ++i)
+                    same = stillStored(stored.value(int(i)), original[i]);
+                if (!same)
+                    throw m_conn->error(
+                        r.rows() == 1 ? QStringLiteral("Couldn't perform the edit because another "
+                                                       "user changed the record")
+                                      : QStringLiteral("Couldn't perform the edit because another "
+                                                       "user deleted the record"));
+                m_conn->run(update, params);
+            });
+        } catch (const EDatabaseError&) {
+            if (const auto& unsure = m_conn->unsureCommit())
+                m_unsureUpdate = UnsureUpdate{*unsure, id, original, changed};
+            throw;
+        }
     }
 
     void deleteRow(qint64 id) override {
@@ -476,6 +515,28 @@ private:
     std::map<qint64, Skipped> m_skipped;
     std::vector<qint64> m_filled;  // late numbers handed out by the last changedSince()
     qint64 m_filledAt = -1;        // the mark it gave
+
+    // Whether two records have the same values, but for their numbers.
+    bool sameRecord(const Row& a, const Row& b) const {
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].kind != FieldKind::AutoInc && !sameValue(a[i], b[i])) return false;
+        return true;
+    }
+
+    // A record whose save lost its connection while being committed.
+    struct UnsureInsert {
+        QByteArray transaction;
+        qint64 id;
+        Row row;  // as stored, numbered
+    };
+    std::optional<UnsureInsert> m_unsureInsert;
+    // An edit whose connection was lost while it was being committed.
+    struct UnsureUpdate {
+        QByteArray transaction;
+        qint64 id;
+        Row original, changed;
+    };
+    std::optional<UnsureUpdate> m_unsureUpdate;
 
     QString table() const { return pg::quoted(m_layout.table); }
     QString rowId() const { return pg::quoted(m_layout.rowId); }

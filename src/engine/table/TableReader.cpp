@@ -191,7 +191,7 @@ public:
     }
     // Waits for the ids; a failed read throws its error.
     std::vector<qint64> take() {
-        m_worker.join();
+        if (m_worker.joinable()) m_worker.join();
         if (m_failure) std::rethrow_exception(m_failure);
         return std::move(m_ids);
     }
@@ -249,7 +249,14 @@ const std::vector<qint64>& TableReader::view() const {
 
 void TableReader::needIds() const {
     if (!m_ids) return;
-    std::vector<qint64> rest = m_ids->take();
+    std::vector<qint64> rest;
+    try {
+        rest = m_ids->take();
+    } catch (const EDatabaseError&) {
+        // The snapshot's connection went (a server that stopped and started again): the ids
+        // are read on the table's own, which is made again.
+        rest = m_store->rowIds();
+    }
     m_ids.reset();
     m_all = std::move(rest);
     m_lastIds.clear();
