@@ -282,7 +282,11 @@ private:
 
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component) {
-    auto c = std::make_unique<pg::Connection>(conninfo, component, table);
+    return open(std::make_unique<pg::Connection>(conninfo, component, table), table, fields);
+}
+
+std::unique_ptr<Store> open(std::unique_ptr<pg::Connection> c, const QString& table,
+                            const FieldDefs& fields) {
     const pg::Layout layout = pg::inspect(*c, table, fields);
     return std::make_unique<PgStore>(std::move(c), fields, layout);
 }

@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace pg {
+class Connection;
+}
+
 namespace pgstore {
 
 // Opens the table (the SQL table's name, in any case) of the register on the server that
@@ -12,5 +16,10 @@ namespace pgstore {
 // table file's open does (see ServerStore.h).
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component);
+
+// The same on a connection of the caller's, which the store takes: one that holds a moment
+// (see pg::Connection::holdSnapshot) reads the table as it stood then.
+std::unique_ptr<Store> open(std::unique_ptr<pg::Connection> c, const QString& table,
+                            const FieldDefs& fields);
 
 }  // namespace pgstore
