@@ -61,6 +61,7 @@ private slots:
     void backupAndCheckOfAServerRegister();
 
     void restoreOfABackupOnTheServer();
+    void interruptedRestoreChangesNothing();
     void restoreRefusals_data();
     void restoreRefusals();
     void historyOfAServerRegister_data();
@@ -416,6 +417,37 @@ void TestServerTool::restoreOfABackupOnTheServer() {
     QCOMPARE(changesOf(tool({"history", "--record", "31"})),
              QStringList({"31\t" + history::operatorName() + "\tadded\tSoyadi\t\tYeni",
                           "31\t" + history::operatorName() + "\tdeleted\tSoyadi\tYeni\t"}));
+}
+
+// Ctrl+C while the backup's records go to the server: the register is as it was.
+void TestServerTool::interruptedRestoreChangesNothing() {
+    const QString uri = newServerRegister();
+    QCOMPARE(tool({"demo", "--records", "300000"}).exitCode, 0);
+    QCOMPARE(tool({"backup", "yedek"}).exitCode, 0);
+    pg::Connection c(uri, QString());
+    c.exec("DELETE FROM \"TakipData\" WHERE \"Kod\" > 10");
+    const QString before = everything(tables::kAlias);
+    const std::unique_ptr<QProcess> p = toolrun::start(m_home->path(), {"restore", "yedek"});
+    QVERIFY(p->waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        p->kill();
+        p->waitForFinished();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (c.exec("SELECT count(*) FROM pg_stat_progress_copy WHERE tuples_processed > 0")
+               .number(0, 0) == 0) {
+        QVERIFY2(p->state() == QProcess::Running, p->readAllStandardError().constData());
+        QVERIFY2(waited.elapsed() < 120000, "the COPY did not begin");
+        QTest::qWait(20);
+    }
+    ::kill(pid_t(p->processId()), SIGINT);
+    QVERIFY(p->waitForFinished(60000));
+    QCOMPARE(p->exitCode(), 130);
+    QCOMPARE(p->readAllStandardError(),
+             QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
+    QCOMPARE(everything(tables::kAlias), before);
+    QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
 }
 
 void TestServerTool::restoreRefusals_data() {
