@@ -160,6 +160,12 @@ public:
         tablefile::create(m_path, fields);
         const tablefile::Connection file(m_path, false, tableFile);
         const QString local = tablefile::sqlTableName(tableFile);
+        // A file of this command alone, thrown away after it: no journal, no waits for the disk,
+        // and none of the search keys, which the history's commands do not use.
+        file.exec(
+            QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA "
+                           "cache_size=-65536"));
+        dropSearchKeys(file, local);
         file.exec(QStringLiteral("BEGIN"));
 
         QStringList columns, names;
@@ -230,6 +236,20 @@ public:
     }
 
 private:
+    static void dropSearchKeys(const tablefile::Connection& file, const QString& table) {
+        tablefile::Statement s = file.prepare(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                           "AND sql IS NOT NULL"));
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        QStringList indexes;
+        while (file.step(s.get()))
+            indexes << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        for (const QString& index : indexes)
+            file.exec(QStringLiteral("DROP INDEX %1").arg(quoted(index)));
+    }
+
     // Inserts the rows of the server's select into the table file's table, each column of its
     // kind.
     static void copyRows(Connection& c, const tablefile::Connection& file, const QString& select,
@@ -272,13 +292,18 @@ private:
     FieldDefs m_fields;
 };
 
-// The Kod of the command line as the server compares it, against the column named as %1; a Kod
-// that is no number is no record's.
-QString kodIs(const QString& kod) {
+// The Kod of the command line as the server compares it with the key field's column, named as
+// %1, and so through its index; a Kod that is no number of the field's kind is no record's.
+QString kodIs(const QString& kod, const FieldDefs& fields) {
+    const Schema schema(QString(), fields);
     bool number = false;
-    kod.toDouble(&number);
-    return number ? QStringLiteral("%1 = $1::float8")
-                  : QStringLiteral("false AND %1 IS NULL AND $1::text IS NULL");
+    if (schema.keyField.kind == FieldKind::AutoInc || schema.keyField.kind == FieldKind::Integer)
+        kod.toLongLong(&number);
+    else
+        kod.toDouble(&number);
+    return number
+               ? QStringLiteral("%1 = $1::%2").arg(QStringLiteral("%1"), plainType(schema.keyField))
+               : QStringLiteral("false AND %1 IS NULL AND $1::text IS NULL");
 }
 
 const char* const kOperator =
@@ -310,7 +335,7 @@ void changes(const QString& conninfo, const QString& tableFile, const FieldDefs&
             "'pruned')")
             .arg(QStringLiteral("%1"), quoted(history::tableName(layout.table)));
     const Mirror mirror(c, layout, tableFile, fields,
-                        selection.kod ? kodIs(*selection.kod) : changed,
+                        selection.kod ? kodIs(*selection.kod, fields) : changed,
                         {(selection.kod ? *selection.kod : selection.since).toUtf8()});
     history::changes(mirror.path(), fields, selection, sink);
 }
@@ -327,9 +352,9 @@ history::Restored restoreRecord(const QString& conninfo, const QString& tableFil
     history::Restored restored = history::Restored::AlreadySo;
     c.transaction([&] {
         c.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE")
-                  .arg(quoted(layout.table), kodIs(kod).arg(key)),
+                  .arg(quoted(layout.table), kodIs(kod, fields).arg(key)),
               {kod.toUtf8()});
-        const Mirror mirror(c, layout, tableFile, fields, kodIs(kod), {kod.toUtf8()});
+        const Mirror mirror(c, layout, tableFile, fields, kodIs(kod, fields), {kod.toUtf8()});
         restored = history::restoreRecord(mirror.path(), fields, kod, at, force);
         if (restored == history::Restored::AlreadySo) return;
         const Row row = mirror.record(kod);
