@@ -595,6 +595,10 @@ void TestServerTool::restoreRecordOnTheServer() {
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("is read-only for the database user 'okuyan'"), run.err.constData());
     QCOMPARE(c.exec("SELECT count(*) FROM \"TakipData\"").number(0, 0), 2);
+    // The reading user reads the history all the same.
+    run = tool({"history", "--record", "3"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(changesOf(run).value(3), "3\t" + history::operatorName() + "\tdeleted\tAdi\tÜç\t");
 }
 
 // The tables' owner prunes the history; a user who may change the records may not.
