@@ -282,13 +282,15 @@ private:
 
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component) {
-    return open(std::make_unique<pg::Connection>(conninfo, component, table), table, fields);
-}
-
-std::unique_ptr<Store> open(std::unique_ptr<pg::Connection> c, const QString& table,
-                            const FieldDefs& fields) {
+    auto c = std::make_unique<pg::Connection>(conninfo, component, table);
     const pg::Layout layout = pg::inspect(*c, table, fields);
     return std::make_unique<PgStore>(std::move(c), fields, layout);
+}
+
+std::unique_ptr<Store> openSnapshot(std::unique_ptr<pg::Connection> held, const QString& table,
+                                    const FieldDefs& fields) {
+    const pg::Layout layout = pg::inspect(*held, table, fields);
+    return std::make_unique<PgStore>(std::move(held), fields, layout);
 }
 
 }  // namespace pgstore

@@ -17,9 +17,9 @@ namespace pgstore {
 std::unique_ptr<Store> open(const QString& conninfo, const QString& table, const FieldDefs& fields,
                             const QString& component);
 
-// The same on a connection of the caller's, which the store takes: one that holds a moment
-// (see pg::Connection::holdSnapshot) reads the table as it stood then.
-std::unique_ptr<Store> open(std::unique_ptr<pg::Connection> c, const QString& table,
-                            const FieldDefs& fields);
+// The table as a connection of the caller's that holds a moment (see
+// pg::Connection::holdSnapshot) sees it, for reading once; the store takes the connection.
+std::unique_ptr<Store> openSnapshot(std::unique_ptr<pg::Connection> held, const QString& table,
+                                    const FieldDefs& fields);
 
 }  // namespace pgstore

@@ -109,7 +109,7 @@ TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableNa
         auto own = std::make_unique<pg::Connection>(target.location, component, table);
         own->holdSnapshot(moment);
         s.server = own.get();
-        s.store = pgstore::open(std::move(own), table, fields);
+        s.store = pgstore::openSnapshot(std::move(own), table, fields);
         // The counter as the snapshot sees it is not kept by the server (a sequence is outside
         // transactions), so it is read at once after.
         pg::Connection c(target.location, component, table);
