@@ -109,8 +109,12 @@ void TestCrash::killedWritersLoseNothing() {
     clock.start();
     const int runs = part.share(kKills);
     const qint64 maxKillingMs = kMaxKillingMs / part.count;
+    // SQLite's temporary files, which a kill leaves behind, go with the home.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", home.path());
     for (int run = 1; run <= runs && clock.elapsed() < maxKillingMs; ++run) {
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.start(child, {db.directory(), QString::number(run)});
         QVERIFY(p.waitForStarted());
         QByteArray output;

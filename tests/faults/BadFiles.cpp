@@ -165,6 +165,9 @@ void writeBytes(const QString& path, const QByteArray& data) {
 Lock::Lock(const QString& path, const QString& mode) : m_child(std::make_unique<QProcess>()) {
     count();
     m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), m_temporary.path());
+    m_child->setProcessEnvironment(env);
     m_child->start(QCoreApplication::applicationDirPath() + QLatin1String("/badfiles_lock_child"),
                    {path, mode});
     while (m_child->waitForReadyRead(10000))

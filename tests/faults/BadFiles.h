@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -50,6 +51,8 @@ public:
     void release();
 
 private:
+    // The child's temporary files, which a kill would leave behind, go with this folder.
+    QTemporaryDir m_temporary;
     std::unique_ptr<QProcess> m_child;
     bool m_held = false;
 };

@@ -1,6 +1,8 @@
 // The database tool's writing commands on a register on a database server: demo and import-csv
 // (all or nothing, also when interrupted), copy between table files and the server either way,
-// backup of a server register as table files, and check.
+// backup of a server register as table files, and check; restore of a backup onto the server,
+// the history of its records, a record put back from it, and a copy that reads both tables at
+// one moment and keeps the crime table's row ids.
 #include "PgCluster.h"
 #include "ToolRun.h"
 
@@ -12,12 +14,18 @@
 #include "TableDefs.h"
 #include "TableFile.h"
 
+#include "History.h"
+
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 using toolrun::Run;
 
@@ -61,6 +69,17 @@ private slots:
     void refusedImportLeavesNoGapInTheNumbers();
     void numbersPutBackAfterAnotherWriterCommits();
 
+    void restoreOfABackupOnTheServer();
+    void interruptedRestoreChangesNothing();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void historyOfAServerRegister_data();
+    void historyOfAServerRegister();
+    void restoreRecordOnTheServer();
+    void pruneOnTheServer();
+    void copyReadsBothTablesAtOneMoment();
+    void copyKeepsTheCrimeRowIds();
+
 private:
     Run tool(const QStringList& arguments) const { return toolrun::run(m_home->path(), arguments); }
     QString path(const QString& name) const { return m_home->filePath(name); }
@@ -100,6 +119,45 @@ private:
             if (run.exitCode != 0) qWarning("%s", run.err.constData());
         }
         return uri;
+    }
+
+    // The server register of the alias with n demo records and their crimes, and three crimes
+    // more, the second of which is deleted (a gap in the crimes' row ids); its URI.
+    QString filledServerRegister(int n) const {
+        const QString uri = newServerRegister();
+        if (tool({"demo", "--records", QString::number(n)}).exitCode != 0) qWarning("demo failed");
+        pg::Connection(uri, QString())
+            .exec(
+                "INSERT INTO \"SucData\" (\"Kod\", \"Suc\") VALUES (3, 'Hırsızlık'), (2, "
+                "'Yok'), (1, 'Yağma'); DELETE FROM \"SucData\" WHERE \"Suc\" = 'Yok'");
+        return uri;
+    }
+    // The crimes' row ids on the server, in stored order.
+    static QString crimeIds(const QString& uri) {
+        return pg::Connection(uri, QString())
+            .exec("SELECT string_agg(rowid::text, ',' ORDER BY rowid) FROM \"SucData\"")
+            .string(0, 0);
+    }
+    // A login user of the database of uri in role; the register's URI as that user.
+    QString userIn(const QString& uri, const QString& user, const QString& role) const {
+        PgCluster::instance().exec(
+            uri, QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN IN ROLE %2")
+                     .arg(user, role));
+        return QString(uri).replace("user=tovek", "user=" + user);
+    }
+    // The lines of "history" without the ChangeId and the time, which the test does not know.
+    static QStringList changesOf(const Run& run) {
+        QStringList lines = run.lines();
+        if (lines.value(0) != "ChangeId\tKod\tTime\tOperator\tKind\tField\tOld\tNew")
+            return {"no header: " + QString::fromUtf8(run.out + run.err)};
+        lines.removeFirst();
+        for (QString& line : lines) {
+            QStringList columns = line.split('\t');
+            columns.removeAt(2);
+            columns.removeAt(0);
+            line = columns.join('\t');
+        }
+        return lines;
     }
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -398,6 +456,323 @@ void TestServerTool::numbersPutBackAfterAnotherWriterCommits() {
     QVERIFY2(one.exitCode == 0, one.err.constData());
     QCOMPARE(tool({"query", "--fields", "Kod,Adi"}).lines().mid(41),
              QStringList({"41\tBiri", "42\tAyşe0"}));
+}
+
+// ---- restore, history and restore-record on a server register; what a copy reads
+
+// A backup put back onto the server: every record and Kod as in the backup, the crimes under
+// their row ids, the numbering past every number given, the replaced records in the history.
+void TestServerTool::restoreOfABackupOnTheServer() {
+    const QString uri = filledServerRegister(30);
+    const QString original = everything(tables::kAlias);
+    const QString ids = crimeIds(uri);
+    const QString crimes = QString::number(ids.count(',') + 1);
+    QCOMPARE(tool({"backup", "yedek"}).exitCode, 0);
+    pg::Connection c(uri, QString());
+    c.exec(
+        "DELETE FROM \"TakipData\" WHERE \"Kod\" = 5; UPDATE \"TakipData\" SET \"Soyadi\" = "
+        "'Başka' WHERE \"Kod\" = 6; INSERT INTO \"TakipData\" (\"Soyadi\") VALUES ('Yeni'); "
+        "INSERT INTO \"SucData\" (\"Kod\", \"Suc\") VALUES (9, 'Dolandırıcılık')");
+    QVERIFY(everything(tables::kAlias) != original);
+
+    const Run run = tool({"restore", "yedek"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines().size(), 3);
+    QVERIFY2(run.lines()[0].startsWith("restored table 'TakipData' of database ") &&
+                 run.lines()[0].endsWith(" from " + path("yedek/TakipData.DB") + " (30 records)"),
+             run.out.constData());
+    QVERIFY2(
+        run.lines()[1].endsWith(" from " + path("yedek/SucData.db") + " (" + crimes + " records)"),
+        run.out.constData());
+    QCOMPARE(run.lines()[2], QString("the records as they were are kept in their history (see "
+                                     "\"tovek-db history\")"));
+    QCOMPARE(everything(tables::kAlias), original);
+    QCOMPARE(crimeIds(uri), ids);
+    QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
+    // Kod 31 was given before the restore: a new record gets the next.
+    Row row(tables::recordFields().size());
+    row[1] = "Sonra";
+    QCOMPARE(pgstore::open(uri, "TakipData", tables::recordFields(), "Table1")->insertRow(row), 32);
+    QCOMPARE(changesOf(tool({"history", "--record", "31"})),
+             QStringList({"31\t" + history::operatorName() + "\tadded\tSoyadi\t\tYeni",
+                          "31\t" + history::operatorName() + "\tdeleted\tSoyadi\tYeni\t"}));
+}
+
+// Ctrl+C while the backup's records go to the server: the register is as it was.
+void TestServerTool::interruptedRestoreChangesNothing() {
+    const QString uri = newServerRegister();
+    QCOMPARE(tool({"demo", "--records", "300000"}).exitCode, 0);
+    QCOMPARE(tool({"backup", "yedek"}).exitCode, 0);
+    pg::Connection c(uri, QString());
+    c.exec("DELETE FROM \"TakipData\" WHERE \"Kod\" > 10");
+    const QString before = everything(tables::kAlias);
+    const std::unique_ptr<QProcess> p = toolrun::start(m_home->path(), {"restore", "yedek"});
+    QVERIFY(p->waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        p->kill();
+        p->waitForFinished();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (c.exec("SELECT count(*) FROM pg_stat_progress_copy WHERE tuples_processed > 0")
+               .number(0, 0) == 0) {
+        QVERIFY2(p->state() == QProcess::Running, p->readAllStandardError().constData());
+        QVERIFY2(waited.elapsed() < 120000, "the COPY did not begin");
+        QTest::qWait(20);
+    }
+    ::kill(pid_t(p->processId()), SIGINT);
+    QVERIFY(p->waitForFinished(60000));
+    QCOMPARE(p->exitCode(), 130);
+    QCOMPARE(p->readAllStandardError(),
+             QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
+    QCOMPARE(everything(tables::kAlias), before);
+    QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
+}
+
+void TestServerTool::restoreRefusals_data() {
+    QTest::addColumn<QString>("user");     // the alias's user; the superuser when empty
+    QTest::addColumn<QString>("missing");  // a table file taken from the backup
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a reading user")
+        << "okuyan" << QString()
+        << "tovek-db: the database user 'okuyan' may only read the register in database ";
+    QTest::newRow("a backup without the crime table")
+        << QString() << "SucData.db"
+        << "tovek-db: BACKUP holds no SucData.db; nothing was restored";
+}
+
+void TestServerTool::restoreRefusals() {
+    QFETCH(QString, user);
+    QFETCH(QString, missing);
+    QFETCH(QString, error);
+    const QString uri = filledServerRegister(10);
+    QCOMPARE(tool({"backup", "yedek"}).exitCode, 0);
+    pg::Connection(uri, QString()).exec("DELETE FROM \"TakipData\" WHERE \"Kod\" < 4");
+    const QString before = everything(tables::kAlias);
+    if (!missing.isEmpty()) QVERIFY(QFile::remove(path("yedek/" + missing)));
+    if (!user.isEmpty()) alias::define(tables::kAlias, userIn(uri, user, server::kReadingRole));
+    const Run run = tool({"restore", "yedek"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errorLines().size() == 1 &&
+                 run.errorLines()[0].startsWith(error.replace("BACKUP", path("yedek"))),
+             run.err.constData());
+    QCOMPARE(everything(tables::kAlias), before);
+}
+
+void TestServerTool::historyOfAServerRegister_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");  // Kod, Operator, Kind, Field, Old, New
+    QTest::newRow("since the start")
+        << QStringList{"--since", "START"}
+        << QStringList{"2\tOP\tadded\tSoyadi\t\tİkinci", "1\ttovek\tchanged\tSoyadi\tBirinci\tBir",
+                       "2\ttovek\tdeleted\tSoyadi\tİkinci\t"};
+    QTest::newRow("since, by another client")
+        << QStringList{"--since", "START", "--operator", "tovek"}
+        << QStringList{"1\ttovek\tchanged\tSoyadi\tBirinci\tBir",
+                       "2\ttovek\tdeleted\tSoyadi\tİkinci\t"};
+    QTest::newRow("a record, by the user") << QStringList{"--record", "2", "--operator", "OP"}
+                                           << QStringList{"2\tOP\tadded\tSoyadi\t\tİkinci"};
+    QTest::newRow("the crime table")
+        << QStringList{"--record", "7", "--table", "SucData.db"}
+        << QStringList{"7.0\tOP\tadded\tSuc\t\tYağma", "7.0\tOP\tchanged\tSuc\tYağma\tGasp"};
+    QTest::newRow("since a date to come") << QStringList{"--since", "2999-01-01"} << QStringList{};
+    QTest::newRow("a record never changed") << QStringList{"--record", "77"} << QStringList{};
+    QTest::newRow("a Kod that is no number") << QStringList{"--record", "x"} << QStringList{};
+}
+
+// The server's history told as a table file's is: the program's changes under the user's login
+// name, another client's under its database user.
+void TestServerTool::historyOfAServerRegister() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    const QString uri = newServerRegister();
+    const auto records = pgstore::open(uri, "TakipData", tables::recordFields(), "Table1");
+    Row row(tables::recordFields().size());
+    row[1] = "Birinci";
+    records->insertRow(row);
+    QThread::msleep(5);
+    const QString start = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    QThread::msleep(5);
+    row[1] = "İkinci";
+    records->insertRow(row);
+    const auto crimes = pgstore::open(uri, "SucData", tables::crimeFields(), "Table2");
+    Row crime{7.0, "Yağma"};
+    const qint64 id = crimes->insertRow(crime);
+    crimes->updateRow(id, crime, {7.0, "Gasp"});
+    pg::Connection(uri, QString())
+        .exec(
+            "SELECT set_config('tovek.operator', '', false); UPDATE \"TakipData\" SET "
+            "\"Soyadi\" = 'Bir' WHERE \"Kod\" = 1; DELETE FROM \"TakipData\" WHERE \"Kod\" = 2");
+    options.replaceInStrings("START", start);
+    options.replaceInStrings("OP", history::operatorName());
+    const Run run = tool(QStringList{"history"} + options);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(changesOf(run), expected.replaceInStrings("OP", history::operatorName()));
+}
+
+void TestServerTool::restoreRecordOnTheServer() {
+    const QString uri = newServerRegister();
+    const auto records = pgstore::open(uri, "TakipData", tables::recordFields(), "Table1");
+    const auto add = [&](const QString& surname, const QString& name) {
+        Row row(tables::recordFields().size());
+        row[1] = surname;
+        row[2] = name;
+        records->insertRow(row);
+        return row;
+    };
+    add("Önce", "Bir");
+    Row kept = add("Şahin", "Gül");
+    add("Sonra", "Üç");
+    Row edited = kept;
+    edited[2] = "Gülsüm";
+    records->updateRow(2, kept, edited);
+    QThread::msleep(5);
+    const QString afterEdit = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    QThread::msleep(5);
+    records->deleteRow(2);
+
+    Run run = tool({"restore-record", "2"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines(), QStringList{"TakipData.DB: restored record 2"});
+    run = tool({"query", "--fields", "Kod,Soyadi,Adi"});
+    QCOMPARE(run.lines(),
+             QStringList({"Kod\tSoyadi\tAdi", "1\tÖnce\tBir", "2\tŞahin\tGülsüm", "3\tSonra\tÜç"}));
+    pg::Connection c(uri, QString());
+    const QString last =
+        "SELECT \"Kind\" || '|' || \"Operator\" || '|' || \"Fields\" FROM "
+        "\"TakipData_History\" ORDER BY \"ChangeId\" DESC LIMIT 1";
+    QCOMPARE(c.exec(last).string(0, 0), "added|" + history::operatorName() + "|");
+
+    run = tool({"restore-record", "2"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines(),
+             QStringList{"TakipData.DB: record 2 is as it was already; nothing changed"});
+
+    // Changed meanwhile: refused, and put back only with --force.
+    c.exec("UPDATE \"TakipData\" SET \"Soyadi\" = 'Şahinler' WHERE \"Kod\" = 2");
+    const QString changed = everything(tables::kAlias);
+    run = tool({"restore-record", "2", "--at", afterEdit});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errorLines(), QStringList{"tovek-db: TakipData.DB: record 2 exists and differs "
+                                           "from the state to restore; --force replaces it"});
+    QCOMPARE(everything(tables::kAlias), changed);
+    run = tool({"restore-record", "2", "--at", afterEdit, "--force"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines(), QStringList{"TakipData.DB: replaced record 2 by its earlier state"});
+    run = tool({"query", "--fields", "Kod,Soyadi,Adi"});
+    QCOMPARE(run.lines().value(2), QString("2\tŞahin\tGülsüm"));
+    QCOMPARE(c.exec(last).string(0, 0), "changed|" + history::operatorName() + "|Soyadi");
+
+    run = tool({"restore-record", "1"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("TakipData.DB: record 1 has never been deleted"),
+             run.err.constData());
+    // A reading user is refused by the server, and nothing changes.
+    records->deleteRow(3);
+    alias::define(tables::kAlias, userIn(uri, "okuyan", server::kReadingRole));
+    run = tool({"restore-record", "3"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is read-only for the database user 'okuyan'"), run.err.constData());
+    QCOMPARE(c.exec("SELECT count(*) FROM \"TakipData\"").number(0, 0), 2);
+    // The reading user reads the history all the same.
+    run = tool({"history", "--record", "3"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(changesOf(run).value(3), "3\t" + history::operatorName() + "\tdeleted\tAdi\tÜç\t");
+}
+
+// The tables' owner prunes the history; a user who may change the records may not.
+void TestServerTool::pruneOnTheServer() {
+    const QString uri = filledServerRegister(5);
+    QThread::msleep(5);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QString kayitci = userIn(uri, "kayitci", server::kWritingRole);
+    alias::define("Kayitci", kayitci);
+    Run run = tool({"history", "--prune-before", now, "--database", "Kayitci"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is read-only for the database user 'kayitci'"), run.err.constData());
+
+    run = tool({"history", "--prune-before", now});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines(), QStringList{"TakipData.DB: removed 5 changes from the history"});
+    run = tool({"history", "--since", "2000-01-01"});
+    QCOMPARE(changesOf(run), QStringList{"\t" + history::operatorName() + "\tpruned\tbefore " +
+                                         *history::timeText(now) + "\t\t"});
+    run = tool({"restore-record", "1", "--at", "2001-01-01"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("the history before " + history::timeText(now)->toUtf8() +
+                              " has been removed"),
+             run.err.constData());
+}
+
+// A clerk's save that writes both tables in one transaction, again and again while the copy
+// reads: the copy holds every such save whole, or not at all.
+void TestServerTool::copyReadsBothTablesAtOneMoment() {
+    const QString uri = newServerRegister();
+    QCOMPARE(tool({"demo", "--records", "20000"}).exitCode, 0);
+    std::atomic<bool> stop = false;
+    std::atomic<int> saves = 0;
+    std::thread clerk([&] {
+        pg::Connection c(uri, QString());
+        while (!stop) {
+            c.exec(
+                "BEGIN; INSERT INTO \"TakipData\" (\"Soyadi\") VALUES ('Yeni'); INSERT INTO "
+                "\"SucData\" (\"Kod\", \"Suc\") VALUES (1, 'Yeni'); COMMIT");
+            ++saves;
+        }
+    });
+    const auto join = qScopeGuard([&] {
+        stop = true;
+        clerk.join();
+    });
+    QTRY_VERIFY(saves > 0);
+    const Run run = tool({"copy", tables::kAlias, "./kopya"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const int during = saves;
+    stop = true;
+    const auto count = [&](const char* file, const FieldDefs& fields, int field) {
+        qint64 n = 0;
+        const int wanted[] = {field};
+        tablefile::open(path(QString("kopya/") + file), fields, "Table1")
+            ->scan(0, wanted, Store::Order::Any, [&](const RecordCursor& r) {
+                n += r.value(0).toString() == "Yeni";
+                return true;
+            });
+        return n;
+    };
+    const qint64 records = count("TakipData.DB", tables::recordFields(), 1);
+    QVERIFY2(records > 0 && records < during, qPrintable(QString::number(records)));
+    QCOMPARE(count("SucData.db", tables::crimeFields(), 1), records);
+}
+
+// The crimes keep their row ids, and so their stored order, from the server to table files and
+// from table files to the server.
+void TestServerTool::copyKeepsTheCrimeRowIds() {
+    const QString uri = filledServerRegister(3);
+    pg::Connection(uri, QString())
+        .exec(
+            "INSERT INTO \"SucData\" (rowid, \"Kod\", \"Suc\") VALUES (1000, 1, 'Gasp'), (700, 2, "
+            "'Darp')");
+    const QString original = everything(tables::kAlias);
+    const QString ids = crimeIds(uri);
+    QVERIFY2(ids.endsWith(",700,1000"), qPrintable(ids));
+    QCOMPARE(tool({"copy", tables::kAlias, "./yerel"}).exitCode, 0);
+    QCOMPARE(everything("./yerel"), original);
+    QStringList stored;
+    tablefile::open(path("yerel/SucData.db"), tables::crimeFields(), "Table2")
+        ->scan(0, {}, Store::Order::Stored, [&](const RecordCursor& r) {
+            stored << QString::number(r.id());
+            return true;
+        });
+    QCOMPARE(stored.join(','), ids);
+
+    const QString back = newServerRegister("Geri");
+    QCOMPARE(tool({"copy", "./yerel", "Geri"}).exitCode, 0);
+    QCOMPARE(everything("Geri"), original);
+    QCOMPARE(crimeIds(back), ids);
+    // A crime added after the copy gets a row id after them.
+    Row crime{4.0, "Yeni"};
+    QCOMPARE(pgstore::open(back, "SucData", tables::crimeFields(), "Table2")->insertRow(crime),
+             1001);
 }
 
 QTEST_GUILESS_MAIN(TestServerTool)

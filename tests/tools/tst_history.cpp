@@ -535,6 +535,8 @@ void TestHistory::killedSaveKeepsChangeAndHistoryTogether() {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", m_home->path());
+        // SQLite's temporary files, which a kill would leave behind, go with the home.
+        env.insert("TMPDIR", m_home->path());
         p.setProcessEnvironment(env);
         p.start(child, {m_db->directory()});
         QVERIFY(p.waitForReadyRead(10000));

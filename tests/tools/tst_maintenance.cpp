@@ -53,12 +53,16 @@ public:
     Home() {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
+        QDir().mkpath(temporary());
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString data() const { return alias::defaultDataDirectory(); }
 
     // The system's configuration folders the tool is given ($XDG_CONFIG_DIRS).
     QString systemConfig() const { return path("etc-xdg"); }
+    // The children's temporary folder ($TMPDIR): the SQLite temporary files of a child that
+    // is killed go with the home.
+    QString temporary() const { return path("tmp"); }
 
     std::unique_ptr<QProcess> start(const QStringList& arguments) const {
         return toolrun::start(m_dir.path(), arguments, systemConfigEnvironment());
@@ -73,6 +77,7 @@ private:
     QProcessEnvironment systemConfigEnvironment() const {
         QProcessEnvironment env;
         env.insert("XDG_CONFIG_DIRS", systemConfig());
+        env.insert("TMPDIR", temporary());
         return env;
     }
 
@@ -148,8 +153,11 @@ bool sqlite(const QString& file, const QStringList& commands) {
 
 // Adds a record to a table file and leaves it in the file's write-ahead log, as a program that
 // was killed right after its save does.
-bool addRecordLeftInTheLog(const QString& file) {
+bool addRecordLeftInTheLog(const QString& file, const QString& temporary) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temporary);
+    p.setProcessEnvironment(env);
     p.start("sqlite3",
             {file, "PRAGMA wal_autocheckpoint=0",
              "INSERT INTO TakipData(Soyadi) VALUES('Günlükte')", ".system kill -9 $PPID"});
@@ -171,7 +179,8 @@ struct Restorable {
         return home.tool({"demo", "--records", "9"}).exitCode == 0 &&
                sqlite(QDir(home.data()).filePath(tables::kCrimeTable),
                       {"INSERT INTO SucData(Suc) VALUES('Sonradan eklenen')"}) &&
-               addRecordLeftInTheLog(QDir(home.data()).filePath(tables::kRecordTable));
+               addRecordLeftInTheLog(QDir(home.data()).filePath(tables::kRecordTable),
+                                     home.temporary());
     }
     // The register holds what the backup holds.
     void isTheBackup() const {

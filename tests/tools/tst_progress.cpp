@@ -39,10 +39,14 @@ namespace {
 // A home of the test's own: its configuration in HOME/config, its data in HOME/data.
 class Home {
 public:
+    Home() { QDir().mkpath(temporary()); }
     QString path(const QString& name = QString()) const {
         return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
     }
     QString data() const { return path("data/tovek2002"); }
+    // The children's temporary folder ($TMPDIR): the SQLite temporary files of a child that
+    // is killed go with the home.
+    QString temporary() const { return path("tmp"); }
 
     toolrun::Run tool(const QStringList& arguments, int stepMs = 0) const {
         return toolrun::run(m_dir.path(), arguments, stepEnvironment(stepMs));
@@ -83,6 +87,7 @@ TerminalRun onTerminal(const Home& home, const QStringList& arguments, int stepM
     environment.insert("XDG_CONFIG_HOME", home.path("config"));
     environment.insert("XDG_DATA_HOME", home.path("data"));
     environment.insert("TERM", "xterm");
+    environment.insert("TMPDIR", home.temporary());
     environment.insert(Home::stepEnvironment(stepMs));
     std::vector<std::string> env;
     for (const QString& e : environment.toStringList()) env.push_back(e.toStdString());
@@ -530,6 +535,9 @@ void TestProgress::backupWhileAnotherProgramSaves() {
     saves.start("bash", {"-c",
                          "while :; do echo \"INSERT INTO TakipData(Soyadi) "
                          "VALUES('Kaydeden');\"; done"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", home.temporary());
+    saver.setProcessEnvironment(env);
     saver.start("sqlite3",
                 {"-cmd", ".timeout 10000", QDir(home.data()).filePath(tables::kRecordTable)});
     QVERIFY(saves.waitForStarted() && saver.waitForStarted());

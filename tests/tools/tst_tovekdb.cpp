@@ -15,11 +15,16 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +197,7 @@ private slots:
     void backupThenCheck();
     void check_data();
     void check();
+    void copyReadsBothTableFilesAtOneMoment();
     void reportWithoutItsProgram();
 
 private:
@@ -1567,6 +1573,60 @@ void TestTovekDb::reportWithoutItsProgram() {
     const Run query = run({"query", "--fields", "Soyadi", "--database", db});
     EXPECT_SUCCESS(query);
     QCOMPARE(query.lines(), QStringList({"Soyadi", "Kara"}));
+}
+
+// A clerk who saves a record and then its crime, again and again while the copy reads: the copy
+// holds a crime for each record it holds, but for the last record's at most.
+void TestTovekDb::copyReadsBothTableFilesAtOneMoment() {
+    const QString from = makeDatabase("kaynak");
+    QCOMPARE(tool({"demo", "--records", "20000", "--database", from}).exitCode, 0);
+    std::atomic<bool> stop = false;
+    std::atomic<int> saves = 0;
+    std::thread clerk([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(from + "/" + tables::kRecordTable).constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        const QByteArray crimes = QFile::encodeName(from + "/" + tables::kCrimeTable);
+        sqlite3_exec(db, ("ATTACH '" + crimes + "' AS suc").constData(), nullptr, nullptr, nullptr);
+        while (!stop && sqlite3_exec(db,
+                                     "INSERT INTO TakipData(Soyadi) VALUES('Yeni'); INSERT INTO "
+                                     "suc.SucData(Kod, Suc) VALUES(1, 'Yeni')",
+                                     nullptr, nullptr, nullptr) == SQLITE_OK)
+            ++saves;
+        sqlite3_close(db);
+    });
+    const auto join = qScopeGuard([&] {
+        stop = true;
+        clerk.join();
+    });
+    QTRY_VERIFY(saves > 0);
+    // A few copies, each of which may fall between a record and its crime.
+    const QStringList copies{"kopya1", "kopya2", "kopya3"};
+    for (const QString& copy : copies) QCOMPARE(tool({"copy", from, home(copy)}).exitCode, 0);
+    const int during = saves;
+    stop = true;
+    const auto count = [&](const QString& copy, const char* file, const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(home(copy + "/") + file).constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return n;
+    };
+    for (const QString& copy : copies) {
+        const qint64 records = count(copy, tables::kRecordTable,
+                                     "SELECT count(*) FROM TakipData WHERE Soyadi = 'Yeni'");
+        const qint64 crimes =
+            count(copy, tables::kCrimeTable, "SELECT count(*) FROM SucData WHERE Suc = 'Yeni'");
+        QVERIFY2(records > 0 && records < during, qPrintable(QString::number(records)));
+        QVERIFY2(
+            records - crimes == 0 || records - crimes == 1,
+            qPrintable(
+                QStringLiteral("%1: %2 records, %3 crimes").arg(copy).arg(records).arg(crimes)));
+    }
 }
 
 TOVEK_TEST_GUILESS_MAIN(TestTovekDb)

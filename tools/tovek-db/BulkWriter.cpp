@@ -19,6 +19,7 @@ public:
         : m_path(path), m_table(tablefile::sqlTableName(path)), m_writer(path, fields, withKeys) {}
     QString place() const override { return m_path; }
     void append(const Row& row) override { m_writer.append(row); }
+    void append(const Row& row, qint64 id) override { m_writer.append(row, id); }
     void continueAfter(qint64 number) override { m_after = std::max(m_after, number); }
     void commit() override {
         m_writer.commit();
@@ -58,6 +59,7 @@ public:
         : m_writer(conninfo, table, fields, withKeys) {}
     QString place() const override { return m_writer.place(); }
     void append(const Row& row) override { m_writer.append(row); }
+    void append(const Row& row, qint64 id) override { m_writer.append(row, id); }
     void continueAfter(qint64 number) override { m_writer.continueAfter(number); }
     void commit() override { m_writer.commit(); }
 

@@ -18,6 +18,8 @@ public:
     virtual QString place() const = 0;
     // Adds one record (stored values, in field order; the auto-increment field null or a number).
     virtual void append(const Row& row) = 0;
+    // The same under the row id id, which the record keeps.
+    virtual void append(const Row& row, qint64 id) = 0;
     // The table's numbering goes on after number at least.
     virtual void continueAfter(qint64 number) = 0;
     virtual void commit() = 0;

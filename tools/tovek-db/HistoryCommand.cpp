@@ -1,9 +1,11 @@
-// tovek-db history and restore-record: the changes of the records as the table files keep them,
-// and a record put back as it was.
+// tovek-db history and restore-record: the changes of the records as the table files or the
+// database server keep them, and a record put back as it was.
+#include "Alias.h"
 #include "Command.h"
 #include "Database.h"
 #include "History.h"
 #include "Output.h"
+#include "PgHistory.h"
 #include "TableDefs.h"
 
 namespace {
@@ -24,6 +26,24 @@ QString timeOption(const QCommandLineParser& parser, const QString& option) {
                                         "2026-12-21 or 2026-12-21T14:30:00Z")
                              .arg(option, parser.value(option)));
     return *time;
+}
+
+// The table of a register: its table file's path, or its server's connection text.
+struct Place {
+    QString name;  // the table file's name
+    QString path;
+    QString server;
+};
+
+Place placeOf(const QCommandLineParser& parser, const QCommandLineOption& table,
+              const QCommandLineOption& database) {
+    Place place{database::tableName(parser.value(table)), {}, {}};
+    const alias::Target target = alias::target(parser.value(database), QString());
+    if (target.kind == alias::Target::Kind::Server)
+        place.server = target.location;
+    else
+        place.path = database::tablePath(target.location, place.name);
+    return place;
 }
 
 }  // namespace
@@ -57,12 +77,14 @@ int runHistory(const QStringList& arguments) {
                            "alone (see \"tovek-db history --help\")"));
     if (!pruning) database::readOnlyWhereUnwritable();
 
-    const QString name = database::tableName(parser.value(table));
-    const QString path = database::tablePath(database::directory(parser.value(database)), name);
+    const Place place = placeOf(parser, table, database);
+    const QString& name = place.name;
     const FieldDefs& fields = database::fieldsOf(name);
     if (pruning) {
-        const qint64 removed =
-            history::prune(path, fields, timeOption(parser, QStringLiteral("prune-before")));
+        const QString before = timeOption(parser, QStringLiteral("prune-before"));
+        const qint64 removed = place.server.isEmpty()
+                                   ? history::prune(place.path, fields, before)
+                                   : pg::prune(place.server, name, fields, before);
         output::line(
             QStringLiteral("%1: removed %2 changes from the history").arg(name).arg(removed));
         return 0;
@@ -72,11 +94,15 @@ int runHistory(const QStringList& arguments) {
     if (parser.isSet(since)) selection.since = timeOption(parser, QStringLiteral("since"));
     selection.operatorName = parser.value(operatorOption);
     output::line(QStringLiteral("ChangeId\tKod\tTime\tOperator\tKind\tField\tOld\tNew"));
-    history::changes(path, fields, selection, [](const history::Change& c) {
+    const auto print = [](const history::Change& c) {
         output::line(QStringList{QString::number(c.id), c.kod, c.time, c.operatorName, c.kind,
                                  c.field, c.oldValue, c.newValue}
                          .join(QLatin1Char('\t')));
-    });
+    };
+    if (place.server.isEmpty())
+        history::changes(place.path, fields, selection, print);
+    else
+        pg::changes(place.server, name, fields, selection, print);
     return 0;
 }
 
@@ -96,12 +122,15 @@ int runRestoreRecord(const QStringList& arguments) {
     if (!parseArguments(parser, *findCommand(QStringLiteral("restore-record")), arguments, 1, 1))
         return 0;
 
-    const QString name = database::tableName(parser.value(table));
-    const QString path = database::tablePath(database::directory(parser.value(database)), name);
+    const Place place = placeOf(parser, table, database);
+    const QString& name = place.name;
+    const FieldDefs& fields = database::fieldsOf(name);
     const QString kod = parser.positionalArguments().at(0);
     const QString time = parser.isSet(at) ? timeOption(parser, QStringLiteral("at")) : QString();
-    switch (
-        history::restoreRecord(path, database::fieldsOf(name), kod, time, parser.isSet(force))) {
+    const bool replace = parser.isSet(force);
+    switch (place.server.isEmpty()
+                ? history::restoreRecord(place.path, fields, kod, time, replace)
+                : pg::restoreRecord(place.server, name, fields, kod, time, replace)) {
         case history::Restored::Inserted:
             output::line(QStringLiteral("%1: restored record %2").arg(name, kod));
             break;

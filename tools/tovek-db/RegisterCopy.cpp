@@ -33,12 +33,13 @@ void refuseFilled(const alias::Target& to, const QString& name) {
                         .arg(n == 1 ? "" : "s"));
 }
 
-// Appends every record of source to writer, counting them in progress after done others.
-qint64 copyRecords(TableSnapshot& source, const std::function<void(const Row&)>& append,
+// Appends every record of source with its row id to writer, counting them in progress after
+// done others.
+qint64 copyRecords(TableSnapshot& source, const std::function<void(const Row&, qint64)>& append,
                    Progress& progress, qint64& done) {
     qint64 n = 0;
-    source.forEach([&](const Row& row) {
-        append(row);
+    source.forEach([&](qint64 id, const Row& row) {
+        append(row, id);
         ++n;
         progress.advance(++done);
     });
@@ -51,32 +52,36 @@ QString describe(const alias::Target& target) {
     return target.location;
 }
 
-std::vector<Copied> copy(const alias::Target& from, const alias::Target& to, Progress& progress) {
+std::vector<Copied> copy(const alias::Target& from, const alias::Target& to, Progress& progress,
+                         bool replace) {
+    if (replace && to.kind != Kind::Server)
+        throw Error(
+            QStringLiteral("%1: a copy replaces only a server's records").arg(describe(to)));
     const QStringList list = database::tableNames();
     const std::vector<QString> names(list.begin(), list.end());
-    std::vector<std::unique_ptr<TableSnapshot>> sources;
+    std::vector<FieldDefs> fields;
+    for (const QString& name : names) fields.push_back(database::fieldsOf(name));
+    const std::vector<std::unique_ptr<TableSnapshot>> sources =
+        TableSnapshot::ofRegister(from, list, fields, QString());
     qint64 total = 0;
-    for (const QString& name : names) {
-        sources.push_back(
-            std::make_unique<TableSnapshot>(from, name, database::fieldsOf(name), QString()));
-        total += sources.back()->count();
-    }
+    for (const auto& source : sources) total += source->count();
     std::vector<Copied> copied;
     qint64 done = 0;
     if (to.kind == Kind::Server) {
         std::vector<bool> exists;
         for (const QString& name : names) {
             exists.push_back(server::tableExists(to.location, tablefile::sqlTableName(name)));
-            if (exists.back()) refuseFilled(to, name);
+            if (exists.back() && !replace) refuseFilled(to, name);
         }
         progress.begin(QStringLiteral("copying"), total);
         // The target's tables are empty: their search keys are built once, after the records.
         server::Writer writer(to.location, /*withKeys=*/false);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            writer.writeTo(tablefile::sqlTableName(names[i]), database::fieldsOf(names[i]),
-                           !exists[i]);
+            writer.writeTo(tablefile::sqlTableName(names[i]), fields[i], !exists[i]);
+            if (exists[i] && replace) writer.removeRecords();
             const qint64 n = copyRecords(
-                *sources[i], [&](const Row& row) { writer.append(row); }, progress, done);
+                *sources[i], [&](const Row& row, qint64 id) { writer.append(row, id); }, progress,
+                done);
             writer.continueAfter(sources[i]->lastNumber());
             copied.push_back({names[i], writer.place(), n});
         }
@@ -118,16 +123,16 @@ std::vector<Copied> copy(const alias::Target& from, const alias::Target& to, Pro
         progress.begin(QStringLiteral("copying"), total);
         std::vector<std::unique_ptr<bulk::Writer>> writers;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const FieldDefs& fields = database::fieldsOf(names[i]);
             const bool isNew = !staged[i].isEmpty();
             if (isNew) {
                 staging::removeTableFile(staged[i]);
-                tablefile::create(staged[i], fields);
+                tablefile::create(staged[i], fields[i]);
             }
-            writers.push_back(bulk::toFile(isNew ? staged[i] : paths[i], fields, !isNew));
+            writers.push_back(bulk::toFile(isNew ? staged[i] : paths[i], fields[i], !isNew));
             bulk::Writer& writer = *writers.back();
             const qint64 n = copyRecords(
-                *sources[i], [&](const Row& row) { writer.append(row); }, progress, done);
+                *sources[i], [&](const Row& row, qint64 id) { writer.append(row, id); }, progress,
+                done);
             writer.continueAfter(sources[i]->lastNumber());
             copied.push_back({names[i], paths[i], n});
         }

@@ -7,11 +7,18 @@
 // file of their names, and the copies take their places. A restore that is killed or fails
 // loses nothing: the register's files are in their place or in a dated folder, and running the
 // restore again completes it.
+//
+// A register on a database server takes the backup's records in one transaction of the server,
+// which removes the records it holds and writes the backup's with their Kod and row ids: all or
+// nothing. The records as they were stay in the server's history of them.
 #include "Command.h"
 #include "Database.h"
 #include "EDatabaseError.h"
 #include "Output.h"
+#include "PgConnection.h"
 #include "Progress.h"
+#include "RegisterCopy.h"
+#include "ServerStore.h"
 #include "Staging.h"
 #include "TableFile.h"
 
@@ -49,6 +56,53 @@ void moveFile(const QString& from, const QString& to) {
     if (!QFile::rename(from, to)) throw Error(QStringLiteral("cannot move %1 to %2").arg(from, to));
 }
 
+// The backup must be whole and sound before anything is touched.
+void checkBackup(const QString& backup) {
+    for (const QString& table : database::tableNames()) {
+        const QString path = database::tablePath(backup, table);
+        if (!QFileInfo::exists(path))
+            throw Error(QStringLiteral("%1 holds no %2; nothing was restored").arg(backup, table));
+        const QStringList problems = tablefile::check(path, database::fieldsOf(table));
+        if (!problems.isEmpty())
+            throw Error(QStringLiteral("%1 is not a sound table file; nothing was restored: %2")
+                            .arg(path, problems.first()));
+    }
+}
+
+// A user who may not write every table of the register is told so before anything is read.
+void requireWriting(const QString& conninfo) {
+    pg::Connection c(conninfo, QString());
+    for (const QString& table : database::tableNames()) {
+        const pg::Result r = c.run(
+            QStringLiteral("SELECT has_table_privilege(c.oid, 'INSERT') AND "
+                           "has_table_privilege(c.oid, 'DELETE') FROM pg_class c WHERE c.oid = "
+                           "to_regclass($1)"),
+            {pg::quoted(tablefile::sqlTableName(table)).toUtf8()});
+        if (r.rows() == 1 && r.text(0, 0) != "t")
+            throw Error(QStringLiteral("the database user '%1' may only read the register in %2; "
+                                       "nothing was restored")
+                            .arg(c.user(), c.place()));
+    }
+}
+
+int restoreOnServer(const QString& backup, const QString& conninfo, bool quiet) {
+    requireWriting(conninfo);
+    checkBackup(backup);
+    database::readOnlyWhereUnwritable();
+    Progress progress(quiet);
+    for (const registercopy::Copied& c :
+         registercopy::copy({alias::Target::Kind::Directory, backup},
+                            {alias::Target::Kind::Server, conninfo}, progress, /*replace=*/true))
+        output::line(QStringLiteral("restored %1 from %2 (%3 record%4)")
+                         .arg(c.to, QDir(backup).filePath(c.from))
+                         .arg(c.records)
+                         .arg(c.records == 1 ? "" : "s"));
+    output::line(
+        QStringLiteral("the records as they were are kept in their history (see "
+                       "\"tovek-db history\")"));
+    return 0;
+}
+
 }  // namespace
 
 int runRestore(const QStringList& arguments) {
@@ -62,22 +116,17 @@ int runRestore(const QStringList& arguments) {
     if (!parseArguments(parser, *findCommand(QStringLiteral("restore")), arguments, 1, 1)) return 0;
 
     const QString backup = QDir(parser.positionalArguments().at(0)).absolutePath();
-    const QString directory = database::directory(parser.value(database));
+    const alias::Target target = alias::target(parser.value(database), QString());
+    if (target.kind == alias::Target::Kind::Server)
+        return restoreOnServer(backup, target.location, parser.isSet(quiet));
+    const QString directory = target.location;
     if (QFileInfo(backup).canonicalFilePath() == QFileInfo(directory).canonicalFilePath())
         throw Error(QStringLiteral("%1 is the register itself").arg(backup));
 
-    // The backup must be whole and sound before anything is touched.
+    checkBackup(backup);
     QStringList names;
-    for (const QString& table : database::tableNames()) {
-        const QString path = database::tablePath(backup, table);
-        if (!QFileInfo::exists(path))
-            throw Error(QStringLiteral("%1 holds no %2; nothing was restored").arg(backup, table));
-        const QStringList problems = tablefile::check(path, database::fieldsOf(table));
-        if (!problems.isEmpty())
-            throw Error(QStringLiteral("%1 is not a sound table file; nothing was restored: %2")
-                            .arg(path, problems.first()));
+    for (const QString& table : database::tableNames())
         names << QFileInfo(database::tablePath(directory, table)).fileName();
-    }
 
     // The copies, beside their places; what a killed restore left goes first.
     QStringList staged;

@@ -4,6 +4,7 @@
 #include "ServerStore.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -330,9 +331,20 @@ void Connection::stream(const QString& sql, const Params& params,
     if (thrown) std::rethrow_exception(thrown);
 }
 
-void Connection::holdSnapshot() {
-    exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1"));
+void Connection::holdSnapshot(const QString& exported) {
+    // The server's names of moments hold hexadecimal digits and '-' only.
+    static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]*$"));
+    if (!name.match(exported).hasMatch())
+        throw error(QStringLiteral("'%1' names no moment of the server").arg(exported));
+    const QString share = exported.isEmpty()
+                              ? QString()
+                              : QStringLiteral("SET TRANSACTION SNAPSHOT '%1'; ").arg(exported);
+    exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; %1SELECT 1").arg(share));
     m_snapshot = true;
+}
+
+QString Connection::exportSnapshot() {
+    return run(QStringLiteral("SELECT pg_export_snapshot()")).string(0, 0);
 }
 
 // The transaction's own id is taken first, so that a COMMIT left without an answer can be

@@ -77,8 +77,11 @@ public:
                 const std::function<void(const Result& row)>& sink);
 
     // Makes the connection see the records as they are now for as long as it lives; a
-    // connection that is lost then fails instead of being made again.
-    void holdSnapshot();
+    // connection that is lost then fails instead of being made again. Given the name that
+    // exportSnapshot() gave on another connection, it sees them as that one does.
+    void holdSnapshot(const QString& exported = QString());
+    // The name of the moment a holdSnapshot() connection sees, for others to share it.
+    QString exportSnapshot();
 
     // A transaction around action: committed when it returns, rolled back when it throws. A
     // connection lost within it fails the statements after, which are not made again. When it

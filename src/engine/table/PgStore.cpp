@@ -605,8 +605,13 @@ std::unique_ptr<Store> openSnapshot(const QString& conninfo, const QString& tabl
                                     const FieldDefs& fields, const QString& component) {
     auto c = std::make_unique<pg::Connection>(conninfo, component, table);
     c->holdSnapshot();
-    const pg::Layout layout = pg::inspect(*c, table, fields);
-    return std::make_unique<PgStore>(std::move(c), fields, layout, true);
+    return openSnapshot(std::move(c), table, fields);
+}
+
+std::unique_ptr<Store> openSnapshot(std::unique_ptr<pg::Connection> held, const QString& table,
+                                    const FieldDefs& fields) {
+    const pg::Layout layout = pg::inspect(*held, table, fields);
+    return std::make_unique<PgStore>(std::move(held), fields, layout, true);
 }
 
 }  // namespace pgstore

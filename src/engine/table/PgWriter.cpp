@@ -94,18 +94,33 @@ void putNumberingBack(const QString& conninfo, const std::vector<Numbering>& num
 struct Writer::Impl {
     explicit Impl(const QString& conninfo) : conn(conninfo, QString()) {}
 
-    // Ends the COPY under way, if any, and starts one with or without the numbered column.
-    void startCopy(bool numbered) {
-        if (copying && numbered == copyNumbered) return;
+    // Ends the COPY under way, if any, and starts one with or without the numbered column, or
+    // with the row id column of a table whose row ids are no field.
+    void startCopy(bool numbered, bool withRowId = false) {
+        if (copying && numbered == copyNumbered && withRowId == copyWithRowId) return;
         endCopy();
-        if (!numbered) bumpSequence();
+        if (!numbered && !withRowId) bumpSequence();
         QStringList names;
+        if (withRowId) names << pg::quoted(layout.rowId);
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (numbered || int(i) != numberedField) names << pg::quoted(layout.columns[i]);
         conn.copyIn(QStringLiteral("COPY %1 (%2) FROM STDIN")
                         .arg(pg::quoted(layout.table), names.join(QLatin1String(", "))));
         copying = true;
         copyNumbered = numbered;
+        copyWithRowId = withRowId;
+    }
+
+    // Adds the record's fields to the COPY under way, after values written already.
+    void appendFields(const Row& row, bool numbered, bool first) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (int(i) == numberedField && !numbered) continue;
+            if (!std::exchange(first, false)) buffer += '\t';
+            appendValue(buffer, row[i]);
+            if (int(i) == numberedField) highest = std::max(highest, row[i].toLongLong());
+        }
+        buffer += '\n';
+        if (buffer.size() >= kChunk) flush();
     }
 
     void endCopy() {
@@ -150,6 +165,7 @@ struct Writer::Impl {
     bool withKeys = true;
     bool made = false;  // the table is without its key indexes, which the writer makes
     bool copyNumbered = false;
+    bool copyWithRowId = false;
     qint64 highest = 0;  // the highest number given
     qint64 bumped = 0;   // the highest number the identity has been moved past
     QByteArray buffer;
@@ -214,15 +230,22 @@ void Writer::append(const Row& row) {
     Impl& w = *m_impl;
     const bool numbered = w.numberedField >= 0 && !row[std::size_t(w.numberedField)].isNull();
     w.startCopy(numbered);
-    bool first = true;
-    for (std::size_t i = 0; i < w.fields.size(); ++i) {
-        if (int(i) == w.numberedField && !numbered) continue;
-        if (!std::exchange(first, false)) w.buffer += '\t';
-        appendValue(w.buffer, row[i]);
-        if (int(i) == w.numberedField) w.highest = std::max(w.highest, row[i].toLongLong());
-    }
-    w.buffer += '\n';
-    if (w.buffer.size() >= kChunk) w.flush();
+    w.appendFields(row, numbered, true);
+}
+
+void Writer::append(const Row& row, qint64 id) {
+    Impl& w = *m_impl;
+    if (w.numberedField >= 0) return append(row);
+    w.startCopy(false, true);
+    w.buffer += QByteArray::number(id);
+    w.highest = std::max(w.highest, id);
+    w.appendFields(row, false, false);
+}
+
+void Writer::removeRecords() {
+    Impl& w = *m_impl;
+    w.endCopy();
+    w.conn.exec(QStringLiteral("DELETE FROM %1").arg(pg::quoted(w.layout.table)));
 }
 
 void Writer::continueAfter(qint64 number) {

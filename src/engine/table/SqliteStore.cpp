@@ -1205,10 +1205,28 @@ struct Writer::Impl {
     FieldDefs fields;
     QString table;
     Statement insert;
+    Statement insertWithId;  // naming the row id, made when first needed
+    QString insertColumns, insertValues;
     bool withKeys = true;
+    bool numberIsRowId = false;
     bool open = false;
     int numbered = -1;  // an auto-increment field that is not the row id: numbered here
     qint64 next = 1;    // the number its next record without one gets
+
+    // Binds the record's values to insert from parameter first on.
+    void bindRecord(sqlite3_stmt* statement, int first, const Row& row) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int param = first + int(i);
+            if (int(i) != numbered) {
+                bindValue(statement, param, row[i]);
+            } else if (row[i].isNull()) {
+                sqlite3_bind_int64(statement, param, next++);
+            } else {
+                bindValue(statement, param, row[i]);
+                next = std::max(next, row[i].toLongLong() + 1);
+            }
+        }
+    }
 };
 
 Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
@@ -1222,6 +1240,7 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;
+    w.numberIsRowId = std::find(isRowId.begin(), isRowId.end(), true) != isRowId.end();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].kind == FieldKind::AutoInc && !isRowId[i]) {
             w.numbered = int(i);
@@ -1239,9 +1258,10 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
         names << quoted(f.name);
         values << QStringLiteral("?");
     }
+    w.insertColumns = names.join(QLatin1String(", "));
+    w.insertValues = values.join(QLatin1String(", "));
     w.insert = w.conn.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(w.table), names.join(QLatin1String(", ")),
-                                       values.join(QLatin1String(", "))));
+                                  .arg(quoted(w.table), w.insertColumns, w.insertValues));
 }
 
 Writer::~Writer() {
@@ -1251,18 +1271,22 @@ Writer::~Writer() {
 void Writer::append(const Row& row) {
     Impl& w = *m_impl;
     w.insert.reset();
-    for (std::size_t i = 0; i < w.fields.size(); ++i) {
-        if (int(i) != w.numbered) {
-            bindValue(w.insert.get(), int(i) + 1, row[i]);
-        } else if (row[i].isNull()) {
-            sqlite3_bind_int64(w.insert.get(), int(i) + 1, w.next++);
-        } else {
-            bindValue(w.insert.get(), int(i) + 1, row[i]);
-            w.next = std::max(w.next, row[i].toLongLong() + 1);
-        }
-    }
+    w.bindRecord(w.insert.get(), 1, row);
     w.conn.step(w.insert.get());
     w.insert.reset();
+}
+
+void Writer::append(const Row& row, qint64 id) {
+    Impl& w = *m_impl;
+    if (w.numberIsRowId) return append(row);
+    if (!w.insertWithId.get())
+        w.insertWithId = w.conn.prepare(QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (?, %3)")
+                                            .arg(quoted(w.table), w.insertColumns, w.insertValues));
+    w.insertWithId.reset();
+    sqlite3_bind_int64(w.insertWithId.get(), 1, id);
+    w.bindRecord(w.insertWithId.get(), 2, row);
+    w.conn.step(w.insertWithId.get());
+    w.insertWithId.reset();
 }
 
 void Writer::commit() {

@@ -2,11 +2,21 @@
 // own (a table file's, or a REPEATABLE READ one on the server). The numbering's counter is read
 // in that moment on the server, and beside the snapshot in a table file, whose counter only
 // grows.
+//
+// The tables of a register share their moment. On a server the first one's moment is exported
+// and the others' connections take it. Table files each have a moment of their own; so that
+// these are one, every file's writers are held off (its write lock taken) while the snapshots
+// begin, and let go at once after. A file this user cannot write, or whose lock another program
+// holds past the lock wait, is read without that hold: its moment is then the one right after
+// the previous table's.
 #include "TableSnapshot.h"
 
+#include "Connection.h"
+#include "EDatabaseError.h"
 #include "OpenStore.h"
 #include "PgConnection.h"
 #include "PgSchema.h"
+#include "PgStore.h"
 #include "SqliteStore.h"
 #include "TableFile.h"
 
@@ -35,23 +45,71 @@ qint64 fileCounter(const QString& path, const QString& table) {
     return n;
 }
 
+// A table file's writers held off for as long as it lives; nothing when they cannot be.
+class WriteHold {
+public:
+    explicit WriteHold(const QString& path) {
+        try {
+            m_file = std::make_unique<tablefile::Connection>(path, false, QString());
+            m_file->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const EDatabaseError&) {
+            m_file.reset();
+        }
+    }
+    ~WriteHold() {
+        if (m_file) sqlite3_exec(m_file->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+
+private:
+    std::unique_ptr<tablefile::Connection> m_file;
+};
+
 }  // namespace
 
 struct TableSnapshot::Impl {
     std::unique_ptr<Store> store;
-    std::unique_ptr<pg::Connection> server;  // the moment's own connection, on a server
+    pg::Connection* server = nullptr;  // the moment's own connection, on a server; the store's
     std::vector<int> fields;
 };
 
 TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableName,
                              const FieldDefs& fields, const QString& component)
+    : TableSnapshot(target, tableName, fields, component, QString()) {}
+
+std::vector<std::unique_ptr<TableSnapshot>> TableSnapshot::ofRegister(
+    const alias::Target& target, const QStringList& tableNames,
+    const std::vector<FieldDefs>& fields, const QString& component) {
+    const bool onServer = target.kind == alias::Target::Kind::Server;
+    std::vector<std::unique_ptr<WriteHold>> holds;
+    if (!onServer)
+        for (const QString& name : tableNames)
+            holds.push_back(
+                std::make_unique<WriteHold>(tablefile::findFile(target.location, name)));
+    std::vector<std::unique_ptr<TableSnapshot>> snapshots;
+    QString moment;
+    for (qsizetype i = 0; i < tableNames.size(); ++i) {
+        snapshots.push_back(std::unique_ptr<TableSnapshot>(
+            new TableSnapshot(target, tableNames[i], fields[std::size_t(i)], component, moment)));
+        if (onServer && i == 0) moment = snapshots.back()->m_impl->server->exportSnapshot();
+    }
+    return snapshots;
+}
+
+TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableName,
+                             const FieldDefs& fields, const QString& component,
+                             const QString& moment)
     : m_impl(std::make_unique<Impl>()) {
     Impl& s = *m_impl;
     s.fields.resize(fields.size());
     std::iota(s.fields.begin(), s.fields.end(), 0);
     const QString table = tablefile::sqlTableName(tableName);
     if (target.kind == alias::Target::Kind::Server) {
-        s.store = openSnapshot(target, tableName, fields, component);
+        auto own = std::make_unique<pg::Connection>(target.location, component, table);
+        own->holdSnapshot(moment);
+        s.server = own.get();
+        s.store = pgstore::openSnapshot(std::move(own), table, fields);
         // The counter as the snapshot sees it is not kept by the server (a sequence is outside
         // transactions), so it is read at once after.
         pg::Connection c(target.location, component, table);
@@ -78,10 +136,14 @@ qint64 TableSnapshot::count() {
 }
 
 void TableSnapshot::forEach(const std::function<void(const Row&)>& sink) {
+    forEach([&](qint64, const Row& row) { sink(row); });
+}
+
+void TableSnapshot::forEach(const std::function<void(qint64 id, const Row&)>& sink) {
     Row row(m_impl->fields.size());
     m_impl->store->scan(0, m_impl->fields, Store::Order::Stored, [&](const RecordCursor& r) {
         for (std::size_t i = 0; i < row.size(); ++i) row[i] = r.value(int(i));
-        sink(row);
+        sink(r.id(), row);
         return true;
     });
 }

@@ -94,6 +94,11 @@ public:
     // Adds one record (stored values, in field order). Requires a table, and a Writer not yet
     // committed.
     void append(const Row& row);
+    // The same under the row id id, which the record keeps (where the auto-increment field is
+    // the row id, the record's number is its row id); the row ids go on after it.
+    void append(const Row& row, qint64 id);
+    // Removes the records the table holds, in the transaction, before those appended after.
+    void removeRecords();
     // The table's numbering goes on after number at least, as after a record of that number.
     void continueAfter(qint64 number);
     // Makes every appended record durable, once; the Writer then only goes.

@@ -82,6 +82,9 @@ public:
     // Adds one record (stored values, in field order; the auto-increment field null or a number).
     // Requires a Writer not yet committed.
     void append(const Row& row);
+    // The same under the row id id, which the record keeps (where the auto-increment field is
+    // the row id, the record's number is its row id).
+    void append(const Row& row, qint64 id);
     // Makes every appended record durable, once; the Writer then only goes.
     void commit();
 
