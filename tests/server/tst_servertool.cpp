@@ -121,6 +121,24 @@ private:
         return uri;
     }
 
+    // Sends SIGINT to the tool once its COPY to the server has begun, and checks that it ends
+    // saying nothing was changed.
+    static void interruptOnceCopying(QProcess& p, pg::Connection& c) {
+        QElapsedTimer waited;
+        waited.start();
+        while (c.exec("SELECT count(*) FROM pg_stat_progress_copy WHERE tuples_processed > 0")
+                   .number(0, 0) == 0) {
+            QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+            QVERIFY2(waited.elapsed() < 120000, "the COPY did not begin");
+            QTest::qWait(20);
+        }
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 130);
+        QCOMPARE(p.readAllStandardError(),
+                 QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
+    }
+
     // The server register of the alias with n demo records and their crimes, and three crimes
     // more, the second of which is deleted (a gap in the crimes' row ids); its URI.
     QString filledServerRegister(int n) const {
@@ -252,19 +270,8 @@ void TestServerTool::interruptedWriteLeavesNothing() {
         p->waitForFinished();
     });
     pg::Connection c(uri, QString());
-    QElapsedTimer waited;
-    waited.start();
-    while (c.exec("SELECT count(*) FROM pg_stat_progress_copy WHERE tuples_processed > 0")
-               .number(0, 0) == 0) {
-        QVERIFY2(p->state() == QProcess::Running, p->readAllStandardError().constData());
-        QVERIFY2(waited.elapsed() < 120000, "the COPY did not begin");
-        QTest::qWait(20);
-    }
-    ::kill(pid_t(p->processId()), SIGINT);
-    QVERIFY(p->waitForFinished(60000));
-    QCOMPARE(p->exitCode(), 130);
-    QCOMPARE(p->readAllStandardError(),
-             QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
+    interruptOnceCopying(*p, c);
+    if (QTest::currentTestFailed()) return;
     if (copy) {
         QVERIFY(!server::tableExists(uri, "TakipData"));
         QVERIFY(!server::tableExists(uri, "SucData"));
@@ -512,19 +519,8 @@ void TestServerTool::interruptedRestoreChangesNothing() {
         p->kill();
         p->waitForFinished();
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (c.exec("SELECT count(*) FROM pg_stat_progress_copy WHERE tuples_processed > 0")
-               .number(0, 0) == 0) {
-        QVERIFY2(p->state() == QProcess::Running, p->readAllStandardError().constData());
-        QVERIFY2(waited.elapsed() < 120000, "the COPY did not begin");
-        QTest::qWait(20);
-    }
-    ::kill(pid_t(p->processId()), SIGINT);
-    QVERIFY(p->waitForFinished(60000));
-    QCOMPARE(p->exitCode(), 130);
-    QCOMPARE(p->readAllStandardError(),
-             QByteArray("tovek-db: interrupted (SIGINT); nothing was changed\n"));
+    interruptOnceCopying(*p, c);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(everything(tables::kAlias), before);
     QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
 }
