@@ -22,6 +22,7 @@ private slots:
     void init();
     void initMakesTheRegister();
     void initNamesATableThatDoesNotFit();
+    void initBringsAnEarlierRegisterUpToDate();
     void passwordInTheAliasIsRefused();
 
 private:
@@ -31,6 +32,15 @@ private:
         const QString uri = PgCluster::instance().newDatabase();
         alias::define(tables::kAlias, uri);
         return uri;
+    }
+
+    // What init prints first and last on a server.
+    static QString aliasLineOf(const QString& uri) {
+        return "alias Tovek2002 -> " + uri + " (defined already)";
+    }
+    static QString rolesLine() {
+        return "role tovek_kayit may read and write the register, role tovek_okur may only read "
+               "it";
     }
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -46,10 +56,8 @@ void TestServerInit::init() {
 
 void TestServerInit::initMakesTheRegister() {
     const QString uri = aliasToNewDatabase();
-    const QString aliasLine = "alias Tovek2002 -> " + uri + " (defined already)";
-    const QString roles =
-        "role tovek_kayit may read and write the register, role tovek_okur may "
-        "only read it";
+    const QString aliasLine = aliasLineOf(uri);
+    const QString roles = rolesLine();
     Run run = tool({"init"});
     QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), run.err.constData());
     QCOMPARE(
@@ -86,6 +94,42 @@ void TestServerInit::initMakesTheRegister() {
                                        "kept existing table SucData", roles}));
     QCOMPARE(records->count(), 1);
     QCOMPARE(crimes->count(), commonCrimeNames().size());
+}
+
+// A register made before the tables sent notices of their changes and before the search keys
+// held their field: a second init makes the notices and rebuilds the keys, once, and keeps the
+// records.
+void TestServerInit::initBringsAnEarlierRegisterUpToDate() {
+    const QString uri = aliasToNewDatabase();
+    QCOMPARE(tool({"init"}).exitCode, 0);
+    QCOMPARE(tool({"demo", "--records", "20"}).exitCode, 0);
+    PgCluster::instance().exec(
+        uri,
+        "DROP TRIGGER \"TakipData_Notify\" ON \"TakipData\"; DROP TRIGGER \"SucData_Notify\" ON "
+        "\"SucData\"; DROP INDEX \"TakipData_Adi_key\"; CREATE INDEX \"TakipData_Adi_key\" ON "
+        "\"TakipData\" ((lower(translate(\"Adi\", 'IİÇĞÖŞÜÂÎÛ', 'ıiçğöşüâîû') COLLATE \"C\")), "
+        "\"Kod\")");
+    const QString aliasLine = aliasLineOf(uri);
+    const QString roles = rolesLine();
+    Run run = tool({"init"});
+    QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), run.err.constData());
+    QCOMPARE(run.lines(), QStringList({aliasLine, "kept existing table TakipData",
+                                       "rebuilt the search key TakipData_Adi_key to hold its field",
+                                       "made the notices of the changes of table TakipData",
+                                       "kept existing table SucData",
+                                       "made the notices of the changes of table SucData", roles}));
+    pg::Connection c(uri, QString());
+    QVERIFY(c.exec("SELECT pg_get_indexdef('\"TakipData_Adi_key\"'::regclass)")
+                .string(0, 0)
+                .endsWith("INCLUDE (\"Adi\")"));
+    QCOMPARE(c.exec("SELECT count(*) FROM pg_trigger WHERE tgname LIKE '%\\_Notify'").number(0, 0),
+             2);
+    QCOMPARE(pgstore::open(uri, "TakipData", tables::recordFields(), "Table1")->count(), 20);
+    QCOMPARE(server::check(uri, "TakipData", tables::recordFields()), QStringList());
+
+    run = tool({"init"});
+    QCOMPARE(run.lines(), QStringList({aliasLine, "kept existing table TakipData",
+                                       "kept existing table SucData", roles}));
 }
 
 void TestServerInit::initNamesATableThatDoesNotFit() {

@@ -74,9 +74,11 @@ int initOnServer(const QString& value) {
         names << table;
         if (server::tableExists(conninfo, table)) {
             const QStringList problems = server::check(conninfo, table, fields);
-            if (problems.isEmpty())
+            if (problems.isEmpty()) {
                 output::line(QStringLiteral("kept existing table %1").arg(table));
-            else
+                for (const QString& line : server::upgradeTable(conninfo, table, fields))
+                    output::line(line);
+            } else
                 broken << QStringLiteral(
                               "table %1 on the server does not fit the register; it is "
                               "left as it is: %2")

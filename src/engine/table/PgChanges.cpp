@@ -3,13 +3,10 @@
 #include "History.h"
 
 namespace pg {
-namespace {
 
-QString triggerName(const QString& table) {
+QString noticeTrigger(const QString& table) {
     return table + QLatin1String("_Notify");
 }
-
-}  // namespace
 
 QString changeChannel(const QString& table) {
     return QLatin1String("tovek_") + table;
@@ -26,7 +23,7 @@ QStringList noticeSql(const QString& table) {
             .arg(function, channel),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
                        "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
-            .arg(quoted(triggerName(table)), quoted(table), function),
+            .arg(quoted(noticeTrigger(table)), quoted(table), function),
     };
 }
 
@@ -35,7 +32,7 @@ bool ensureNotices(Connection& c, const QString& table) {
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND "
                        "tgname = $2), pg_has_role(current_user, c.relowner, 'USAGE') FROM "
                        "pg_class c WHERE c.oid = $1::regclass"),
-        {quoted(table).toUtf8(), triggerName(table).toUtf8()});
+        {quoted(table).toUtf8(), noticeTrigger(table).toUtf8()});
     if (r.rows() == 0) return false;
     if (r.text(0, 0) == "t") return true;
     if (r.text(0, 1) != "t") return false;
@@ -48,7 +45,7 @@ bool ensureNotices(Connection& c, const QString& table) {
         // Another workstation may have added it meanwhile; without it the table is polled.
         const Result again = c.run(
             QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
-            {quoted(table).toUtf8(), triggerName(table).toUtf8()});
+            {quoted(table).toUtf8(), noticeTrigger(table).toUtf8()});
         return again.rows() == 1;
     }
 }

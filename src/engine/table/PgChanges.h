@@ -14,6 +14,9 @@ namespace pg {
 // The channel of table's notices.
 QString changeChannel(const QString& table);
 
+// The name of table's notice trigger.
+QString noticeTrigger(const QString& table);
+
 // The statements that make table's notice trigger and its function.
 QStringList noticeSql(const QString& table);
 

@@ -220,6 +220,37 @@ QStringList check(const QString& conninfo, const QString& table, const FieldDefs
     }
 }
 
+QStringList upgradeTable(const QString& conninfo, const QString& table, const FieldDefs& fields) {
+    pg::Connection c(conninfo, table, table);
+    const pg::Result owner =
+        c.run(QStringLiteral("SELECT pg_has_role(current_user, relowner, 'USAGE') FROM pg_class "
+                             "WHERE oid = $1::regclass"),
+              {pg::quoted(table).toUtf8()});
+    if (owner.rows() == 0 || owner.text(0, 0) != "t") return {};
+    QStringList made;
+    const QString rowId = pg::rowIdOf(fields);
+    for (const FieldDef& f : fields) {
+        if (!f.searchKey || f.kind != FieldKind::String) continue;
+        const QString index = pg::keyIndexName(table, f.name);
+        const pg::Result def = c.run(QStringLiteral("SELECT pg_get_indexdef(to_regclass($1))"),
+                                     {pg::quoted(index).toUtf8()});
+        if (def.rows() == 0 || def.isNull(0, 0) ||
+            def.string(0, 0).contains(QLatin1String("INCLUDE")))
+            continue;
+        c.transaction([&] {
+            c.exec(QStringLiteral("DROP INDEX %1").arg(pg::quoted(index)));
+            c.exec(pg::keyIndexSql(table, f.name, rowId));
+        });
+        made << QStringLiteral("rebuilt the search key %1 to hold its field").arg(index);
+    }
+    const pg::Result notices = c.run(
+        QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
+        {pg::quoted(table).toUtf8(), pg::noticeTrigger(table).toUtf8()});
+    if (notices.rows() == 0 && pg::ensureNotices(c, table))
+        made << QStringLiteral("made the notices of the changes of table %1").arg(table);
+    return made;
+}
+
 void createTable(const QString& conninfo, const QString& table, const FieldDefs& fields,
                  const std::vector<Row>& records) {
     pg::Connection c(conninfo, table, table);

@@ -58,6 +58,12 @@ bool tableExists(const QString& conninfo, const QString& table);
 // found", "Type mismatch ..."), its row ids, its folded key indexes. Empty when it is sound.
 QStringList check(const QString& conninfo, const QString& table, const FieldDefs& fields);
 
+// Brings a table that an earlier version made up to date, where the user owns it: the notices
+// of its changes that the workstations listen for, and search key indexes that hold their field
+// too (so that a filter reads the index alone). What it made, a line each; nothing where the
+// user does not own the table.
+QStringList upgradeTable(const QString& conninfo, const QString& table, const FieldDefs& fields);
+
 // Creates the table with its indexes and the given records (stored values, in field order), all
 // in one transaction. Throws when the table exists.
 void createTable(const QString& conninfo, const QString& table, const FieldDefs& fields,
