@@ -162,18 +162,24 @@ void TestDBComboBox::refusedPickIsShownAndTheFieldStays_data() {
 void TestDBComboBox::refusedPickIsShownAndTheFieldStays() {
     QFETCH(QString, how);
     Fixture f({"Mavi"});
-    f.db.openRecordTable()->deleteRecord();
-    f.table->setFiltered(false);
     QVERIFY(f.focus());
     QSignalSpy changed(f.box, &DBComboBox::changed);
+    // Another program removes the record just before the choice: the view still lists it, as
+    // it does until the table sees the change a moment later.
+    const auto removeByAnother = [&] {
+        f.db.openRecordTable()->deleteRecord();
+        f.table->setFiltered(false);
+    };
     const QString error = errorShownBy([&] {
         if (how == "list") {
             f.box->showPopup();
             QAbstractItemView* view = f.box->view();
             QVERIFY(QTest::qWaitForWindowExposed(view->window()));
             view->setCurrentIndex(view->model()->index(2, 0));
+            removeByAnother();
             QTest::keyClick(view, Qt::Key_Return);
         } else {
+            removeByAnother();
             QTest::keyClick(f.box->dbEdit(), Qt::Key_Down);
         }
     });

@@ -284,11 +284,12 @@ void TestDBEdit::changesWithoutKeysStartEdit() {
 
 void TestDBEdit::refusedEditDropsKey() {
     Fixture f({{{"Soyadi", "Kaya"}}}, "Soyadi");
-    // Another program removes the record; the view still lists it until it is read again.
+    QVERIFY(f.focus());
+    // Another program removes the record just before the key: the view still lists it, as it
+    // does until the table sees the change a moment later.
     auto remover = f.db.openRecordTable();
     remover->deleteRecord();
     f.table->setFiltered(false);
-    QVERIFY(f.focus());
     const QString before = f.edit->text();
     const QString error = errorShownBy([&] { QTest::keyClick(f.edit, Qt::Key_X); });
     QCOMPARE(error,

@@ -260,14 +260,20 @@ void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays_data() {
 void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays() {
     QFETCH(QString, how);
     Fixture f(kCrimes, {"Soygun"});
-    f.db.openRecordTable()->deleteRecord();
-    f.records_->setFiltered(false);
     QVERIFY(f.focus());
     const int row = rowOf("Cinayet");
+    // Another program removes the record just before the choice: the view still lists it, as
+    // it does until the table sees the change a moment later.
+    const auto removeByAnother = [&] {
+        f.db.openRecordTable()->deleteRecord();
+        f.records_->setFiltered(false);
+    };
     const QString error = errorShownBy([&] {
         if (how == "down") {
+            removeByAnother();
             QTest::keyClick(f.box, Qt::Key_Down);
         } else if (how == "type") {
+            removeByAnother();
             typeText(f.box, "c");
         } else {
             f.box->showPopup();
@@ -275,6 +281,7 @@ void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays() {
             QVERIFY(QTest::qWaitForWindowExposed(list->window()));
             const QModelIndex index = list->model()->index(row, 0);
             list->scrollTo(index);
+            removeByAnother();
             if (how == "click") {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                                   list->visualRect(index).center());
