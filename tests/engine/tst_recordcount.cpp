@@ -144,6 +144,10 @@ void TestRecordCount::keptCountIsReadNotCounted() {
 
     // A count table of other rows is not taken for the count.
     QCOMPARE(file.sql("INSERT INTO Store_Count VALUES (3)"), QString());
+    QCOMPARE(tablefile::check(file.path(), countFields()),
+             QStringList{file.path() +
+                         ": the record count's table 'Store_Count' holds no single count (run "
+                         "\"tovek-db check --repair\")"});
     QCOMPARE(file.open()->count(), 3);
     QCOMPARE(file.kept(), QString("3"));
 }

@@ -141,17 +141,17 @@ std::optional<qint64> stored(const tablefile::Connection& c, const QString& tabl
 
 QStringList check(const tablefile::Connection& c, const QString& table) {
     const QString name = storedName(c, table);
+    const QString repair = QStringLiteral(" (run \"tovek-db check --repair\")");
     QStringList problems;
     bool any = false;
     for (const Part& p : parts(name)) {
         const std::optional<QString> sql = storedSql(c, p);
         any |= sql.has_value();
         if (sql != p.sql)
-            problems << QStringLiteral(
-                            "%1: the record count's %2 '%3' is %4 (run \"tovek-db check "
-                            "--repair\")")
-                            .arg(c.path(), p.type, p.name,
-                                 sql ? QStringLiteral("altered") : QStringLiteral("missing"));
+            problems << QStringLiteral("%1: the record count's %2 '%3' is %4")
+                                .arg(c.path(), p.type, p.name,
+                                     sql ? QStringLiteral("altered") : QStringLiteral("missing")) +
+                            repair;
     }
     if (!any) return {};  // a file from before the count: it is counted on each open
     if (!problems.isEmpty()) return problems;
@@ -160,12 +160,16 @@ QStringList check(const tablefile::Connection& c, const QString& table) {
     const std::optional<qint64> count = kept(c, name);
     const qint64 actual = records(c, name);
     c.exec(QStringLiteral("COMMIT"));
-    if (count != actual)
-        problems << QStringLiteral(
-                        "%1: the record count says %2 records, the table holds %3 (run "
-                        "\"tovek-db check --repair\")")
-                        .arg(c.path(), count ? QString::number(*count) : QStringLiteral("nothing"))
-                        .arg(actual);
+    if (!count)
+        problems << QStringLiteral("%1: the record count's table '%2' holds no single count")
+                            .arg(c.path(), tableName(name)) +
+                        repair;
+    else if (*count != actual)
+        problems << QStringLiteral("%1: the record count says %2 records, the table holds %3")
+                            .arg(c.path())
+                            .arg(*count)
+                            .arg(actual) +
+                        repair;
     return problems;
 }
 
