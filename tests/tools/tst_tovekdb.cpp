@@ -1456,6 +1456,29 @@ void TestTovekDb::check_data() {
                        "TakipData.DB: Table file '@DB/TakipData.DB' is damaged ...",
                        "SucData.db: ok"}
         << "1 problem found";
+    // The kept record count edited, or a trigger that keeps it dropped, by another program.
+    QTest::newRow("wrong record count")
+        << "wrong count" << QStringList{} << 1
+        << QStringList{"@DB/TakipData.DB: the record count says 7 records, the table holds 1000 "
+                       "(run \"tovek-db check --repair\")",
+                       "SucData.db: ok"}
+        << "1 problem found";
+    QTest::newRow("wrong record count, repaired")
+        << "wrong count" << QStringList{"--repair"} << 0
+        << QStringList{"TakipData.DB: counted the records anew", "TakipData.DB: ok",
+                       "SucData.db: ok"}
+        << "";
+    QTest::newRow("dropped count trigger")
+        << "drop count trigger" << QStringList{} << 1
+        << QStringList{"@DB/TakipData.DB: the record count's trigger 'TakipData_Count_deleted' is "
+                       "missing (run \"tovek-db check --repair\")",
+                       "SucData.db: ok"}
+        << "1 problem found";
+    QTest::newRow("dropped count trigger, repaired")
+        << "drop count trigger" << QStringList{"--repair"} << 0
+        << QStringList{"TakipData.DB: counted the records anew", "TakipData.DB: ok",
+                       "SucData.db: ok"}
+        << "";
     QTest::newRow("missing crime table")
         << "remove crimes" << QStringList{} << 1
         << QStringList{"TakipData.DB: ok", "SucData.db: Table file '@DB/SucData.db' does not exist"}
@@ -1505,6 +1528,12 @@ void TestTovekDb::check() {
         sqlite(records,
                "CREATE INDEX Yakin ON TakipData (Adi) WHERE Adi LIKE 'A%'; CREATE INDEX Uzun ON "
                "TakipData (length(Dyeri))");
+    } else if (damage == "wrong count") {
+        sqlite(records, "UPDATE TakipData_Count SET Records = 7");
+    } else if (damage == "drop count trigger") {
+        // Deletes then go uncounted: the kept number is wrong as well.
+        sqlite(records,
+               "DROP TRIGGER TakipData_Count_deleted; DELETE FROM TakipData WHERE Kod < 4");
     } else if (damage == "truncate") {
         QFile f(records);
         QVERIFY(f.size() > 100000);

@@ -119,7 +119,7 @@ int runCheck(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption repairOption(
         QStringLiteral("repair"),
-        QStringLiteral("Makes the missing search keys and history first."));
+        QStringLiteral("Makes the missing search keys and history, and the record count, first."));
     const QCommandLineOption database = databaseOption();
     const QCommandLineOption quiet = quietOption();
     parser.addOption(repairOption);
@@ -156,6 +156,8 @@ int runCheck(const QStringList& arguments) {
                     lines << QStringLiteral("%1: made %2 missing search keys").arg(table).arg(made);
                 if (history::install(path, fields) > 0)
                     lines << QStringLiteral("%1: made the history of the records").arg(table);
+                if (tablefile::repairCount(path))
+                    lines << QStringLiteral("%1: counted the records anew").arg(table);
             } catch (const EDatabaseError& e) {
                 // The check below names what keeps the repair from being made.
                 lines << QStringLiteral("%1; the search keys and the history cannot be made")

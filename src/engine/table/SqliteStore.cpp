@@ -7,6 +7,7 @@
 #include "EDatabaseError.h"
 #include "History.h"
 #include "HistoryTriggers.h"
+#include "RecordCount.h"
 #include "RowIds.h"
 #include "TableFile.h"
 #include "TurkishFold.h"
@@ -225,8 +226,10 @@ public:
           m_table(sqlTableName(QFileInfo(path).fileName())) {
         m_isRowId = matchFields(m_conn, m_table, fields);
         m_conn.setPragmas();
-        if (sqlite3_db_readonly(m_conn.db(), "main") != 1)
+        if (sqlite3_db_readonly(m_conn.db(), "main") != 1) {
             history::prepare(m_conn, m_table, fields);
+            recordcount::prepare(m_conn, m_table);
+        }
         const QString list = selectList(fields);
         m_selectOne = m_conn.prepare(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
@@ -356,8 +359,10 @@ public:
         return store;
     }
 
-    // SQLite counts over the smallest index, far less than the table.
+    // The file's kept count; a file that keeps none (read-only, from before the count) is counted,
+    // which SQLite does over the smallest index, far less than the table.
     qint64 count() override {
+        if (const std::optional<qint64> kept = recordcount::stored(m_conn, m_table)) return *kept;
         Statement s =
             m_conn.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)));
         m_conn.step(s.get());
@@ -751,6 +756,7 @@ void create(const QString& path, const FieldDefs& fields) {
     for (const FieldDef& f : fields)
         if (f.searchKey) c.exec(keyIndexSql(table, f.name));
     history::prepare(c, table, fields);
+    recordcount::prepare(c, table);
     c.exec(QStringLiteral("COMMIT"));
 }
 
@@ -1099,6 +1105,7 @@ QStringList check(const QString& path, const FieldDefs& fields,
                                 "%1: the folded key of field '%2' is missing (run \"tovek-db "
                                 "check --repair\")")
                                 .arg(c.path(), f.name);
+        problems << recordcount::check(c, table);
     } catch (const EDatabaseError& e) {
         problems << e.message();
     }
@@ -1125,6 +1132,11 @@ int repairKeys(const QString& path, const FieldDefs& fields) {
         throw;
     }
     return made;
+}
+
+bool repairCount(const QString& path) {
+    Connection c(path, false, QFileInfo(path).fileName());
+    return recordcount::repair(c, sqlTableName(path));
 }
 
 void backup(const QString& path, const QString& targetPath,
@@ -1240,6 +1252,7 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;
+    recordcount::pause(w.conn, w.table);
     w.numberIsRowId = std::find(isRowId.begin(), isRowId.end(), true) != isRowId.end();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].kind == FieldKind::AutoInc && !isRowId[i]) {
@@ -1294,6 +1307,7 @@ void Writer::commit() {
     if (!w.withKeys)
         for (const FieldDef& f : w.fields)
             if (f.searchKey) w.conn.exec(keyIndexSql(w.table, f.name));
+    recordcount::prepare(w.conn, w.table);
     w.conn.exec(QStringLiteral("COMMIT"));
     w.open = false;
 }

@@ -48,6 +48,10 @@ QStringList check(const QString& path, const FieldDefs& fields,
 // opened for writing or its fields do not match.
 int repairKeys(const QString& path, const FieldDefs& fields);
 
+// Makes the file's kept record count right (its table and triggers, and the number of the
+// records); returns whether anything was wrong. Throws when the file cannot be opened for writing.
+bool repairCount(const QString& path);
+
 // Copies a table file consistently, also while another program writes to it. Throws when the
 // target exists. progress, when given, is called as the copy goes with the pages copied and the
 // pages of the file; what it throws ends the copy and leaves the target to the caller.
