@@ -29,7 +29,9 @@ namespace {
 // The rows of a query on a table file, by the sqlite3 shell, columns joined by "|".
 QStringList rowsOf(const QString& file, const QString& sql) {
     QProcess p;
-    p.start("sqlite3", {file, sql});
+    // The shell waits for a lock, as the engine does: the program's own connections take one
+    // for a moment now and then (its open, a post).
+    p.start("sqlite3", {"-cmd", ".timeout 5000", file, sql});
     if (!p.waitForFinished() || p.exitCode() != 0)
         return {"sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError())};
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -16,7 +16,9 @@ namespace {
 // Runs the sqlite3 shell on a table file, as another tool would; returns what it prints.
 QString sqlite(const QString& file, const QString& sql) {
     QProcess p;
-    p.start("sqlite3", {file, sql});
+    // The shell waits for a lock, as the engine does: the program's own connections take one
+    // for a moment now and then (its open, a post).
+    p.start("sqlite3", {"-cmd", ".timeout 5000", file, sql});
     if (!p.waitForFinished() || p.exitCode() != 0)
         return "sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
