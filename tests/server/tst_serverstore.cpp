@@ -134,11 +134,13 @@ private:
         }
     }
 
+    // Each pump sends with MSG_NOSIGNAL: a side that is gone ends the pump instead of raising
+    // SIGPIPE in the test.
     // Passes what the server says until the client's side is gone.
     static void pass(int from, int to, const std::atomic<bool>& cut) {
         char buffer[65536];
         for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;)
-            if (cut || write(to, buffer, size_t(n)) != n) return;
+            if (cut || send(to, buffer, size_t(n), MSG_NOSIGNAL) != n) return;
     }
 
     void fromClient(int client, int server, std::atomic<bool>& cut) {
@@ -150,11 +152,11 @@ private:
             if (going) {
                 m_armed = false;
                 cut = true;  // the answer never comes back
-                if (m_passCommit && write(server, buffer, size_t(n)) != n) return;
+                if (m_passCommit && send(server, buffer, size_t(n), MSG_NOSIGNAL) != n) return;
                 shutdown(client, SHUT_RDWR);
                 return;
             }
-            if (write(server, buffer, size_t(n)) != n) return;
+            if (send(server, buffer, size_t(n), MSG_NOSIGNAL) != n) return;
         }
     }
 
