@@ -375,7 +375,15 @@ void Connection::transaction(const std::function<void()>& action) {
 bool Connection::committed(const QByteArray& transaction) {
     const QString status = QStringLiteral("SELECT pg_xact_status($1::xid8)");
     for (int tries = 0;; ++tries) {
-        const Result r = run(status, {transaction});
+        Result r;
+        try {
+            r = run(status, {transaction});
+        } catch (const EDatabaseError& e) {
+            // A server that stopped before it wrote anything of the transaction starts again
+            // below its number, which it then calls "in the future": it never committed.
+            if (e.message().contains(QLatin1String("is in the future"))) return false;
+            throw;
+        }
         const QString now = r.isNull(0, 0) ? QString() : r.string(0, 0);
         if (now != QLatin1String("in progress")) return now == QLatin1String("committed");
         if (tries == 1)
