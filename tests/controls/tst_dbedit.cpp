@@ -290,11 +290,12 @@ void TestDBEdit::refusedEditDropsKey() {
     auto remover = f.db.openRecordTable();
     remover->deleteRecord();
     f.table->setFiltered(false);
-    const QString before = f.edit->text();
     const QString error = errorShownBy([&] { QTest::keyClick(f.edit, Qt::Key_X); });
     QCOMPARE(error,
              QString("Table1: Couldn't perform the edit because another user deleted the record."));
-    QCOMPARE(f.edit->text(), before);
+    // While the error was up the table may have seen the removal and dropped the record; the
+    // edit shows the field as the table has it either way, without the key.
+    QCOMPARE(f.edit->text(), f.field("Soyadi")->text());
     QVERIFY(!f.edit->isModified());
     QCOMPARE(f.table->state(), State::Browse);
 }

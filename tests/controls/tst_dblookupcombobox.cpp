@@ -252,11 +252,13 @@ void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays_data() {
     QTest::newRow("Enter in the list") << "enter";
     QTest::newRow("Down key") << "down";
     QTest::newRow("typed letters") << "type";
+    QTest::newRow("chooseRow throws") << "call";
 }
 
 // A choice the table refuses (another program removed the record) is shown with the error
 // display, and the box shows the field as the table has it, not the row chosen; chooseRow()
-// itself throws.
+// itself throws. Each case removes the record just before its action, with no event between:
+// the table drops a record another program removed once it sees the change, a moment later.
 void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays() {
     QFETCH(QString, how);
     Fixture f(kCrimes, {"Soygun"});
@@ -268,6 +270,15 @@ void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays() {
         f.db.openRecordTable()->deleteRecord();
         f.records_->setFiltered(false);
     };
+    const QString refusal =
+        QStringLiteral("Table1: Couldn't perform the edit because another user deleted the record");
+    if (how == "call") {
+        removeByAnother();
+        QCOMPARE(errorOf([&] { f.box->chooseRow(row); }), refusal);
+        QCOMPARE(f.records_->state(), State::Browse);
+        QCOMPARE(f.box->currentIndex(), rowOf(f.sucu()));
+        return;
+    }
     const QString error = errorShownBy([&] {
         if (how == "down") {
             removeByAnother();
@@ -291,14 +302,10 @@ void TestDBLookupComboBox::refusedChoiceIsShownAndTheFieldStays() {
             }
         }
     });
-    const QString refusal =
-        QStringLiteral("Table1: Couldn't perform the edit because another user deleted the record");
     QCOMPARE(error, refusal + '.');
     QCOMPARE(f.records_->state(), State::Browse);
     QCOMPARE(f.box->currentIndex(), rowOf(f.sucu()));
     QVERIFY(f.sucu() != "Cinayet");
-    QCOMPARE(errorOf([&] { f.box->chooseRow(row); }), refusal);
-    QCOMPARE(f.box->currentIndex(), rowOf(f.sucu()));
 }
 
 void TestDBLookupComboBox::typingSelectsFirstNameBeginningWithIt_data() {

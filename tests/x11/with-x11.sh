@@ -28,11 +28,28 @@ if [ "$wm" = 1 ]; then
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
         openbox --sm-disable >"$home/openbox.log" 2>&1 &
     wm_pid=$!
-    # The manager is running once it owns the screen's selection.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    # The manager is running once it owns the screen's selection. On a loaded machine that may
+    # take a while; a test run without it would only wait in vain for frames.
+    managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    for _ in $(seq 600); do
+        managing && break
+        kill -0 "$wm_pid" 2>/dev/null || break
         sleep 0.1
     done
+    if ! managing; then
+        echo "openbox did not take the screen" >&2
+        cat "$home/openbox.log" >&2
+        exit 1
+    fi
 fi
 
 QT_QPA_PLATFORM=xcb "$@"
+status=$?
+if [ "$status" != 0 ] && [ "$wm" = 1 ]; then
+    kill -0 "$wm_pid" 2>/dev/null || echo "openbox ended during the test" >&2
+    if [ -s "$home/openbox.log" ]; then
+        echo "openbox's output:" >&2
+        cat "$home/openbox.log" >&2
+    fi
+fi
+exit "$status"

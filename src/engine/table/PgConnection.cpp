@@ -128,7 +128,14 @@ qint64 Result::number(int row, int column) const {
 
 Connection::Connection(const QString& conninfo, const QString& component, const QString& table)
     : m_conninfo(conninfo), m_component(component), m_table(table) {
-    connect();
+    try {
+        connect();
+    } catch (...) {
+        // The server may go between the login and the session's settings: no destructor runs
+        // for a constructor that throws.
+        PQfinish(m_conn);
+        throw;
+    }
 }
 
 Connection::~Connection() {
