@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -32,6 +33,8 @@ struct Gate {
     std::condition_variable opened;
     bool open = false;
     bool heldTooLong = false;
+    // The store's mark of the changes committed, which another program's commit moves on.
+    std::atomic<qint64> changes{1};
 
     void pass() {
         std::unique_lock lock(mutex);
@@ -77,6 +80,8 @@ public:
         m_inner->updateRow(id, original, changed);
     }
     void deleteRow(qint64 id) override { m_inner->deleteRow(id); }
+    std::optional<qint64> changeMark() override { return m_gate->changes.load(); }
+    bool marksInCommitOrder() const override { return true; }
 
 private:
     std::unique_ptr<Store> m_inner;
@@ -94,9 +99,9 @@ QString city(int n) {
 
 // kRecords records named Ad0000, Ad0001, ...; every tenth is deleted, so the row ids have
 // gaps and a row's id is not its number.
-std::shared_ptr<MemoryRecords> records() {
+std::shared_ptr<MemoryRecords> records(int count = kRecords) {
     auto r = std::make_shared<MemoryRecords>();
-    for (int n = 0; n < kRecords; ++n) {
+    for (int n = 0; n < count; ++n) {
         ++r->lastId;
         if (n % 10 != 9)
             r->rows[r->lastId] = Row{QVariant(r->lastId), QVariant(name(n)), QVariant(city(n))};
@@ -142,6 +147,8 @@ private slots:
     void refreshWhileTheIdsArrive();
     void closeWhileTheIdsArrive();
     void filtersWhileTheKeysArrive();
+    void walkBeforeTheIds();
+    void walkAfterAChangeWaitsForTheIds();
 };
 
 void TestIdsArriving::positionsBeforeTheIds() {
@@ -316,6 +323,74 @@ void TestIdsArriving::filtersWhileTheKeysArrive() {
     QCOMPARE(table.fieldByName("Ad")->asString(), QStringLiteral("Bdeğişti"));
     table.setFilter(QStringLiteral("[Il]='ANKARA'"));
     QCOMPARE(table.recordCount(), kStored - kIzmir - 1);
+}
+
+namespace {
+
+// The names a long walk reads, row by row, from the current record to the end.
+QStringList walkedNames(Table& table) {
+    QStringList names;
+    for (; !table.eof(); table.next()) names << table.displayText(table.currentRow(), 1);
+    return names;
+}
+
+QStringList namesOfRows(int first, int end) {
+    QStringList names;
+    for (int row = first; row < end; ++row) names << nameAtRow(row);
+    return names;
+}
+
+}  // namespace
+
+// A walk from the top right after the open (a report) reads the records in view order without
+// waiting for the rest of the ids.
+void TestIdsArriving::walkBeforeTheIds() {
+    auto gate = std::make_shared<Gate>();
+    Table table(fields());
+    openHeld(table, records(), gate);
+    table.disableControls();
+    table.first();
+    QCOMPARE(walkedNames(table), namesOfRows(0, kStored));
+    QVERIFY(!gate->heldTooLong);
+    table.enableControls();
+    QCOMPARE(table.recordCount(), kStored);
+    gate->letGo();
+    table.moveToRow(1500);
+    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(1500));
+}
+
+// Once another program has committed a change, what the file holds between the first and the
+// last ids is no longer the view of the open: the walk takes the rest of the ids, and the rows
+// keep their records.
+void TestIdsArriving::walkAfterAChangeWaitsForTheIds() {
+    // Enough records for the rows between the first and the last ids to fill more than a block
+    // of the walk's.
+    constexpr int records6000 = 6000;
+    constexpr int stored6000 = records6000 / 10 * 9;
+    auto gate = std::make_shared<Gate>();
+    auto stored = records(records6000);
+    Table table(fields());
+    openHeld(table, stored, gate);
+    table.disableControls();
+    table.first();
+    for (; table.currentRow() < 1100; table.next())  // on to the block of rows 1024 to 2047
+        QCOMPARE(table.displayText(table.currentRow(), 1), nameAtRow(table.currentRow()));
+    QVERIFY(!gate->heldTooLong);
+    // Another program removes the record of row 2100.
+    const qint64 removed = qint64(2100 / 9 * 10 + 2100 % 9 + 1);
+    QCOMPARE(stored->rows.at(removed)[1].toString(), nameAtRow(2100));
+    stored->rows.erase(removed);
+    ++gate->changes;
+    QStringList walked;
+    {
+        LetGoLater later(gate);
+        walked = walkedNames(table);
+    }
+    table.enableControls();
+    QStringList expected = namesOfRows(1100, stored6000);
+    expected[2100 - 1100] = QString();  // the removed record's row stays, empty, until a refresh
+    QCOMPARE(walked, expected);
+    QCOMPARE(table.recordCount(), stored6000);
 }
 
 QTEST_GUILESS_MAIN(TestIdsArriving)

@@ -401,6 +401,9 @@ public:
         return sqlite3_column_int64(s.get(), 0);
     }
 
+    // The file has one writer at a time: its changes are numbered in the order they commit.
+    bool marksInCommitOrder() const override { return true; }
+
     std::optional<std::vector<qint64>> changedSince(qint64& mark, std::size_t limit) override {
         if (!historyByRowId()) return std::nullopt;
         Statement s = m_conn.prepare(

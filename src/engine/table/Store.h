@@ -125,6 +125,11 @@ public:
     // tell which records changed (the table is then read again whole).
     virtual std::optional<qint64> changeMark() { return std::nullopt; }
 
+    // Whether changes get their marks in the order they commit, so that a changeMark() equal to
+    // an earlier one means that nothing was committed in between. A server numbers a change
+    // when it is made, and a change numbered earlier may commit later.
+    virtual bool marksInCommitOrder() const { return false; }
+
     // The row ids, ascending and once each, of the records added, changed or deleted since
     // mark, whoever did it, with mark moved on past them; nullopt when more than limit
     // changes were made (reading the table again whole is then cheaper).

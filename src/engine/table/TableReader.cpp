@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -219,6 +220,7 @@ TableReader::~TableReader() = default;
 // The count and the first ids come from a snapshot, and the rest from the same snapshot on the
 // loader's thread, so that they agree: the view's rows never move when the rest arrives.
 void TableReader::startIds(const Filter* filter, bool ignoreCase) {
+    m_idsMark = m_mark;
     std::unique_ptr<Store> snapshot = m_store->snapshot();
     const qint64 count = snapshot->count();
     std::vector<qint64> first;
@@ -470,7 +472,6 @@ const ColumnCopy* TableReader::columnCopy(int field) const {
 // The block holding the record is read with every field the walk has asked for so far; a
 // field not yet among them reads the block again with it.
 QVariant TableReader::walkValue(int index, int field) const {
-    needIds();  // a walk goes over the whole view
     WalkBlock& w = m_walk;
     if (w.column.size() != m_defs.size()) w.column.assign(m_defs.size(), -1);
     const bool inBlock = index >= w.first && index < w.first + w.count;
@@ -479,10 +480,13 @@ QVariant TableReader::walkValue(int index, int field) const {
             w.column[std::size_t(field)] = int(w.fields.size());
             w.fields.push_back(field);
         }
-        if (!inBlock) w.first = index - index % kWalkBlock;
-        w.count = std::min(kWalkBlock, count() - w.first);
-        const std::vector<qint64>& v = view();
-        std::vector<qint64> ids(v.begin() + w.first, v.begin() + w.first + w.count);
+        if (!inBlock) {
+            const int first = index - index % kWalkBlock;
+            w.ids = walkIds(first, std::min(kWalkBlock, count() - first));
+            w.first = first;
+            w.count = int(w.ids.size());
+        }
+        const std::vector<qint64>& ids = w.ids;
         std::vector<int> order(ids.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
         if (!std::is_sorted(ids.begin(), ids.end()))  // a record inserted mid-view
@@ -507,6 +511,51 @@ QVariant TableReader::walkValue(int index, int field) const {
     return w.present[record]
                ? w.values[record * w.fields.size() + std::size_t(w.column[std::size_t(field)])]
                : QVariant();
+}
+
+// The ids of the view's rows [first, first + count). While the ids arrive, a walk from the top
+// (a report at once after the open) need not wait for all of them: the rows not read yet follow
+// on from the row before them, in stored order, as the ids' snapshot has them as long as nothing
+// was committed since it, which is asked after the read. Otherwise the walk waits for the ids.
+std::vector<qint64> TableReader::walkIds(int first, int count) const {
+    std::vector<qint64> ids;
+    if (m_viewIsFirstIds) {
+        ids.reserve(std::size_t(count));
+        const int end = first + count;
+        int i = first;
+        for (; i < end && known(i); ++i) ids.push_back(id(i));
+        if (i == end) return ids;
+        std::optional<qint64> before;
+        if (i > first)
+            before = ids.back();
+        else if (m_walk.count > 0 && m_walk.first + m_walk.count == first)
+            before = m_walk.ids.back();  // the walk's block before this one
+        const int wanted = std::min(end, lastIdsRow()) - i;
+        if (before && wanted > 0) {
+            const qint64 limit =
+                m_lastIds.empty() ? std::numeric_limits<qint64>::max() : m_lastIds.front();
+            int read = 0;
+            m_store->scan(*before + 1, {}, Store::Order::Stored, [&](const RecordCursor& r) {
+                if (r.id() >= limit) return false;
+                ids.push_back(r.id());
+                return ++read < wanted;
+            });
+            for (i += read; read == wanted && i < end && known(i); ++i) ids.push_back(id(i));
+            if (i == end && unchangedSinceIds()) return ids;
+        }
+    }
+    needIds();
+    const std::vector<qint64>& v = view();
+    return {v.begin() + first, v.begin() + first + count};
+}
+
+bool TableReader::unchangedSinceIds() const {
+    if (!m_idsMark || !m_store->marksInCommitOrder()) return false;
+    try {
+        return m_store->changeMark() == m_idsMark && m_store->count() == m_allCount;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
 }
 
 void TableReader::remember(qint64 id, const Row& row) {

@@ -95,6 +95,8 @@ private:
     // Waits for the rest of the row ids, if they are still arriving, and takes them in.
     void needIds() const;
     bool known(int index) const;  // whether the id at a view index is here already
+    std::vector<qint64> walkIds(int first, int count) const;
+    bool unchangedSinceIds() const;
     int lastIdsRow() const;
     void startKeyLoader(bool ignoreCase);
     std::vector<qint64> viewThrough(const Filter* filter, bool ignoreCase) const;
@@ -131,6 +133,7 @@ private:
     struct WalkBlock {
         int first = -1;  // view index of the block's first record
         int count = 0;
+        std::vector<qint64> ids;       // the block's records
         std::vector<int> fields;       // the fields held, in the order of values
         std::vector<int> column;       // per field of the table, its place in fields or -1
         std::vector<QVariant> values;  // count × fields.size(), by record
@@ -141,4 +144,5 @@ private:
     std::unique_ptr<KeyLoader> m_keys;
     std::unordered_map<qint64, std::optional<Row>> m_written;  // no row: deleted
     std::optional<qint64> m_mark;  // others' changes up to here are in; none: the store can't tell
+    std::optional<qint64> m_idsMark;  // the mark taken just before the arriving ids' snapshot
 };
