@@ -149,6 +149,7 @@ private slots:
     void filtersWhileTheKeysArrive();
     void walkBeforeTheIds();
     void walkAfterAChangeWaitsForTheIds();
+    void idsReadWhenNeededWithoutAhead();
 };
 
 void TestIdsArriving::positionsBeforeTheIds() {
@@ -391,6 +392,24 @@ void TestIdsArriving::walkAfterAChangeWaitsForTheIds() {
     expected[2100 - 1100] = QString();  // the removed record's row stays, empty, until a refresh
     QCOMPARE(walked, expected);
     QCOMPARE(table.recordCount(), stored6000);
+}
+
+// Without the ids read ahead no worker reads them: a walk from the top does without, and a move
+// that needs them reads them on the table's own thread (past the gate, which holds only others).
+void TestIdsArriving::idsReadWhenNeededWithoutAhead() {
+    auto gate = std::make_shared<Gate>();
+    Table table(fields());
+    table.setIdsAhead(false);
+    openHeld(table, records(), gate);
+    table.disableControls();
+    table.first();
+    QCOMPARE(walkedNames(table), namesOfRows(0, kStored));
+    table.enableControls();
+    table.moveToRow(1500);
+    QCOMPARE(table.fieldByName("Ad")->asString(), nameAtRow(1500));
+    QCOMPARE(table.displayText(1024, 1), nameAtRow(1024));
+    QCOMPARE(table.recordCount(), kStored);
+    QVERIFY(!gate->heldTooLong);
 }
 
 QTEST_GUILESS_MAIN(TestIdsArriving)

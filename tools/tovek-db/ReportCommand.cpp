@@ -28,10 +28,12 @@ std::unique_ptr<Table> openRecords(const QString& databaseName,
                                    const std::optional<QString>& filter) {
     std::unique_ptr<Table> table =
         database::makeTable(databaseName, QLatin1String(tables::kRecordTable));
-    // The report reads the records once: opened so, the table reads no folded keys into memory,
-    // and its filter still ignores case, through the file's own index.
+    // The report reads the records once, from the top: opened so, the table reads no folded
+    // keys and no list of every row id into memory, and its filter still ignores case, through
+    // the file's own index.
     const bool ignoreCase = table->caseInsensitiveFilter();
     table->setCaseInsensitiveFilter(false);
+    table->setIdsAhead(false);
     table->open();
     table->setCaseInsensitiveFilter(ignoreCase);
     if (filter) {

@@ -76,8 +76,8 @@ void Table::open() {
 
 void Table::open(std::unique_ptr<Store> store) {
     if (active()) return;
-    m_reader =
-        std::make_unique<TableReader>(std::move(store), m_defs, activeFilter(), m_ignoreCase);
+    m_reader = std::make_unique<TableReader>(std::move(store), m_defs, activeFilter(), m_ignoreCase,
+                                             m_idsAhead);
     m_state = State::Browse;
     m_cursor = m_reader->count() == 0 ? -1 : 0;
     m_bof = true;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -164,25 +165,16 @@ private:
 
 // Reads every row id of a snapshot, in stored order, on a thread of its own: at a million
 // records that is a pass over the whole table file, which the first page need not wait for.
+// Not ahead, it keeps the snapshot and reads them when they are taken.
 class TableReader::IdLoader {
 public:
-    // count: the records the snapshot counted, for which room is made at once.
-    IdLoader(std::unique_ptr<Store> snapshot, qint64 count, Turns& turns)
-        : m_store(std::move(snapshot)) {
-        m_ids.reserve(std::size_t(count));
+    // count: the records the snapshot counted, for which room is made.
+    IdLoader(std::unique_ptr<Store> snapshot, qint64 count, Turns& turns, bool ahead)
+        : m_store(std::move(snapshot)), m_count(count) {
+        if (!ahead) return;
         m_worker = std::thread([this, &turns] {
             lowerThreadPriority();
-            try {
-                m_store->scan(0, {}, Store::Order::Stored, [this, &turns](const RecordCursor& r) {
-                    m_ids.push_back(r.id());
-                    if (m_ids.size() % kStepsPerTurn == 0) turns.waitTurn();
-                    return !m_stop.load(std::memory_order_relaxed);
-                });
-            } catch (const EDatabaseError&) {
-                m_failure = std::current_exception();
-            }
-            m_store.reset();
-            m_done.store(true, std::memory_order_release);
+            read([&turns] { turns.waitTurn(); });
         });
     }
     bool done() const { return m_done.load(std::memory_order_acquire); }
@@ -190,15 +182,34 @@ public:
         m_stop = true;
         if (m_worker.joinable()) m_worker.join();
     }
-    // Waits for the ids; a failed read throws its error.
+    // Waits for the ids, or reads them; a failed read throws its error.
     std::vector<qint64> take() {
-        if (m_worker.joinable()) m_worker.join();
+        if (m_worker.joinable())
+            m_worker.join();
+        else if (!done())
+            read([] {});
         if (m_failure) std::rethrow_exception(m_failure);
         return std::move(m_ids);
     }
 
 private:
+    void read(const std::function<void()>& betweenSteps) {
+        m_ids.reserve(std::size_t(m_count));
+        try {
+            m_store->scan(0, {}, Store::Order::Stored, [&](const RecordCursor& r) {
+                m_ids.push_back(r.id());
+                if (m_ids.size() % kStepsPerTurn == 0) betweenSteps();
+                return !m_stop.load(std::memory_order_relaxed);
+            });
+        } catch (const EDatabaseError&) {
+            m_failure = std::current_exception();
+        }
+        m_store.reset();
+        m_done.store(true, std::memory_order_release);
+    }
+
     std::unique_ptr<Store> m_store;
+    qint64 m_count;
     std::vector<qint64> m_ids;
     std::exception_ptr m_failure;
     std::atomic<bool> m_stop{false};
@@ -207,8 +218,11 @@ private:
 };
 
 TableReader::TableReader(std::unique_ptr<Store> store, const FieldDefs& fields,
-                         const Filter* filter, bool ignoreCase)
-    : m_defs(fields), m_store(std::move(store)), m_turns(std::make_unique<Turns>()) {
+                         const Filter* filter, bool ignoreCase, bool idsAhead)
+    : m_defs(fields),
+      m_store(std::move(store)),
+      m_turns(std::make_unique<Turns>()),
+      m_idsAhead(idsAhead) {
     m_copies.resize(m_defs.size());
     markChanges();
     startIds(filter, ignoreCase);
@@ -236,7 +250,7 @@ void TableReader::startIds(const Filter* filter, bool ignoreCase) {
     if (filter) view = viewThrough(filter, ignoreCase);
     m_ids.reset();
     if (qint64(first.size()) < count)
-        m_ids = std::make_unique<IdLoader>(std::move(snapshot), count, *m_turns);
+        m_ids = std::make_unique<IdLoader>(std::move(snapshot), count, *m_turns, m_idsAhead);
     m_allCount = count;
     m_all = std::move(first);
     m_lastIds = std::move(last);

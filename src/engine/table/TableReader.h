@@ -22,10 +22,11 @@ class TableReader {
 public:
     // Builds the view through filter (nullptr: every record) from store. Only the count and
     // the first row ids are read now; the other ids arrive on a thread of their own, and a call
-    // that needs one of them waits for them. With ignoreCase the folded keys of the search
-    // fields start loading. Throws EDatabaseError.
+    // that needs one of them waits for them; without idsAhead, no thread reads them, and such a
+    // call reads them then. With ignoreCase the folded keys of the search fields start loading.
+    // Throws EDatabaseError.
     TableReader(std::unique_ptr<Store> store, const FieldDefs& fields, const Filter* filter,
-                bool ignoreCase);
+                bool ignoreCase, bool idsAhead = true);
     ~TableReader();
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
@@ -113,6 +114,7 @@ private:
     FieldDefs m_defs;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<Turns> m_turns;  // the workers below wait at it while the table reads
+    bool m_idsAhead = true;
     // Every record, in stored order, and the records that pass the filter, unless the view is
     // every record in stored order: it is then m_all itself (see view()). While the loader below
     // reads the ids, m_all holds the first of them, and an unfiltered view's last rows are

@@ -67,6 +67,11 @@ public:
     void setCaseInsensitiveFilter(bool on) { m_ignoreCase = on; }
     bool caseInsensitiveFilter() const { return m_ignoreCase; }
 
+    // Whether the open reads the view's row ids on a worker, ahead of the moves that need them
+    // (on by default). A command that reads the records once from the top turns it off before
+    // open(): its walk needs no list of every id, and a move that does reads them then.
+    void setIdsAhead(bool on) { m_idsAhead = on; }
+
     // Opens the table file the database name and table name give: nothing when open; the
     // cursor on the first record of the view. Throws when the alias, the file or its fields do
     // not fit, and the table stays closed.
@@ -194,6 +199,7 @@ private:
     QString m_databaseName;
     QString m_tableName;
     bool m_ignoreCase = false;
+    bool m_idsAhead = true;
 
     std::unique_ptr<TableReader> m_reader;  // while open
     std::unique_ptr<ChangeWatch> m_watch;   // while open
