@@ -1,5 +1,6 @@
 // The store contract, the same over every kind of store: reads and scans by row id, folded
 // keys, snapshots, and the refused write of a record another store changed or deleted.
+#include "Connection.h"
 #include "EDatabaseError.h"
 #include "MemoryStore.h"
 #include "PgCluster.h"
@@ -103,6 +104,10 @@ private slots:
     void writeOverAnotherStoresChangeIsRefused();
     void rowIdsAreNeverReused_data() { stores_data(); }
     void rowIdsAreNeverReused();
+    void readFoldedInRowIdOrder_data() { stores_data(); }
+    void readFoldedInRowIdOrder();
+    void readFoldedKeepsStoredKinds();
+    void readFoldedOfMuchInParts();
 };
 
 void TestStore::readsAndScansByRowId() {
@@ -255,6 +260,99 @@ void TestStore::rowIdsAreNeverReused() {
     QCOMPARE(row[kKod].toLongLong(), next);  // the auto-increment field gets the row's number
     auto reopened = records.open();
     QCOMPARE(reopened->rowIds(), (std::vector<qint64>{last - 1, next}));
+}
+
+// A lookup through a folded key hands out its records in row-id order, though the key gives them
+// in its own order, whether the key's index holds every field asked for or not.
+void TestStore::readFoldedInRowIdOrder() {
+    QFETCH(QString, kind);
+    Records records(kind);
+    auto store = records.open();
+    add(*store, "Kuzu");
+    const QString kaya = QString::number(add(*store, "kaya", "Van"));
+    add(*store, "Ali");
+    const QString kara = QString::number(add(*store, "KARA"));
+    const QString kaan = QString::number(add(*store, "Kaan", "Muş"));
+    const QString ka = turkish::fold("ka");
+    const auto lookup = [&](const QString& folded, bool prefix, std::vector<int> fields,
+                            int stopAfter = -1) {
+        Seen seen;
+        store->readFolded(kAd, folded, prefix, fields, collect(seen, fields.size(), stopAfter));
+        return seen;
+    };
+    QCOMPARE(lookup(ka, true, {kKod, kAd}),
+             (Seen{{kaya, kaya, "kaya"}, {kara, kara, "KARA"}, {kaan, kaan, "Kaan"}}));
+    QCOMPARE(lookup(ka, true, {kAd}), (Seen{{kaya, "kaya"}, {kara, "KARA"}, {kaan, "Kaan"}}));
+    QCOMPARE(lookup(ka, true, {}), (Seen{{kaya}, {kara}, {kaan}}));
+    QCOMPARE(lookup(ka, true, {kIl, kAd}),
+             (Seen{{kaya, "Van", "kaya"}, {kara, "-", "KARA"}, {kaan, "Muş", "Kaan"}}));
+    QCOMPARE(lookup(ka, true, {kAd}, 2), (Seen{{kaya, "kaya"}, {kara, "KARA"}}));
+    QCOMPARE(lookup(turkish::fold("KARA"), false, {kKod, kAd}), (Seen{{kara, kara, "KARA"}}));
+    QCOMPARE(lookup(turkish::fold("kb"), true, {kKod, kAd}), Seen{});
+}
+
+// A value another program stored in a text field reads back as it is stored, whichever way the
+// lookup goes.
+void TestStore::readFoldedKeepsStoredKinds() {
+    Records records("sqlite");
+    {
+        auto store = records.open();
+        add(*store, "1a");
+    }
+    const QString path = records.open()->fileName();
+    {
+        tablefile::Connection c(path, false, "Table1", false);
+        c.exec("INSERT INTO Store (Ad, Il) VALUES (123, 'x'), (1.5, 'y'), (x'3141', 'z')");
+    }
+    auto store = records.open();
+    for (const std::vector<int>& fields : {std::vector<int>{kKod, kAd}, {kIl, kKod, kAd}}) {
+        QStringList seen;
+        store->readFolded(kAd, "1", true, fields, [&](const RecordCursor& r) {
+            const int ad = int(fields.size()) - 1;
+            const QVariant v = r.value(ad);
+            seen << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(r.id())
+                        .arg(QString::fromLatin1(v.typeName()), v.toString())
+                        .arg(r.isText(ad) ? "text" : "other")
+                        .arg(QString::fromUtf8(r.text(ad).data(), qsizetype(r.text(ad).size())));
+            return true;
+        });
+        // A text field's affinity stores numbers as text.
+        QCOMPARE(seen, (QStringList{"1 QString 1a text 1a", "2 QString 123 text 123",
+                                    "3 QString 1.5 text 1.5", "4 QByteArray 1A other 1A"}));
+    }
+}
+
+// A lookup whose records would take more memory than one read holds reads them in parts,
+// each in row-id order, and hands out every record once, long texts whole.
+void TestStore::readFoldedOfMuchInParts() {
+    Records records("sqlite");
+    const QString path = records.open()->fileName();
+    constexpr int kMany = 8000;  // of 4 KB each: more than a read holds
+    {
+        tablefile::Connection c(path, false, "Table1", false);
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < %1) INSERT INTO Store (Ad) SELECT 'k' || "
+                              "printf('%05d', %1 - i) || replace(hex(zeroblob(2000)), '0', 'a') "
+                              "FROM n")
+                   .arg(kMany));
+    }
+    auto store = records.open();
+    const int fields[] = {kKod, kAd};
+    qint64 last = 0;
+    int seen = 0;
+    bool whole = true;
+    store->readFolded(kAd, "k", true, fields, [&](const RecordCursor& r) {
+        whole = whole && r.id() == last + 1 && r.value(0).toLongLong() == r.id() &&
+                r.value(1).toString() ==
+                    QStringLiteral("k%1").arg(kMany - r.id(), 5, 10, QLatin1Char('0')) +
+                        QString(4000, 'a');
+        last = r.id();
+        ++seen;
+        return true;
+    });
+    QVERIFY(whole);
+    QCOMPARE(seen, kMany);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

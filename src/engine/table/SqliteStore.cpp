@@ -5,6 +5,7 @@
 #include "SqliteStore.h"
 #include "Connection.h"
 #include "EDatabaseError.h"
+#include "HeldRows.h"
 #include "History.h"
 #include "HistoryTriggers.h"
 #include "RecordCount.h"
@@ -450,6 +451,7 @@ public:
     void readFolded(int field, const QString& folded, bool prefix, std::span<const int> fields,
                     const RecordSink& sink) override {
         const Selection sel = select(fields);
+        if (coveredByKey(field, fields)) return readFoldedHeld(field, folded, prefix, sel, sink);
         Statement s = foldedQuery(field, folded, prefix, QStringLiteral("rowid") + sel.list,
                                   QStringLiteral(" ORDER BY rowid"));
         const Cursor cursor(s.get(), &sel.columns);
@@ -592,6 +594,101 @@ private:
 
         sqlite3_stmt* m_s;
         const std::vector<int>* m_columns;
+    };
+
+    // Whether the key's index holds every one of fields: the key's own field and the row id.
+    bool coveredByKey(int field, std::span<const int> fields) const {
+        return std::all_of(fields.begin(), fields.end(),
+                           [&](int f) { return f == field || m_isRowId[std::size_t(f)]; });
+    }
+
+    // The records of a lookup that the key's index alone answers (the key's own field and the
+    // row id), read in key order into memory and handed out in row-id order. More than a read
+    // should hold are read in parts of the row ids' range, a pass over the index each, within
+    // one read transaction, so that every pass sees the same moment.
+    void readFoldedHeld(int field, const QString& folded, bool prefix, const Selection& sel,
+                        const RecordSink& sink) {
+        constexpr std::size_t kMostHeld = 24u << 20;
+        const QString select = QStringLiteral("rowid") + sel.list;
+        const bool withValue = !sel.list.isEmpty();
+        const ReadTransaction moment(m_conn);
+        HeldRows held;
+        bool fits = true;
+        qint64 found = 0;
+        qint64 low = std::numeric_limits<qint64>::max();
+        qint64 high = std::numeric_limits<qint64>::min();
+        double bytesPerRecord = 0;
+        {
+            Statement s = foldedQuery(field, folded, prefix, select, QString());
+            while (m_conn.step(s.get())) {
+                const qint64 id = sqlite3_column_int64(s.get(), 0);
+                ++found;
+                low = std::min(low, id);
+                high = std::max(high, id);
+                if (!fits) continue;
+                hold(held, s.get(), withValue);
+                if (held.bytes() > kMostHeld) {
+                    fits = false;
+                    bytesPerRecord = double(held.bytes()) / double(found);
+                    held = HeldRows();
+                }
+            }
+        }
+        if (fits) {
+            held.handOut(sel.columns, sink);
+            return;
+        }
+        const auto parts = qint64(bytesPerRecord * double(found) / double(kMostHeld)) + 1;
+        const qint64 step = qint64((quint64(high) - quint64(low)) / quint64(parts)) + 1;
+        for (qint64 p = 0; p < parts; ++p) {
+            const qint64 from = low + step * p;
+            Statement s = foldedQuery(field, folded, prefix, select,
+                                      QStringLiteral(" AND rowid BETWEEN ?3 AND ?4"));
+            sqlite3_bind_int64(s.get(), 3, from);
+            sqlite3_bind_int64(s.get(), 4, p == parts - 1 ? high : from + step - 1);
+            HeldRows part;
+            // Room for a part's share and a little more, so that no array doubles meanwhile.
+            part.reserve(std::size_t(double(found) / double(parts) * 1.1),
+                         std::size_t(double(kMostHeld) * 1.1));
+            while (m_conn.step(s.get())) hold(part, s.get(), withValue);
+            if (!part.handOut(sel.columns, sink)) return;
+        }
+    }
+
+    // The row id and, with withValue, the value of column 1 under the statement's row.
+    static void hold(HeldRows& held, sqlite3_stmt* s, bool withValue) {
+        const qint64 id = sqlite3_column_int64(s, 0);
+        const int type = withValue ? sqlite3_column_type(s, 1) : SQLITE_NULL;
+        if (type == SQLITE_NULL) return held.add(id, HeldRows::Kind::Null, {});
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        const std::string_view value(text ? text : "", std::size_t(sqlite3_column_bytes(s, 1)));
+        switch (type) {
+            case SQLITE_INTEGER:
+                return held.add(id, HeldRows::Kind::Integer, value);
+            case SQLITE_FLOAT:
+                return held.add(id, HeldRows::Kind::Float, value, sqlite3_column_double(s, 1));
+            case SQLITE_BLOB:
+                return held.add(id, HeldRows::Kind::Blob, value);
+            default:
+                return held.add(id, HeldRows::Kind::Text, value);
+        }
+    }
+
+    // A read transaction for the statements of one read, unless one is open already.
+    class ReadTransaction {
+    public:
+        explicit ReadTransaction(const Connection& c)
+            : m_db(sqlite3_get_autocommit(c.db()) ? c.db() : nullptr) {
+            if (m_db) c.exec(QStringLiteral("BEGIN"));
+        }
+        ~ReadTransaction() {
+            if (m_db) sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        ReadTransaction(const ReadTransaction&) = delete;
+        ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    private:
+        sqlite3* m_db;
     };
 
     bool isEveryField(std::span<const int> fields) const {
