@@ -1349,7 +1349,10 @@ Writer::Writer(const QString& path, const FieldDefs& fields, bool withKeys)
     const std::vector<bool> isRowId = matchFields(w.conn, w.table, fields);
     w.conn.setPragmas();
     history::prepare(w.conn, w.table, fields);
-    w.conn.exec(QStringLiteral("PRAGMA cache_size=-262144"));
+    // A small page cache: the writer appends, and builds the keys at the end through SQLite's
+    // sorter, which spills to temporary files. A cache of 256 MB was no faster at 1M or 10M
+    // records and took that much memory.
+    w.conn.exec(QStringLiteral("PRAGMA cache_size=-16384"));
     w.conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     w.open = true;
     recordcount::pause(w.conn, w.table);
