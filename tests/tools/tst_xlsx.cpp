@@ -1,6 +1,7 @@
 // tovek-db export-xlsx, read back by a spreadsheet reader of its own (openpyxl): every cell has
 // its field's kind and value, text that looks like a number stays text, dates are date cells
 // shown dd.mm.yyyy, the header is bold and stays in view, and a filter exports only what passes.
+#include "Connection.h"
 #include "TableDefs.h"
 #include "TestDatabase.h"
 #include "ToolRun.h"
@@ -55,6 +56,7 @@ class TestXlsx : public QObject {
 private slots:
     void readsBackCellByCell_data();
     void readsBackCellByCell();
+    void moreRecordsThanAWorksheetHolds();
 };
 
 void TestXlsx::readsBackCellByCell_data() {
@@ -112,6 +114,35 @@ void TestXlsx::readsBackCellByCell() {
     // Register numbers with a leading zero stay text with their zero.
     if (table == tables::kRecordTable && filter.isEmpty())
         QVERIFY(read.contains(QRegularExpression("\ts:0[0-9]+\t")));
+}
+
+// A worksheet holds 1,048,576 rows, the header one of them. More records are refused with
+// nothing written: at once where their count is known, else at the first record beyond.
+void TestXlsx::moreRecordsThanAWorksheetHolds() {
+    TestDatabase db;
+    {
+        tablefile::Connection c(QDir(db.directory()).filePath(tables::kRecordTable), false,
+                                "Table1", false);
+        c.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1048576) "
+            "INSERT INTO TakipData (Soyadi) SELECT 'Kaya' FROM n");
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kayit.xlsx");
+    const QString bound =
+        "more than a worksheet holds (1048575, besides the header row); nothing "
+        "was exported: choose fewer with --filter, or use export-csv";
+    const QStringList export_{"export-xlsx", tables::kRecordTable, file, "--database",
+                              db.directory()};
+    const toolrun::Run counted = toolrun::run(QDir::homePath(), export_);
+    QCOMPARE(counted.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(counted.err), "tovek-db: 1048576 records are " + bound + "\n");
+    // A filter on a field without a key: the records are counted only as they are written.
+    const toolrun::Run uncounted =
+        toolrun::run(QDir::homePath(), export_ + QStringList{"--filter", "[Dyeri]=''"});
+    QCOMPARE(uncounted.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(uncounted.err), "tovek-db: the records are " + bound + "\n");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)

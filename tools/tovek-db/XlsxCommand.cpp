@@ -66,6 +66,20 @@ private:
     lxw_workbook* m_book = nullptr;
 };
 
+// A worksheet's rows, less the header row.
+constexpr qint64 kMostRecords = 1048575;
+
+// records: how many there are, 0 where that is not known.
+Error tooManyRecords(qint64 records) {
+    const QString how = records > 0 ? QStringLiteral("%1 records are").arg(records)
+                                    : QStringLiteral("the records are");
+    return Error(QStringLiteral("%1 more than a worksheet holds (%2, besides the header row); "
+                                "nothing was exported: choose fewer with --filter, or use "
+                                "export-csv")
+                     .arg(how)
+                     .arg(kMostRecords));
+}
+
 void check(lxw_error error, qint64 record) {
     if (error != LXW_NO_ERROR)
         throw Error(QStringLiteral("record %1: %2; nothing was exported")
@@ -94,6 +108,10 @@ int runExportXlsx(const QStringList& arguments) {
     RecordStream records(parser.value(database), tableName);
     if (parser.isSet(filter)) records.setFilter(parser.value(filter));
     records.open();
+    // Refused before anything is written where the count is known; otherwise at the record
+    // beyond.
+    const qint64 known = records.knownCount();
+    if (known > kMostRecords) throw tooManyRecords(known);
 
     // libxlsxwriter writes numbers with the C library's printf, which follows the locale: in the
     // Turkish one "0,7" would make the file unreadable. The file's notation is the C one.
@@ -126,8 +144,9 @@ int runExportXlsx(const QStringList& arguments) {
         }
         worksheet_freeze_panes(sheet, 1, 0);
 
-        progress.begin(QStringLiteral("exporting"), records.knownCount());
+        progress.begin(QStringLiteral("exporting"), known);
         records.forEach(all, [&](const RecordCursor& r) {
+            if (count == kMostRecords) throw tooManyRecords(0);
             progress.advance(count++);
             const lxw_row_t row = lxw_row_t(count);
             for (std::size_t c = 0; c < fields.size(); ++c) {
