@@ -65,9 +65,10 @@ std::unique_ptr<Store> openAs(const QString& user, const QString& role,
 }
 
 // A network between the clients and the cluster: a Unix socket of its own that passes every
-// connection on to the cluster's, until it is told to go at the next COMMIT a client sends.
-// It then drops that client's side as a broken network does, with the COMMIT passed on or not,
-// and keeps the server's side open, so that the server sees nothing of it.
+// connection on to the cluster's, until it is told to go at the next statement a client sends
+// that holds a text (a COMMIT, say). It then drops that client's side as a broken network does,
+// with the statement passed on or not, and keeps the server's side open, so that the server sees
+// nothing of it.
 class Network {
 public:
     Network() {
@@ -94,7 +95,9 @@ public:
         return QString("postgresql:///%1?host=%2&user=tovek").arg(db, m_dir);
     }
     // Goes at the next COMMIT, which reaches the server when passed.
-    void goAtCommit(bool passed) {
+    void goAtCommit(bool passed) { goAt(QByteArray("COMMIT") + '\0', passed); }
+    void goAt(const QByteArray& text, bool passed) {
+        m_goText = text;
         m_passCommit = passed;
         m_armed = true;
     }
@@ -144,11 +147,10 @@ private:
     }
 
     void fromClient(int client, int server, std::atomic<bool>& cut) {
-        static const QByteArray commit = QByteArray("COMMIT") + '\0';
         char buffer[65536];
         for (ssize_t n; (n = read(client, buffer, sizeof buffer)) > 0;) {
             const QByteArray data(buffer, n);
-            const bool going = m_armed && data.contains(commit);
+            const bool going = m_armed && data.contains(m_goText);
             if (going) {
                 m_armed = false;
                 cut = true;  // the answer never comes back
@@ -166,6 +168,7 @@ private:
     std::mutex m_mutex;
     QList<int> m_fds;  // under m_mutex
     std::vector<std::thread> m_pumps;
+    QByteArray m_goText;  // set before m_armed, read after it
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_passCommit{false};
 };
@@ -196,6 +199,7 @@ private slots:
     void editLostWithItsServer();
     void idsReadAgainAfterLostConnection();
     void silentServerEndsTheConnecting();
+    void networkGoneWhileConnecting();
     void crimeListAcrossAStop();
     void writerLosesItsTransaction();
     void networkGoneDuringSave_data();
@@ -681,6 +685,21 @@ void TestServerStore::silentServerEndsTheConnecting() {
                  .arg(where)
                  .arg(ntohs(address.sin_port)));
     close(silent);
+}
+
+// A network that goes once the login has passed, while the new connection sets up its session:
+// the open fails naming the lost server, and the next open, on a sound network, connects.
+void TestServerStore::networkGoneWhileConnecting() {
+    const QString uri = PgCluster::instance().newDatabase();
+    const QString db = uri.section('/', 3).section('?', 0, 0);
+    server::createTable(uri, "Store", storeFields(), {{QVariant(), "Ali", 2.0}});
+    Network network;
+    network.goAt("tovek.operator", false);
+    const QString error =
+        errorOf([&] { pgstore::open(network.uri(db), "Store", storeFields(), "Table1"); });
+    QVERIFY2(namesLostServer(error), qPrintable(error));
+    auto store = pgstore::open(network.uri(db), "Store", storeFields(), "Table1");
+    QCOMPARE(store->count(), 1);
 }
 
 // The crime list's table while the server stops: a refresh and a new crime's post fail naming the

@@ -31,6 +31,10 @@ TOVEK_LIBPQ(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query)
 TOVEK_LIBPQ(PGresult*, PQprepare,
             (PGconn * conn, const char* name, const char* query, int count, const Oid* types),
             (conn, name, query, count, types))
+TOVEK_LIBPQ(PGresult*, PQexecParams,
+            (PGconn * conn, const char* query, int count, const Oid* types,
+             const char* const* values, const int* lengths, const int* formats, int resultFormat),
+            (conn, query, count, types, values, lengths, formats, resultFormat))
 TOVEK_LIBPQ(PGresult*, PQexecPrepared,
             (PGconn * conn, const char* name, int count, const char* const* values,
              const int* lengths, const int* formats, int resultFormat),

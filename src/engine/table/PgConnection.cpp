@@ -153,6 +153,28 @@ QString Connection::user() const {
 
 // A login refused once is asked again with the server's reason; a second refusal ends it.
 void Connection::connect() {
+    login();
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+    m_prepared.clear();
+    m_begun = false;
+    // Straight on the new connection, not through the statements that make a lost connection
+    // again: a failure here is this connection's own.
+    const QByteArray settings =
+        "SET DateStyle = ISO; SET extra_float_digits = 1; "
+        "SET standard_conforming_strings = on";
+    noteStatement(QString::fromLatin1(settings));
+    check(PQexec(m_conn, settings.constData()));
+    // The history's trigger names the operator of this connection's changes.
+    const QByteArray operatorName = history::operatorName().toUtf8();
+    const char* values[] = {operatorName.constData()};
+    const char* setOperator = "SELECT set_config('tovek.operator', $1, false)";
+    noteStatement(QString::fromLatin1(setOperator));
+    check(PQexecParams(m_conn, setOperator, 1, nullptr, values, nullptr, nullptr, 0));
+}
+
+// Connects m_conn, with the login this program gave the server before or one asked for.
+void Connection::login() {
     QMutexLocker lock(&loginMutex());
     const auto known = logins().find(m_conninfo);
     std::optional<server::Login> login;
@@ -181,16 +203,6 @@ void Connection::connect() {
                                        "was given")
                             .arg(serverName(m_conninfo)));
     }
-    PQsetNoticeProcessor(
-        m_conn, [](void*, const char*) {}, nullptr);
-    m_prepared.clear();
-    m_begun = false;
-    exec(
-        QStringLiteral("SET DateStyle = ISO; SET extra_float_digits = 1; "
-                       "SET standard_conforming_strings = on"));
-    // The history's trigger names the operator of this connection's changes.
-    run(QStringLiteral("SELECT set_config('tovek.operator', $1, false)"),
-        {history::operatorName().toUtf8()});
 }
 
 void Connection::ensureConnected() {

@@ -100,6 +100,7 @@ public:
 
 private:
     void connect();
+    void login();
     void ensureConnected();
     Result check(pg_result* r);
     EDatabaseError failure(pg_result* r) const;
