@@ -393,6 +393,15 @@ void TestServerTool::backupAndCheckOfAServerRegister() {
     QCOMPARE(run.lines(), QStringList({"TakipData: the folded key of field 'Soyadi' is missing",
                                        "SucData.db: ok"}));
     QCOMPARE(run.errorLines(), QStringList{"tovek-db: 1 problem found"});
+    pg::Connection(uri, QString()).exec("DROP TRIGGER \"SucData_Notify\" ON \"SucData\"");
+    run = tool({"check"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines(),
+             QStringList({"TakipData: the folded key of field 'Soyadi' is missing",
+                          "SucData: the notices of its changes are missing, so other workstations "
+                          "see a change only at a look every half second (\"tovek-db init\" "
+                          "makes them)"}));
+    QCOMPARE(run.errorLines(), QStringList{"tovek-db: 2 problems found"});
 }
 
 // The server's sequence does not go back with a rollback as a table file's numbering does: a

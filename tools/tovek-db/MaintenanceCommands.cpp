@@ -168,8 +168,10 @@ int runCheck(const QStringList& arguments) {
             progress.emplace(parser.isSet(quiet));
             progress->begin(QStringLiteral("checking"), bytes, Progress::Unit::Bytes);
         }
+        const QString onServerName = tablefile::sqlTableName(table);
         const QStringList found =
-            onServer ? server::check(target.location, tablefile::sqlTableName(table), fields)
+            onServer ? server::check(target.location, onServerName, fields) +
+                           server::checkUpkeep(target.location, onServerName)
                      : tablefile::check(path, fields, progress->copying(QFileInfo(path).size())) +
                            history::check(path, fields);
         if (found.isEmpty()) lines << QStringLiteral("%1: ok").arg(table);

@@ -220,6 +220,22 @@ QStringList check(const QString& conninfo, const QString& table, const FieldDefs
     }
 }
 
+QStringList checkUpkeep(const QString& conninfo, const QString& table) {
+    try {
+        pg::Connection c(conninfo, table, table);
+        const pg::Result notices = c.run(
+            QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
+            {pg::quoted(table).toUtf8(), pg::noticeTrigger(table).toUtf8()});
+        if (notices.rows() > 0) return {};
+        return {QStringLiteral("%1: the notices of its changes are missing, so other workstations "
+                               "see a change only at a look every half second (\"tovek-db "
+                               "init\" makes them)")
+                    .arg(table)};
+    } catch (const EDatabaseError& e) {
+        return {e.message()};
+    }
+}
+
 QStringList upgradeTable(const QString& conninfo, const QString& table, const FieldDefs& fields) {
     pg::Connection c(conninfo, table, table);
     const pg::Result owner =

@@ -57,6 +57,9 @@ bool tableExists(const QString& conninfo, const QString& table);
 // The problems of a table on the server: its columns against the fields ("Field '%s' not
 // found", "Type mismatch ..."), its row ids, its folded key indexes. Empty when it is sound.
 QStringList check(const QString& conninfo, const QString& table, const FieldDefs& fields);
+// What a sound table lacks that upgradeTable() makes and the workstations do without, slower:
+// the notices of its changes. Empty when it lacks nothing.
+QStringList checkUpkeep(const QString& conninfo, const QString& table);
 
 // Brings a table that an earlier version made up to date, where the user owns it: the notices
 // of its changes that the workstations listen for, and search key indexes that hold their field
