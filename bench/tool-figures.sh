@@ -110,8 +110,11 @@ for f in $FIGURES; do
                 "$WORK/out.csv" "$FILE"
             ;;
         export_xlsx)
-            figure export_xlsx - "rm -f '$WORK/out.xlsx'" \
-                "$TOOL" export-xlsx TakipData.DB "$WORK/out.xlsx" --database "$DATA" --quiet
+            # A worksheet holds 1,048,575 records besides its header row; the tool refuses more.
+            if [ "$(sqlite3 "$FILE" "SELECT count(*) FROM TakipData")" -le 1048575 ]; then
+                figure export_xlsx - "rm -f '$WORK/out.xlsx'" \
+                    "$TOOL" export-xlsx TakipData.DB "$WORK/out.xlsx" --database "$DATA" --quiet
+            fi
             ;;
         import_csv)
             # The register's records exported once, then imported into a new register each round.
