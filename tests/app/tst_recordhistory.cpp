@@ -4,6 +4,7 @@
 // under its own Kod. Real windows on the offscreen platform; the question is answered from the
 // test.
 #include "DialogAnswerer.h"
+#include "SqliteShell.h"
 #include "TestDatabase.h"
 #include "TestInput.h"
 #include "ToolRun.h"
@@ -18,7 +19,6 @@
 #include "Unit5.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,13 +28,9 @@ namespace {
 
 // The rows of a query on a table file, by the sqlite3 shell, columns joined by "|".
 QStringList rowsOf(const QString& file, const QString& sql) {
-    QProcess p;
-    // The shell waits for a lock, as the engine does: the program's own connections take one
-    // for a moment now and then (its open, a post).
-    p.start("sqlite3", {"-cmd", ".timeout 5000", file, sql});
-    if (!p.waitForFinished() || p.exitCode() != 0)
-        return {"sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError())};
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const sqliteshell::Run run = sqliteshell::run(file, {sql});
+    if (run.exitCode != 0) return {"sqlite3 failed: " + run.err};
+    return run.out.split('\n', Qt::SkipEmptyParts);
 }
 
 void typeOver(QWidget* box, const QString& text) {

@@ -6,11 +6,11 @@
 #include "PgConnection.h"
 #include "RegisterTable.h"
 #include "ServerStore.h"
+#include "SqliteShell.h"
 #include "TableDefs.h"
 #include "TestDatabase.h"
 #include "TurkishFold.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,12 +44,8 @@ public:
             PgCluster::instance().exec(m_uri, sql);
             return;
         }
-        QProcess p;
-        // Waiting for a lock a moment, as programs that share a file do.
-        p.start("sqlite3",
-                {"-cmd", ".timeout 5000",
-                 sql.contains("SucData") ? m_files->crimeFile() : m_files->recordFile(), sql});
-        QVERIFY2(p.waitForFinished() && p.exitCode() == 0, p.readAllStandardError().constData());
+        sqliteshell::execute(sql.contains("SucData") ? m_files->crimeFile() : m_files->recordFile(),
+                             sql);
     }
 
     void addSurnames(const QStringList& surnames) const {

@@ -2,13 +2,13 @@
 // bulk writer's, another program's through the sqlite3 shell, rolled back or failed ones), read
 // instead of counted, and counted where the file keeps none or keeps it incompletely.
 #include "FieldDef.h"
+#include "SqliteShell.h"
 #include "SqliteStore.h"
 #include "Store.h"
 #include "TableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,15 +20,6 @@ const FieldDefs& countFields() {
         {QStringLiteral("Ad"), FieldKind::String, 12, {}, {}, 0, true},
     };
     return fields;
-}
-
-// What the sqlite3 shell prints for sql on file, or its error.
-QString shell(const QString& file, const QString& sql) {
-    QProcess p;
-    p.start("sqlite3", {file, sql});
-    if (!p.waitForFinished()) return "the shell did not finish";
-    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return p.exitCode() == 0 ? out : "error: " + QString::fromUtf8(p.readAllStandardError());
 }
 
 // A table file of three records, written by the engine.
@@ -44,7 +35,10 @@ public:
     }
     QString path() const { return m_dir.filePath("Store.db"); }
     std::unique_ptr<Store> open() const { return tablefile::open(path(), countFields(), "Table1"); }
-    QString sql(const QString& statements) const { return shell(path(), statements); }
+    // What the sqlite3 shell prints for statements on the file, or its error.
+    QString sql(const QString& statements) const {
+        return sqliteshell::output(path(), statements).trimmed();
+    }
     QString kept() const { return sql("SELECT Records FROM Store_Count"); }
 
 private:

@@ -1,11 +1,11 @@
 // The table's contract: states, moves, the settle rule, flags, filters and notices, on real
 // table files in a temporary directory.
+#include "SqliteShell.h"
 #include "TestDatabase.h"
 
 #include "EDatabaseError.h"
 #include "TableDefs.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,13 +15,7 @@ namespace {
 
 // Runs the sqlite3 shell on a table file, as another tool would; returns what it prints.
 QString sqlite(const QString& file, const QString& sql) {
-    QProcess p;
-    // The shell waits for a lock, as the engine does: the program's own connections take one
-    // for a moment now and then (its open, a post).
-    p.start("sqlite3", {"-cmd", ".timeout 5000", file, sql});
-    if (!p.waitForFinished() || p.exitCode() != 0)
-        return "sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return sqliteshell::output(file, sql).trimmed();
 }
 
 }  // namespace

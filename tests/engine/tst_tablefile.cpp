@@ -1,5 +1,6 @@
 // Opening table files that are missing, foreign, damaged, read-only or locked; aliases; check
 // and backup.
+#include "SqliteShell.h"
 #include "TestDatabase.h"
 
 #include "Alias.h"
@@ -45,14 +46,6 @@ void writeSurnames(const QString& file, const QStringList& surnames) {
         writer.append(row);
     }
     writer.commit();
-}
-
-// Runs the sqlite3 shell on a file, for tables of other shapes.
-void sqlite(const QString& file, const QString& sql) {
-    QProcess p;
-    p.start("sqlite3", {file, sql});
-    QVERIFY(p.waitForFinished());
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 }
 
 }  // namespace
@@ -189,7 +182,7 @@ void TestTableFile::otherShapes() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = dir.filePath(tables::kCrimeTable);
-    sqlite(path, sql);
+    sqliteshell::execute(path, sql);
     QCOMPARE(openError(dir.path(), tables::kCrimeTable, tables::crimeFields()), message.arg(path));
 }
 
@@ -205,7 +198,7 @@ void TestTableFile::lockedFile() {
     TestDatabase db;
     // Another program holds the file in exclusive locking mode while it runs.
     QProcess holder;
-    holder.start("sqlite3", {db.recordFile()});
+    sqliteshell::start(holder, db.recordFile());
     QVERIFY(holder.waitForStarted());
     holder.write("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 'locked';\n");
     QVERIFY(holder.waitForReadyRead());
@@ -239,7 +232,7 @@ void TestTableFile::checkAndRepair() {
     TestDatabase db;
     db.addSurnames({"Kaya", "Işık"});
     QCOMPARE(tablefile::check(db.recordFile(), tables::recordFields()), QStringList());
-    sqlite(db.recordFile(), "DROP INDEX TakipData_Soyadi_key");
+    sqliteshell::execute(db.recordFile(), "DROP INDEX TakipData_Soyadi_key");
     const QStringList problems = tablefile::check(db.recordFile(), tables::recordFields());
     QCOMPARE(problems.size(), 1);
     QVERIFY(problems.first().contains("Soyadi"));
@@ -301,7 +294,7 @@ void TestTableFile::foldedKeyIsUsedByTheFilter() {
     TestDatabase db;
     // A record written by another SQLite tool gets its key too: the key uses built-in functions
     // only.
-    sqlite(db.recordFile(), "INSERT INTO TakipData (Soyadi) VALUES ('IŞIK')");
+    sqliteshell::execute(db.recordFile(), "INSERT INTO TakipData (Soyadi) VALUES ('IŞIK')");
     auto t = db.openRecordTable();
     t->setFilter("[Soyadi]='ışı*'");
     t->setFiltered(true);
@@ -322,7 +315,7 @@ void TestTableFile::recordNumbersOfOtherShapes() {
     QFETCH(QString, kodType);
     QTemporaryDir dir;
     const QString file = dir.filePath(tables::kRecordTable);
-    sqlite(file, recordTableSql(kodType));
+    sqliteshell::execute(file, recordTableSql(kodType));
     writeSurnames(file, {"Bir", "İki"});
     {
         Table t(tables::recordFields());
@@ -336,18 +329,16 @@ void TestTableFile::recordNumbersOfOtherShapes() {
         QCOMPARE(t.fieldByName("Kod")->value(), QVariant(qint64(3)));
     }
     writeSurnames(file, {"Dört"});
-    QProcess p;
-    p.start("sqlite3", {file, "SELECT Kod, Soyadi FROM TakipData ORDER BY rowid"});
-    QVERIFY(p.waitForFinished());
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "1|Bir\n2|İki\n3|Üç\n4|Dört\n");
+    QCOMPARE(sqliteshell::run(file, {"SELECT Kod, Soyadi FROM TakipData ORDER BY rowid"}).out,
+             "1|Bir\n2|İki\n3|Üç\n4|Dört\n");
 }
 
 // A record given the largest number leaves none for new records: the refusal says so instead of
 // calling the disk full.
 void TestTableFile::exhaustedNumbering() {
     TestDatabase db;
-    sqlite(db.recordFile(),
-           "INSERT INTO TakipData (Kod, Soyadi) VALUES (9223372036854775807, 'Son')");
+    sqliteshell::execute(db.recordFile(),
+                         "INSERT INTO TakipData (Kod, Soyadi) VALUES (9223372036854775807, 'Son')");
     const QString message =
         QString(
             "Table file '%1' has no record numbers left: a record has been given the largest "

@@ -5,6 +5,7 @@
 // grid then shows the other's values.
 #include "DialogAnswerer.h"
 #include "PgCluster.h"
+#include "SqliteShell.h"
 #include "TestInput.h"
 #include "TestProgram.h"
 
@@ -153,9 +154,8 @@ void TestLivePrograms::crimeListFollows() {
     if (server) {
         PgCluster::instance().exec(uri, sql);
     } else {
-        QProcess shell;
-        shell.start("sqlite3", {"-cmd", ".timeout 5000", program.db().crimeFile(), sql});
-        QVERIFY(shell.waitForFinished() && shell.exitCode() == 0);
+        const sqliteshell::Run shell = sqliteshell::run(program.db().crimeFile(), {sql});
+        QVERIFY2(shell.exitCode == 0, qPrintable(shell.err));
     }
     QTRY_VERIFY_WITH_TIMEOUT(Form2->DBLookupComboBox1->listNames().contains("Yağma"), kSeenMs);
 }

@@ -2,6 +2,7 @@
 // leaves no room for new ones, numbers a float does not hold as written, direction controls in
 // texts, and the numbering of tables whose Kod is not the file's own row id. The real tovek-db
 // program, in a home of its own.
+#include "SqliteShell.h"
 #include "TestDatabase.h"
 #include "ToolRun.h"
 
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,15 +20,6 @@
 namespace {
 
 using toolrun::Run;
-
-// Runs the sqlite3 shell on a table file; returns what it prints.
-QString sqlite(const QString& file, const QString& sql) {
-    QProcess p;
-    p.start("sqlite3", {file, sql});
-    if (!p.waitForFinished() || p.exitCode() != 0)
-        return "sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -122,7 +113,8 @@ void TestImportChecks::refusedValues() {
     const QString expected = "tovek-db: " + QString(error).replace("@FILE", file);
     QVERIFY2(QString::fromUtf8(run.err).startsWith(expected),
              qPrintable(QString::fromUtf8(run.err) + "\nexpected to start with\n" + expected));
-    QCOMPARE(sqlite(db + "/" + tables::kRecordTable, "SELECT count(*) FROM TakipData"), "0\n");
+    QCOMPARE(sqliteshell::output(db + "/" + tables::kRecordTable, "SELECT count(*) FROM TakipData"),
+             "0\n");
 }
 
 // A table whose Kod is not the file's row id is numbered one above the largest by the demo, the
@@ -139,16 +131,16 @@ void TestImportChecks::numberingOfOtherShapes() {
     const QString db = home("db");
     QDir().mkpath(db);
     const QString records = db + "/" + tables::kRecordTable;
-    QCOMPARE(sqlite(records, recordTableSql(kodType)), QString());
+    QCOMPARE(sqliteshell::output(records, recordTableSql(kodType)), QString());
     tablefile::create(db + "/" + tables::kCrimeTable, tables::crimeFields());
     QCOMPARE(tool({"demo", "--records", "2", "--database", db}).exitCode, 0);
     const Run imported = tool({"import-csv", tables::kRecordTable,
                                writeCsv("Soyadi,Kod\nÜç,\nYüz,100\nSonraki,\n"), "--database", db});
     QVERIFY2(imported.exitCode == 0, imported.err.constData());
     QCOMPARE(tool({"demo", "--records", "1", "--database", db}).exitCode, 0);
-    QCOMPARE(sqlite(records,
-                    "SELECT group_concat(Kod, ',') FROM (SELECT Kod FROM TakipData "
-                    "ORDER BY rowid)"),
+    QCOMPARE(sqliteshell::output(records,
+                                 "SELECT group_concat(Kod, ',') FROM (SELECT Kod FROM TakipData "
+                                 "ORDER BY rowid)"),
              "1,2,3,100,101,102\n");
 }
 
@@ -157,9 +149,9 @@ void TestImportChecks::numberingOfOtherShapes() {
 void TestImportChecks::exhaustedNumbering() {
     const QString db = makeDatabase("db");
     const QString records = db + "/" + tables::kRecordTable;
-    QCOMPARE(sqlite(records,
-                    "INSERT INTO TakipData (Kod, Soyadi) VALUES "
-                    "(9223372036854775807, 'Son')"),
+    QCOMPARE(sqliteshell::output(records,
+                                 "INSERT INTO TakipData (Kod, Soyadi) VALUES "
+                                 "(9223372036854775807, 'Son')"),
              QString());
     const QString message = QString(
         "has no record numbers left: a record has been given the "
@@ -171,7 +163,7 @@ void TestImportChecks::exhaustedNumbering() {
         tool({"import-csv", tables::kRecordTable, writeCsv("Soyadi\nYeni\n"), "--database", db});
     QVERIFY(imported.exitCode > 0);
     QVERIFY2(QString::fromUtf8(imported.err).contains(message), imported.err.constData());
-    QCOMPARE(sqlite(records, "SELECT count(*) FROM TakipData"), "1\n");
+    QCOMPARE(sqliteshell::output(records, "SELECT count(*) FROM TakipData"), "1\n");
 }
 
 QTEST_GUILESS_MAIN(TestImportChecks)

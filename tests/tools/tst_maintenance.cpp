@@ -6,6 +6,7 @@
 // of its own.
 #include "Alias.h"
 #include "DemoData.h"
+#include "SqliteShell.h"
 #include "SqliteStore.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -144,24 +145,17 @@ bool killedAtRandom(const Home& home, const QStringList& arguments, KillRange& r
     return killed;
 }
 
-// Runs the sqlite3 shell on a table file.
-bool sqlite(const QString& file, const QStringList& commands) {
-    QProcess p;
-    p.start("sqlite3", QStringList{file} + commands);
-    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // Adds a record to a table file and leaves it in the file's write-ahead log, as a program that
 // was killed right after its save does.
 bool addRecordLeftInTheLog(const QString& file, const QString& temporary) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert("TMPDIR", temporary);
-    p.setProcessEnvironment(env);
-    p.start("sqlite3",
-            {file, "PRAGMA wal_autocheckpoint=0",
-             "INSERT INTO TakipData(Soyadi) VALUES('Günlükte')", ".system kill -9 $PPID"});
-    return p.waitForFinished() && p.exitStatus() == QProcess::CrashExit &&
+    return sqliteshell::run(
+               file,
+               {"PRAGMA wal_autocheckpoint=0", "INSERT INTO TakipData(Soyadi) VALUES('Günlükte')",
+                ".system kill -9 $PPID"},
+               env)
+               .crashed &&
            QFile::exists(file + "-wal");
 }
 
@@ -177,8 +171,9 @@ struct Restorable {
     }
     bool changeRegister() const {
         return home.tool({"demo", "--records", "9"}).exitCode == 0 &&
-               sqlite(QDir(home.data()).filePath(tables::kCrimeTable),
-                      {"INSERT INTO SucData(Suc) VALUES('Sonradan eklenen')"}) &&
+               sqliteshell::run(QDir(home.data()).filePath(tables::kCrimeTable),
+                                {"INSERT INTO SucData(Suc) VALUES('Sonradan eklenen')"})
+                       .exitCode == 0 &&
                addRecordLeftInTheLog(QDir(home.data()).filePath(tables::kRecordTable),
                                      home.temporary());
     }

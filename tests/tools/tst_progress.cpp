@@ -7,6 +7,7 @@
 // pseudo-terminal of the test's own, in a home of its own. Where a stage of a small register
 // would be over before its first drawing, the tool is made to wait before each step of it
 // (TOVEK_PROGRESS_STEP_MS).
+#include "SqliteShell.h"
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -205,10 +206,10 @@ int countOf(const QString& directory) {
 
 // What SQLite's own check says of the record table.
 QByteArray integrityOf(const QString& directory) {
-    QProcess p;
-    p.start("sqlite3", {QDir(directory).filePath(tables::kRecordTable), "PRAGMA integrity_check"});
-    p.waitForFinished();
-    return p.readAllStandardOutput().trimmed();
+    return sqliteshell::run(QDir(directory).filePath(tables::kRecordTable),
+                            {"PRAGMA integrity_check"})
+        .out.trimmed()
+        .toUtf8();
 }
 
 QStringList entriesOf(const QString& directory) {
@@ -538,8 +539,7 @@ void TestProgress::backupWhileAnotherProgramSaves() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", home.temporary());
     saver.setProcessEnvironment(env);
-    saver.start("sqlite3",
-                {"-cmd", ".timeout 10000", QDir(home.data()).filePath(tables::kRecordTable)});
+    sqliteshell::start(saver, QDir(home.data()).filePath(tables::kRecordTable), {}, 10000);
     QVERIFY(saves.waitForStarted() && saver.waitForStarted());
     QTest::qWait(500);
     const toolrun::Run run = toolrun::run(home.path(), {"backup", "yedek"},

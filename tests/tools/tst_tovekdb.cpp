@@ -4,6 +4,7 @@
 #include "Cp1254.h"
 #include "DemoData.h"
 #include "EDatabaseError.h"
+#include "SqliteShell.h"
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -106,30 +107,21 @@ QStringList engineSurnames(const QString& directory, const QString& filter) {
     return names;
 }
 
-// Runs the sqlite3 shell on a table file.
-void sqlite(const QString& file, const QString& sql) {
-    QProcess p;
-    p.start("sqlite3", {file, sql});
-    QVERIFY(p.waitForFinished());
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-}
-
 // The CREATE statement the file keeps for a schema item.
 QString storedSql(const QString& file, const QString& name) {
-    QProcess p;
-    p.start("sqlite3",
-            {file, QString("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name)});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return sqliteshell::run(file,
+                            {QString("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name)})
+        .out.trimmed();
 }
 
 // Puts another CREATE statement in its place, leaving what the item holds as it is.
 void setStoredSql(const QString& file, const QString& name, const QString& sql) {
     QString quotedSql = sql;
     quotedSql.replace("'", "''");
-    sqlite(file, QString("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '%1' WHERE "
-                         "name = '%2'")
-                     .arg(quotedSql, name));
+    sqliteshell::execute(
+        file, QString("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '%1' WHERE "
+                      "name = '%2'")
+                  .arg(quotedSql, name));
 }
 
 using toolrun::readFile;
@@ -1245,9 +1237,9 @@ void TestTovekDb::exportRefusesWhatImportCannotGiveBack() {
     const QString db = makeDatabase("db");
     addRecords(db + "/TakipData.DB", tables::recordFields(),
                {{{"Soyadi", "Birinci"}, {"Adi", "Ali"}, {"Sno", 1.5}, {"Dtarih", "1980-01-02"}}});
-    sqlite(db + "/TakipData.DB",
-           QString("INSERT INTO TakipData (Kod, Soyadi, %1) VALUES (2, 'İkinci', %2)")
-               .arg(field, sqlValue));
+    sqliteshell::execute(db + "/TakipData.DB",
+                         QString("INSERT INTO TakipData (Kod, Soyadi, %1) VALUES (2, 'İkinci', %2)")
+                             .arg(field, sqlValue));
     const QString file = home("out.csv");
     const QString refusal =
         QString(
@@ -1502,7 +1494,7 @@ void TestTovekDb::check() {
     EXPECT_SUCCESS(tool({"demo", "--records", "1000", "--database", db}));
     const QString records = db + "/TakipData.DB";
     if (damage == "drop key") {
-        sqlite(records, "DROP INDEX TakipData_Soyadi_key");
+        sqliteshell::execute(records, "DROP INDEX TakipData_Soyadi_key");
     } else if (damage == "stale entry" || damage == "missing entry") {
         // While the index is defined over another expression, or over no record, a change
         // writes its entry so; then the definition is put back.
@@ -1516,24 +1508,26 @@ void TestTovekDb::check() {
             other += " WHERE Kod < 0";
         QVERIFY(other != sql);
         setStoredSql(records, index, other);
-        sqlite(records, damage == "stale entry"
-                            ? "UPDATE TakipData SET Soyadi = 'IŞIK' WHERE Kod = 5"
-                            : "INSERT INTO TakipData (Soyadi) VALUES ('Yeni')");
+        sqliteshell::execute(records, damage == "stale entry"
+                                          ? "UPDATE TakipData SET Soyadi = 'IŞIK' WHERE Kod = 5"
+                                          : "INSERT INTO TakipData (Soyadi) VALUES ('Yeni')");
         setStoredSql(records, index, sql);
     } else if (damage == "table without row ids") {
-        sqlite(records,
-               "CREATE TABLE Notlar (k TEXT PRIMARY KEY, v) WITHOUT ROWID; CREATE INDEX "
-               "Notlar_v ON Notlar (v); INSERT INTO Notlar VALUES ('a', 'b')");
+        sqliteshell::execute(
+            records,
+            "CREATE TABLE Notlar (k TEXT PRIMARY KEY, v) WITHOUT ROWID; CREATE INDEX "
+            "Notlar_v ON Notlar (v); INSERT INTO Notlar VALUES ('a', 'b')");
     } else if (damage == "foreign indexes") {
-        sqlite(records,
-               "CREATE INDEX Yakin ON TakipData (Adi) WHERE Adi LIKE 'A%'; CREATE INDEX Uzun ON "
-               "TakipData (length(Dyeri))");
+        sqliteshell::execute(
+            records,
+            "CREATE INDEX Yakin ON TakipData (Adi) WHERE Adi LIKE 'A%'; CREATE INDEX Uzun ON "
+            "TakipData (length(Dyeri))");
     } else if (damage == "wrong count") {
-        sqlite(records, "UPDATE TakipData_Count SET Records = 7");
+        sqliteshell::execute(records, "UPDATE TakipData_Count SET Records = 7");
     } else if (damage == "drop count trigger") {
         // Deletes then go uncounted: the kept number is wrong as well.
-        sqlite(records,
-               "DROP TRIGGER TakipData_Count_deleted; DELETE FROM TakipData WHERE Kod < 4");
+        sqliteshell::execute(
+            records, "DROP TRIGGER TakipData_Count_deleted; DELETE FROM TakipData WHERE Kod < 4");
     } else if (damage == "truncate") {
         QFile f(records);
         QVERIFY(f.size() > 100000);
