@@ -530,10 +530,11 @@ QVariant TableReader::walkValue(int index, int field) const {
 // The ids of the view's rows [first, first + count). While the ids arrive, a walk from the top
 // (a report at once after the open) need not wait for all of them: the rows not read yet follow
 // on from the row before them, in stored order, as the ids' snapshot has them as long as nothing
-// was committed since it, which is asked after the read. Otherwise the walk waits for the ids.
+// was committed since it, which is asked after the read. Otherwise, and once the ids are in,
+// the walk takes the ids.
 std::vector<qint64> TableReader::walkIds(int first, int count) const {
     std::vector<qint64> ids;
-    if (m_viewIsFirstIds) {
+    if (m_viewIsFirstIds && !m_ids->done()) {
         ids.reserve(std::size_t(count));
         const int end = first + count;
         int i = first;
@@ -563,10 +564,12 @@ std::vector<qint64> TableReader::walkIds(int first, int count) const {
     return {v.begin() + first, v.begin() + first + count};
 }
 
+// Every writer of the file (the program, the tool, the sqlite3 shell) leaves its changes in the
+// history, whose mark is its last change's number.
 bool TableReader::unchangedSinceIds() const {
     if (!m_idsMark || !m_store->marksInCommitOrder()) return false;
     try {
-        return m_store->changeMark() == m_idsMark && m_store->count() == m_allCount;
+        return m_store->changeMark() == m_idsMark;
     } catch (const EDatabaseError&) {
         return false;
     }
