@@ -28,6 +28,7 @@
 #include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -475,7 +476,7 @@ void TForm1::fitOuterSize() {
     if (!m_outerSize ||
         (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = frameBounds().size() - size();
     if (frame.isNull()) return;  // not framed yet
     const QSize outer = *m_outerSize;
     m_outerSize.reset();
@@ -488,7 +489,7 @@ void TForm1::writeSettings() {
     IniFile ini(path);
     // The frame's bounds, which the next start gives the window again; a minimised window
     // keeps those it had before.
-    const QRect bounds = isMinimized() ? m_bounds : frameGeometry();
+    const QRect bounds = isMinimized() ? m_bounds : frameBounds();
     ini.writeString(kSection, QStringLiteral("Yazan"), kAuthor);
     ini.writeInteger(kSection, QStringLiteral("Top"), bounds.top());
     ini.writeInteger(kSection, QStringLiteral("Left"), bounds.left());
@@ -557,7 +558,15 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::frameChanged() {
     fitOuterSize();
-    if (!isMinimized()) m_bounds = frameGeometry();
+    if (!isMinimized()) m_bounds = frameBounds();
+}
+
+// The frame as the window system has it now. The widget's own frameGeometry() keeps the frame's
+// margins from its last move or resize, and a window manager may change them after (it takes the
+// border away from a maximised window once it has resized it).
+QRect TForm1::frameBounds() const {
+    const QWindow* window = windowHandle();
+    return window ? window->frameGeometry() : frameGeometry();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -85,6 +85,7 @@ private:
     // the window; until then the inner size stands for it.
     void fitOuterSize();
     void frameChanged();  // notes the frame's bounds after a move or a resize
+    QRect frameBounds() const;
     // The exit question and, on Yes, the goodbye, the settings and the end; false on No.
     bool confirmExit(int pauseMs);
     void showStatus(const QString& text);

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -234,13 +235,14 @@ void TestMainFrame::exitWritesWhatOpensAgain() {
         expected = Form1->frameGeometry();
     } else {
         Form1->showMaximized();
-        // The manager takes the border away from a maximised window; Qt may go on counting the
-        // one pixel of border of the frame it had, so each edge may be one pixel out.
+        // The manager takes the border away from a maximised window once it has resized it; the
+        // window's frame as the window system has it follows, while the widget's keeps the
+        // margins of its last resize. Each edge may still be one pixel out.
+        const auto frame = [] { return Form1->windowHandle()->frameGeometry(); };
         if (withManager())
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                withinAPixel(Form1->frameGeometry(), Form1->screen()->availableGeometry()),
-                qPrintable(QDebug::toString(Form1->frameGeometry())), kWindowManagerWait);
-        expected = Form1->frameGeometry();
+            QTRY_VERIFY2_WITH_TIMEOUT(withinAPixel(frame(), Form1->screen()->availableGeometry()),
+                                      qPrintable(QDebug::toString(frame())), kWindowManagerWait);
+        expected = frame();
     }
     Program::exit();
     QCOMPARE(writtenBounds(), expected);
