@@ -156,4 +156,18 @@ void Connection::closeAndThrow(int rc) {
     throw e;
 }
 
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+std::optional<QString> storedSql(const Connection& c, const QString& type, const QString& name) {
+    Statement s =
+        c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type=?1 AND name=?2"));
+    const QByteArray t = type.toUtf8(), n = name.toUtf8();
+    sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.get(), 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    if (!c.step(s.get())) return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+}
+
 }  // namespace tablefile

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace tablefile {
@@ -90,5 +91,28 @@ private:
     QString m_component;
     bool m_readOnly = false;
 };
+
+// An SQL name in double quotes.
+QString quoted(const QString& identifier);
+
+// The stored statement of a part of the file's schema (type "table", "index", "trigger"...);
+// nullopt when there is none.
+std::optional<QString> storedSql(const Connection& c, const QString& type, const QString& name);
+
+// Runs work in a write transaction, committed when it returns and rolled back when it throws;
+// within a transaction the caller holds already, work runs in that one.
+template <typename Work>
+auto inWriteTransaction(const Connection& c, Work work) {
+    if (sqlite3_get_autocommit(c.db()) == 0) return work();
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        auto result = work();
+        c.exec(QStringLiteral("COMMIT"));
+        return result;
+    } catch (...) {
+        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 }  // namespace tablefile

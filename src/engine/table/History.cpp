@@ -25,13 +25,13 @@
 namespace history {
 namespace {
 
+using tablefile::inWriteTransaction;
+using tablefile::quoted;
+using tablefile::storedSql;
+
 const char* const kKeyField = "Kod";
 const char* const kDefaultOperator = "sqlite3";
 const char* const kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
-
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
 
 // The names and statements of one table's history.
 struct Schema {
@@ -219,17 +219,6 @@ Connection openFile(const QString& path, bool write) {
     return Connection(path, false, QFileInfo(path).fileName(), !write);
 }
 
-// The stored statement of a part of the schema; nullopt when there is none.
-std::optional<QString> storedSql(const Connection& c, const QString& type, const QString& name) {
-    Statement s =
-        c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type=?1 AND name=?2"));
-    const QByteArray t = type.toUtf8(), n = name.toUtf8();
-    sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s.get(), 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    if (!c.step(s.get())) return std::nullopt;
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
-}
-
 // Whether every part of the history is stored as made.
 bool complete(const Connection& c, const Schema& schema) {
     for (const Schema::Part& p : schema.parts())
@@ -255,16 +244,7 @@ int makeParts(const Connection& c, const Schema& schema) {
 // In the caller's transaction when it holds one, else in one of its own.
 int installOn(const Connection& c, const Schema& schema) {
     if (!schema.hasKey() || complete(c, schema)) return 0;
-    if (sqlite3_get_autocommit(c.db()) == 0) return makeParts(c, schema);
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        const int made = makeParts(c, schema);
-        c.exec(QStringLiteral("COMMIT"));
-        return made;
-    } catch (...) {
-        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    return inWriteTransaction(c, [&] { return makeParts(c, schema); });
 }
 
 // Names the operator of this connection's changes in each history row they write.
@@ -452,19 +432,6 @@ QString prunedBefore(const Connection& file, const Schema& schema) {
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
-template <typename Work>
-auto inTransaction(const Connection& file, Work work) {
-    file.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        auto result = work();
-        file.exec(QStringLiteral("COMMIT"));
-        return result;
-    } catch (...) {
-        sqlite3_exec(file.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
 }  // namespace
 
 QString tableName(const QString& table) {
@@ -593,7 +560,7 @@ Restored restoreRecord(const QString& path, const FieldDefs& fields, const QStri
     const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
     prepare(file, schema.table, fields);
-    return inTransaction(file, [&] {
+    return inWriteTransaction(file, [&] {
         const Value key = kodValue(file, kod);
         const RecordHistory h(file, schema, key.get());
         std::optional<Record> wanted;
@@ -654,7 +621,7 @@ qint64 prune(const QString& path, const FieldDefs& fields, const QString& before
     const Schema schema = schemaOf(file, path, fields);
     requireHistory(file, schema);
     prepare(file, schema.table, fields);
-    return inTransaction(file, [&] {
+    return inWriteTransaction(file, [&] {
         Statement remove = file.prepare(
             QStringLiteral("DELETE FROM %1 WHERE \"ChangedAt\" < ?1 AND \"Kind\" <> 'pruned'")
                 .arg(quoted(schema.history)));

@@ -9,9 +9,7 @@
 namespace recordcount {
 namespace {
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
+using tablefile::quoted;
 
 struct Part {
     QString type, name, sql;
@@ -46,13 +44,7 @@ std::array<Part, 3> parts(const QString& table) {
 }
 
 std::optional<QString> storedSql(const tablefile::Connection& c, const Part& p) {
-    tablefile::Statement s =
-        c.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type=?1 AND name=?2"));
-    const QByteArray type = p.type.toUtf8(), name = p.name.toUtf8();
-    sqlite3_bind_text(s.get(), 1, type.constData(), int(type.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    if (!c.step(s.get())) return std::nullopt;
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    return tablefile::storedSql(c, p.type, p.name);
 }
 
 bool complete(const tablefile::Connection& c, const QString& table) {
@@ -91,20 +83,6 @@ void make(const tablefile::Connection& c, const QString& table) {
                .arg(quoted(tableName(table)), quoted(table)));
 }
 
-template <typename Work>
-bool inTransaction(const tablefile::Connection& c, Work work) {
-    if (sqlite3_get_autocommit(c.db()) == 0) return work();
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        const bool made = work();
-        c.exec(QStringLiteral("COMMIT"));
-        return made;
-    } catch (...) {
-        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
 // Whether the parts are as made and the table keeps one count.
 bool sound(const tablefile::Connection& c, const QString& table) {
     return complete(c, table) && kept(c, table);
@@ -119,7 +97,7 @@ QString tableName(const QString& table) {
 bool prepare(const tablefile::Connection& c, const QString& table) {
     const QString name = storedName(c, table);
     if (sound(c, name)) return false;
-    return inTransaction(c, [&] {
+    return tablefile::inWriteTransaction(c, [&] {
         // Another program may have made it meanwhile: the transaction's own look decides.
         if (sound(c, name)) return false;
         make(c, name);
@@ -175,7 +153,7 @@ QStringList check(const tablefile::Connection& c, const QString& table) {
 
 bool repair(const tablefile::Connection& c, const QString& table) {
     const QString name = storedName(c, table);
-    return inTransaction(c, [&] {
+    return tablefile::inWriteTransaction(c, [&] {
         if (complete(c, name) && kept(c, name) == records(c, name)) return false;
         make(c, name);
         return true;

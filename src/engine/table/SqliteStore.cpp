@@ -48,10 +48,6 @@ int lockWaitMs() {
 
 namespace {
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
 QString keyIndexName(const QString& table, const QString& field) {
     return table + QLatin1Char('_') + field + QLatin1String("_key");
 }
