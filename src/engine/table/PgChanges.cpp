@@ -27,6 +27,13 @@ QStringList noticeSql(const QString& table) {
     };
 }
 
+bool hasNotices(Connection& c, const QString& table) {
+    return c.run(QStringLiteral(
+                     "SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
+                 {quoted(table).toUtf8(), noticeTrigger(table).toUtf8()})
+               .rows() == 1;
+}
+
 bool ensureNotices(Connection& c, const QString& table) {
     const Result r = c.run(
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND "
@@ -43,10 +50,7 @@ bool ensureNotices(Connection& c, const QString& table) {
         return true;
     } catch (const EDatabaseError&) {
         // Another workstation may have added it meanwhile; without it the table is polled.
-        const Result again = c.run(
-            QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
-            {quoted(table).toUtf8(), noticeTrigger(table).toUtf8()});
-        return again.rows() == 1;
+        return hasNotices(c, table);
     }
 }
 

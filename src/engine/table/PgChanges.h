@@ -20,6 +20,9 @@ QString noticeTrigger(const QString& table);
 // The statements that make table's notice trigger and its function.
 QStringList noticeSql(const QString& table);
 
+// Whether table has its notice trigger.
+bool hasNotices(Connection& c, const QString& table);
+
 // Whether table sends its notices. A table made before them gets its trigger when the
 // connection's user owns it; false when it has none and the user may not add it.
 bool ensureNotices(Connection& c, const QString& table);

@@ -223,10 +223,7 @@ QStringList check(const QString& conninfo, const QString& table, const FieldDefs
 QStringList checkUpkeep(const QString& conninfo, const QString& table) {
     try {
         pg::Connection c(conninfo, table, table);
-        const pg::Result notices = c.run(
-            QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
-            {pg::quoted(table).toUtf8(), pg::noticeTrigger(table).toUtf8()});
-        if (notices.rows() > 0) return {};
+        if (pg::hasNotices(c, table)) return {};
         return {QStringLiteral("%1: the notices of its changes are missing, so other workstations "
                                "see a change only at a look every half second (\"tovek-db "
                                "init\" makes them)")
@@ -259,10 +256,7 @@ QStringList upgradeTable(const QString& conninfo, const QString& table, const Fi
         });
         made << QStringLiteral("rebuilt the search key %1 to hold its field").arg(index);
     }
-    const pg::Result notices = c.run(
-        QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2"),
-        {pg::quoted(table).toUtf8(), pg::noticeTrigger(table).toUtf8()});
-    if (notices.rows() == 0 && pg::ensureNotices(c, table))
+    if (!pg::hasNotices(c, table) && pg::ensureNotices(c, table))
         made << QStringLiteral("made the notices of the changes of table %1").arg(table);
     return made;
 }
