@@ -234,7 +234,6 @@ TableReader::~TableReader() = default;
 // The count and the first ids come from a snapshot, and the rest from the same snapshot on the
 // loader's thread, so that they agree: the view's rows never move when the rest arrives.
 void TableReader::startIds(const Filter* filter, bool ignoreCase) {
-    m_idsMark = m_mark;
     std::unique_ptr<Store> snapshot = m_store->snapshot();
     const qint64 count = snapshot->count();
     std::vector<qint64> first;
@@ -534,7 +533,7 @@ QVariant TableReader::walkValue(int index, int field) const {
 // the walk takes the ids.
 std::vector<qint64> TableReader::walkIds(int first, int count) const {
     std::vector<qint64> ids;
-    if (m_viewIsFirstIds && !m_ids->done()) {
+    if (m_viewIsFirstIds && idsArriving()) {
         ids.reserve(std::size_t(count));
         const int end = first + count;
         int i = first;
@@ -565,11 +564,12 @@ std::vector<qint64> TableReader::walkIds(int first, int count) const {
 }
 
 // Every writer of the file (the program, the tool, the sqlite3 shell) leaves its changes in the
-// history, whose mark is its last change's number.
+// history, whose mark is its last change's number. While the ids arrive, others' changes wait,
+// and the mark is the one taken just before the ids' snapshot.
 bool TableReader::unchangedSinceIds() const {
-    if (!m_idsMark || !m_store->marksInCommitOrder()) return false;
+    if (!m_mark || !m_store->marksInCommitOrder()) return false;
     try {
-        return m_store->changeMark() == m_idsMark;
+        return m_store->changeMark() == m_mark;
     } catch (const EDatabaseError&) {
         return false;
     }

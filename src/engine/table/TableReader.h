@@ -146,5 +146,4 @@ private:
     std::unique_ptr<KeyLoader> m_keys;
     std::unordered_map<qint64, std::optional<Row>> m_written;  // no row: deleted
     std::optional<qint64> m_mark;  // others' changes up to here are in; none: the store can't tell
-    std::optional<qint64> m_idsMark;  // the mark taken just before the arriving ids' snapshot
 };
