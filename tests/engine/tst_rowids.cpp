@@ -1,6 +1,6 @@
-// Sorting row ids against a plain comparison sort, on the shapes the lookups give: runs of
-// ascending ids one after another (a prefix over several keys), dense or spread over a large
-// range, small sets, negative ids and ids past 32 bits.
+// Sorting row ids, and ordering their places, against a plain comparison sort, on the shapes the
+// lookups give: runs of ascending ids one after another (a prefix over several keys), dense or
+// spread over a large range, small sets, negative ids and ids past 32 bits.
 #include "RowIds.h"
 
 #include <QTest>
@@ -56,10 +56,14 @@ void TestRowIds::sortsAsAComparisonSort_data() {
     QTest::newRow("ids past 32 bits") << runs((qint64(1) << 33) - 3000, 90000, 30000, 9);
 }
 
+// The sort, and the order of the ids' places, which gives the same ids in turn.
 void TestRowIds::sortsAsAComparisonSort() {
     QFETCH(std::vector<qint64>, ids);
     std::vector<qint64> expected = ids;
     std::sort(expected.begin(), expected.end());
+    std::vector<qint64> inOrder;
+    for (std::uint32_t place : rowIdOrder(ids)) inOrder.push_back(ids[place]);
+    QVERIFY(inOrder == expected);
     sortRowIds(ids);
     QVERIFY(ids == expected);
 }

@@ -1,11 +1,12 @@
 #include "HeldRows.h"
 
+#include "RowIds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -106,51 +107,9 @@ void HeldRows::reserve(std::size_t records, std::size_t bytes) {
 
 bool HeldRows::handOut(const std::vector<int>& columns, const RecordSink& sink) {
     HeldCursor cursor(columns, m_values);
-    if (m_ids.empty()) return true;
-    const auto [lowest, highest] = std::minmax_element(m_ids.begin(), m_ids.end());
-    const qint64 low = *lowest;
-    const quint64 range = quint64(*highest) - quint64(low) + 1;
-    if (range > 256 * quint64(m_ids.size()) + (1u << 20)) {
-        // Ids spread thinly over a large range: sorted by comparison.
-        std::vector<std::uint32_t> order(m_ids.size());
-        for (std::size_t r = 0; r < order.size(); ++r) order[r] = std::uint32_t(r);
-        std::sort(order.begin(), order.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return m_ids[a] < m_ids[b]; });
-        for (std::uint32_t r : order) {
-            cursor.moveTo(m_ids[r], m_at[r]);
-            if (!sink(cursor)) return false;
-        }
-        return true;
-    }
-    // Over a dense range (ids gathered from a register are) a record's place in the order is
-    // the count of ids below its own, read from a bitmap with a running count per word; the
-    // bitmap then gives the ids in order.
-    std::vector<std::uint64_t> bits((range + 63) / 64);
-    for (qint64 id : m_ids) {
-        const quint64 at = quint64(id) - quint64(low);
-        bits[at / 64] |= std::uint64_t(1) << (at % 64);
-    }
-    std::vector<std::uint32_t> below(bits.size());  // ids in the words before
-    std::uint32_t count = 0;
-    for (std::size_t w = 0; w < bits.size(); ++w) {
-        below[w] = count;
-        count += std::uint32_t(std::popcount(bits[w]));
-    }
-    std::vector<std::uint32_t> order(m_ids.size());  // per place, the record
-    for (std::size_t r = 0; r < m_ids.size(); ++r) {
-        const quint64 at = quint64(m_ids[r]) - quint64(low);
-        const std::uint64_t before = bits[at / 64] & ((std::uint64_t(1) << (at % 64)) - 1);
-        order[below[at / 64] + std::uint32_t(std::popcount(before))] = std::uint32_t(r);
-    }
-    below = {};
-    m_ids = {};
-    std::size_t k = 0;
-    for (std::size_t w = 0; w < bits.size(); ++w) {
-        for (std::uint64_t word = bits[w]; word; word &= word - 1) {
-            cursor.moveTo(low + qint64(w * 64 + std::size_t(std::countr_zero(word))),
-                          m_at[order[k++]]);
-            if (!sink(cursor)) return false;
-        }
+    for (std::uint32_t r : rowIdOrder(m_ids)) {
+        cursor.moveTo(m_ids[r], m_at[r]);
+        if (!sink(cursor)) return false;
     }
     return true;
 }
