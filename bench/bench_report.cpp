@@ -113,7 +113,10 @@ void previewAllPages(benchmark::State& state) {
         state.counters["pages_MB"] = double(preview->document()->heapBytes()) / (1024.0 * 1024.0);
         keep("preview/all_pages", ms);
         keep("preview/memory_MB", held, false);
+        state.counters["pages_file_MB"] =
+            double(preview->document()->fileBytes()) / (1024.0 * 1024.0);
         keep("preview/pages_MB", state.counters["pages_MB"], false);
+        keep("preview/pages_file_MB", state.counters["pages_file_MB"], false);
         keep("preview/page_count", preview->pageCount(), false);
         state.PauseTiming();
         preview->reject();
@@ -277,8 +280,9 @@ void printSummary() {
     row("memory held by the open preview", memory, "MB", "<= 300 MB", memory <= 300);
     const double kept = figure("preview/kept_after_close_MB");
     row("memory still held after it closed", kept, "MB", "<= 20 MB", kept <= 20);
-    std::printf("%-44s %10.1f MB (%.0f pages)\n", "  of which the composed pages",
-                figure("preview/pages_MB"), figure("preview/page_count"));
+    std::printf("%-44s %10.1f MB (%.0f pages; %.1f MB more in the pages' file)\n",
+                "  of which the composed pages", figure("preview/pages_MB"),
+                figure("preview/page_count"), figure("preview/pages_file_MB"));
     for (int records : {kPdfRecords, g_records}) {
         const double ours = figure(sized("report/list_pdf", records).c_str());
         const double anchor = figure(sized("anchor/painter_pdf", records).c_str());

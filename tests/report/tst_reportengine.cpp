@@ -1,5 +1,7 @@
 // The report engine on a dataset in memory: band rules and page breaks, numbering, expressions,
-// word wrap, the placing of boxes and lines, failures of the data, and PDF output.
+// word wrap, the placing of boxes and lines, failures of the data, the pages kept in a file, and
+// PDF output.
+#include "BackgroundWrite.h"
 #include "ComposedDocument.h"
 #include "Error.h"
 #include "FontFamily.h"
@@ -13,12 +15,21 @@
 #include "ReportPdf.h"
 #include "WordWrap.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+#endif
 
 using namespace pagereading;
 
@@ -66,6 +77,59 @@ QStringList numbersOf(const ComposedDocument& document) {
     return numbers;
 }
 
+// Every page of the list over source, in a document that holds budget bytes of pages in memory.
+std::unique_ptr<ComposedDocument> composeList(MemorySource& source, std::size_t budget) {
+    const auto layout = std::make_shared<const ReportLayout>(listLike(&source));
+    auto document = std::make_unique<ComposedDocument>(layout, budget);
+    ReportComposer composer(layout,
+                            [&](ComposedPage&& page) { document->addPage(std::move(page)); });
+    composer.run();
+    return document;
+}
+
+// Records whose names hold Turkish letters, a letter beyond 16 bits, a zero and nothing at all.
+void addAwkwardNames(MemorySource& source, int count) {
+    for (int i = 1; i <= count; ++i)
+        source.add({i % 7 == 0   ? QString()
+                    : i % 5 == 0 ? QStringLiteral("Şükrü İĞDIR %1 \U0001D11E").arg(i)
+                    : i % 3 == 0 ? QStringLiteral("a") + QChar(0) + QString::number(i)
+                                 : QStringLiteral("Name %1").arg(i)});
+}
+
+// Every byte of a page, as it is kept outside memory.
+std::string bytesOf(const ComposedPage& page) {
+    std::string bytes;
+    page.appendTo(bytes);
+    return bytes;
+}
+
+// Points the program's temporary folder at path while it lives.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const QString& path) : m_before(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", path.toLocal8Bit());
+    }
+    ~TemporaryFolder() { qputenv("TMPDIR", m_before); }
+
+private:
+    QByteArray m_before;
+};
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+// The descriptors this process holds on files in folder, named or not (none where the system
+// does not tell).
+QList<int> filesOpenIn(const QString& folder) {
+    QList<int> open;
+    const QString in = QDir(folder).canonicalPath() + QLatin1Char('/');
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System))
+        if (QFile::symLinkTarget(descriptors.filePath(fd)).startsWith(in)) open << fd.toInt();
+    return open;
+}
+
 const FontMetricsMm& arial6() {
     static const FontMetricsMm metrics(ReportFont{QStringLiteral("Arial"), 6});
     return metrics;
@@ -98,6 +162,9 @@ private slots:
     void fontsAreMapped();
     void failingDataEndsTheWalk();
     void stoppingEndsTheWalk();
+    void pagesBeyondTheBudgetGoToAFile_data();
+    void pagesBeyondTheBudgetGoToAFile();
+    void aPageTheFileLostIsAnError();
     void pdfHasThePages();
     void pdfThatCannotBeWrittenIsAnError();
     void pdfFileLooksAsThePainterDrawsIt();
@@ -502,6 +569,124 @@ void TestReportEngine::stoppingEndsTheWalk() {
     QVERIFY(!composer.step(100));
     QCOMPARE(source.ended, 2);
     QCOMPARE(pages, 3);
+}
+
+void TestReportEngine::pagesBeyondTheBudgetGoToAFile_data() {
+    QTest::addColumn<qulonglong>("budget");
+    QTest::addColumn<QString>("folder");  // "own", "missing" or "full"
+    QTest::addColumn<bool>("fileUsed");
+
+    QTest::newRow("within the budget")
+        << qulonglong(ComposedDocument::kMemoryBudget) << "own" << false;
+    QTest::newRow("beyond 20 KB") << qulonglong(20 << 10) << "own" << true;
+    QTest::newRow("none in memory") << qulonglong(0) << "own" << true;
+    QTest::newRow("no folder for the file") << qulonglong(0) << "missing" << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("disk full part way") << qulonglong(0) << "full" << true;
+#endif
+}
+
+// Pages read back from the file are the pages composed, and the file is the user's alone and
+// goes with the document. Where it cannot be made or written, the pages stay in memory.
+void TestReportEngine::pagesBeyondTheBudgetGoToAFile() {
+    QFETCH(qulonglong, budget);
+    QFETCH(QString, folder);
+    QFETCH(bool, fileUsed);
+    QTemporaryDir dir;
+    const QString tmp = folder == "missing" ? dir.filePath(QStringLiteral("gone")) : dir.path();
+    const TemporaryFolder temporary(tmp);
+    MemorySource source;
+    addAwkwardNames(source, 2000);
+    const auto held = composeList(source, ComposedDocument::kMemoryBudget);
+    QCOMPARE(held->pageCount(), 33);
+    QCOMPARE(held->fileBytes(), std::size_t(0));
+
+    std::unique_ptr<ComposedDocument> document;
+#ifdef Q_OS_UNIX
+    constexpr rlim_t kFileLimit = 40 << 10;  // about five pages
+    rlimit before{};
+    if (folder == "full") {
+        // Writing past the limit fails as on a full disk, instead of ending the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = kFileLimit;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    document = composeList(source, std::size_t(budget));
+    if (folder == "full") {
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+        QVERIFY(document->fileBytes() > 0);
+        QVERIFY(document->fileBytes() <= kFileLimit);
+    }
+#else
+    document = composeList(source, std::size_t(budget));
+#endif
+    QCOMPARE(document->fileBytes() > 0, fileUsed);
+    if (folder == "own" && fileUsed) QVERIFY(document->heapBytes() < held->heapBytes() / 2);
+
+    QCOMPARE(document->pageCount(), held->pageCount());
+    for (int i = 0; i < held->pageCount(); ++i) {
+        QCOMPARE(document->page(i).number(), i + 1);
+        QVERIFY2(bytesOf(document->page(i)) == bytesOf(held->page(i)),
+                 qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        QCOMPARE(texts(document->primitives(i)), texts(held->primitives(i)));
+    }
+    QCOMPARE(numbersOf(*document).size(), 2000);
+    QVERIFY(texts(document->primitives(32)).contains(QStringLiteral("a 1998")));
+
+#ifdef Q_OS_LINUX
+    if (fileUsed) {
+        // The file has no name in the folder, and only its owner may open it.
+        QCOMPARE(filesIn(tmp), QStringList());
+        const QList<int> open = filesOpenIn(tmp);
+        QCOMPARE(open.size(), 1);
+        struct stat status {};
+        QCOMPARE(fstat(open[0], &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), 0600);
+    }
+#endif
+    document.reset();
+    if (folder != "missing") {
+        QCOMPARE(filesIn(tmp), QStringList());
+        QCOMPARE(filesOpenIn(tmp), QList<int>());
+    }
+}
+
+// A page whose bytes the file no longer holds is a clear error where it is read, and a PDF of
+// the document written in the background fails with it and keeps no file.
+void TestReportEngine::aPageTheFileLostIsAnError() {
+#ifndef Q_OS_LINUX
+    QSKIP("the file's descriptor is found through /proc");
+#endif
+    QTemporaryDir dir;
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const TemporaryFolder temporary(tmp);
+    MemorySource source;
+    source.addNumbered(1000);
+    const auto document = composeList(source, 20 << 10);
+    const QList<int> open = filesOpenIn(tmp);
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(ftruncate(open[0], off_t(document->fileBytes() / 2)), 0);
+
+    QCOMPARE(texts(document->primitives(0)).value(2), QStringLiteral("1"));
+    try {
+        document->page(16);
+        QFAIL("a page the file lost was read");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Önizlemenin 17. sayfası geçici dosyadan "
+                                                       "okunamadı")),
+                 qPrintable(e.message()));
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    BackgroundWrite write(*document, reportpdf::fileTarget(pdf));
+    QSignalSpy ended(&write, &BackgroundWrite::ended);
+    QVERIFY(ended.wait(30000));
+    QVERIFY2(write.failure().startsWith(QStringLiteral("Önizlemenin ")),
+             qPrintable(write.failure()));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestReportEngine::pdfHasThePages() {

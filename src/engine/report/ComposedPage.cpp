@@ -1,5 +1,7 @@
 #include "ComposedPage.h"
 
+#include <cstring>
+
 namespace {
 
 // Appends text as UTF-8 and a zero byte; a zero character in text becomes a space.
@@ -50,6 +52,60 @@ void ComposedPage::texts(const Placement& placement, int count, std::vector<QStr
         at = end + 1;
     }
     out.resize(std::size_t(count));
+}
+
+// The bytes: the page's number, the count of placements and the texts' length, each a 32-bit
+// number of this machine; each placement's band, top and first text as they are in memory; the
+// texts.
+namespace {
+
+constexpr std::size_t kPlacementBytes =
+    sizeof(std::uint16_t) + sizeof(float) + sizeof(std::uint32_t);
+
+template <typename T>
+void put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T take(const char*& at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+}  // namespace
+
+void ComposedPage::appendTo(std::string& out) const {
+    put(out, std::uint32_t(m_number));
+    put(out, std::uint32_t(m_placements.size()));
+    put(out, std::uint32_t(m_texts.size()));
+    for (const Placement& p : m_placements) {
+        put(out, p.band);
+        put(out, p.top);
+        put(out, p.firstText);
+    }
+    out += m_texts;
+}
+
+bool ComposedPage::readFrom(const std::string& bytes, ComposedPage& page) {
+    constexpr std::size_t kHead = 3 * sizeof(std::uint32_t);
+    if (bytes.size() < kHead) return false;
+    const char* at = bytes.data();
+    const auto number = take<std::uint32_t>(at);
+    const auto placements = take<std::uint32_t>(at);
+    const auto texts = take<std::uint32_t>(at);
+    if (bytes.size() != kHead + placements * kPlacementBytes + texts) return false;
+    page = ComposedPage(int(number));
+    page.m_placements.resize(placements);
+    for (Placement& p : page.m_placements) {
+        p.band = take<std::uint16_t>(at);
+        p.top = take<float>(at);
+        p.firstText = take<std::uint32_t>(at);
+    }
+    page.m_texts.assign(at, texts);
+    return true;
 }
 
 void ComposedPage::squeeze() {

@@ -28,6 +28,11 @@ public:
     // The count texts of a placement, in the order addBand() got them.
     void texts(const Placement& placement, int count, std::vector<QString>& out) const;
 
+    // Appends the page as bytes to out, for keeping it outside memory in this program.
+    void appendTo(std::string& out) const;
+    // Reads a page appendTo() wrote; false when bytes do not hold one.
+    static bool readFrom(const std::string& bytes, ComposedPage& page);
+
     // Gives back spare capacity; called when the page is complete.
     void squeeze();
     // The bytes the page holds on the heap.

@@ -1,6 +1,7 @@
 #include "PageView.h"
 
 #include "ComposedDocument.h"
+#include "Error.h"
 #include "PagePainter.h"
 
 #include <QPaintEvent>
@@ -20,8 +21,13 @@ void PageView::setPage(const ComposedDocument* document, int index) {
     m_document = document;
     m_index = index;
     m_primitives.clear();
-    if (m_document && index >= 0 && index < m_document->pageCount())
-        m_primitives = m_document->primitives(index);
+    m_failure.clear();
+    try {
+        if (m_document && index >= 0 && index < m_document->pageCount())
+            m_primitives = m_document->primitives(index);
+    } catch (const Error& e) {
+        m_failure = e.message();
+    }
     resizeToPage();
     update();
 }
@@ -45,6 +51,12 @@ void PageView::resizeToPage() {
 void PageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::white);
+    if (!m_failure.isEmpty()) {
+        painter.setPen(Qt::darkRed);
+        painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
+                         m_failure);
+        return;
+    }
     if (!m_document || m_primitives.empty()) return;
     const double zoom = m_scale / naturalScale();
     painter.scale(zoom, zoom);

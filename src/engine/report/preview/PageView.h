@@ -15,7 +15,8 @@ class PageView : public QWidget {
 public:
     explicit PageView(QWidget* parent = nullptr);
 
-    // Shows page index of document (nothing while document is nullptr or has no such page).
+    // Shows page index of document (nothing while document is nullptr or has no such page;
+    // why, on blank paper, when the page cannot be read back).
     // document must outlive the view or be replaced first.
     void setPage(const ComposedDocument* document, int index);
     // Pixels per mm; 100 % is the paper's real size on the screen.
@@ -35,5 +36,6 @@ private:
     const ComposedDocument* m_document = nullptr;
     int m_index = -1;
     std::vector<Primitive> m_primitives;
+    QString m_failure;
     double m_scale = 1;
 };
