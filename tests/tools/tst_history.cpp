@@ -96,6 +96,7 @@ private slots:
     void anotherConnectionNamesItsTool();
     void historyLists_data();
     void historyLists();
+    void longHistoryListsInOrder();
     void restoreRecord();
     void storedValuesComeBackExactly_data();
     void storedValuesComeBackExactly();
@@ -234,6 +235,44 @@ void TestHistory::historyLists() {
         line = columns.join('\t');
     }
     expected.replaceInStrings("OP", history::operatorName());
+    QCOMPARE(lines, expected);
+}
+
+// A history longer than what the listing holds at once comes out whole and in order, each change
+// with the values before and after it, however far apart the changes of a record lie.
+void TestHistory::longHistoryListsInOrder() {
+    constexpr int kChanges = 9000;
+    QString sql =
+        "BEGIN;INSERT INTO TakipData (Soyadi) VALUES ('s0');"
+        "INSERT INTO TakipData (Soyadi) VALUES ('t0');";
+    QStringList expected{"1\tadded\tSoyadi\t\ts0", "2\tadded\tSoyadi\t\tt0"};
+    QString last[2] = {"s0", "t0"};
+    for (int i = 1; i <= kChanges; ++i) {
+        const int kod = i % 3 == 0 ? 2 : 1;
+        const QString value = QString(kod == 1 ? "s%1" : "t%1").arg(i);
+        sql += QString("UPDATE TakipData SET Soyadi = '%1' WHERE Kod = %2;").arg(value).arg(kod);
+        expected << QString("%1\tchanged\tSoyadi\t%2\t%3").arg(kod).arg(last[kod - 1], value);
+        last[kod - 1] = value;
+    }
+    sql += "DELETE FROM TakipData WHERE Kod = 2;COMMIT;";
+    expected << QString("2\tdeleted\tSoyadi\t%1\t").arg(last[1]);
+    const Sqlite other(m_db->recordFile());
+    QCOMPARE(other.exec(sql), QString());
+
+    const Run run = tool({"history", "--since", "2000-01-01"});
+    QCOMPARE(run.exitCode, 0);
+    QStringList lines = run.lines();
+    lines.removeFirst();
+    qint64 before = 0;
+    for (QString& line : lines) {  // without ChangeId, time and operator
+        QStringList columns = line.split('\t');
+        const qint64 id = columns.value(0).toLongLong();
+        QVERIFY2(id > before, qPrintable(line));
+        before = id;
+        columns.remove(2, 2);
+        columns.removeAt(0);
+        line = columns.join('\t');
+    }
     QCOMPARE(lines, expected);
 }
 

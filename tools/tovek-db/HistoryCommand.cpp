@@ -94,10 +94,13 @@ int runHistory(const QStringList& arguments) {
     if (parser.isSet(since)) selection.since = timeOption(parser, QStringLiteral("since"));
     selection.operatorName = parser.value(operatorOption);
     output::line(QStringLiteral("ChangeId\tKod\tTime\tOperator\tKind\tField\tOld\tNew"));
-    const auto print = [](const history::Change& c) {
-        output::line(QStringList{QString::number(c.id), c.kod, c.time, c.operatorName, c.kind,
-                                 c.field, c.oldValue, c.newValue}
-                         .join(QLatin1Char('\t')));
+    QString text;
+    const auto print = [&text](const history::Change& c) {
+        text.setNum(c.id);
+        for (const QString* part :
+             {&c.kod, &c.time, &c.operatorName, &c.kind, &c.field, &c.oldValue, &c.newValue})
+            text.append(QLatin1Char('\t')).append(*part);
+        output::line(text);
     };
     if (place.server.isEmpty())
         history::changes(place.path, fields, selection, print);

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <pwd.h>
@@ -283,33 +285,52 @@ struct Row {
     Record kept;  // by field; null where the row keeps no value
 };
 
-// The history of one record and the record as stored now.
-class RecordHistory {
-public:
-    RecordHistory(const Connection& file, const Schema& schema, sqlite3_value* kod)
-        : m_schema(schema) {
+// The statements that read one record's history and the record as stored now, prepared once
+// for the records of a whole listing.
+struct HistoryReads {
+    HistoryReads(const Connection& file, const Schema& schema) {
         QStringList columns;
         for (const QString& name : schema.valueNames()) columns << quoted(name);
-        Statement rows = file.prepare(
+        rows = file.prepare(
             QStringLiteral("SELECT \"ChangeId\", \"ChangedAt\", \"Kind\", \"Operator\", "
                            "\"Fields\", \"Kod\", %1 FROM %2 WHERE \"Kod\" = ?1 AND \"Kind\" <> "
                            "'pruned' ORDER BY \"ChangeId\"")
                 .arg(columns.join(QLatin1String(", ")), quoted(schema.history)));
-        sqlite3_bind_value(rows.get(), 1, kod);
-        while (file.step(rows.get())) m_rows.push_back(readRow(rows.get()));
-
         QStringList all;
         for (const QString& name : schema.names) all << quoted(name);
-        Statement now = file.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
-                                         .arg(all.join(QLatin1String(", ")), quoted(schema.table),
-                                              quoted(schema.keyName())));
-        sqlite3_bind_value(now.get(), 1, kod);
+        now = file.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                               .arg(all.join(QLatin1String(", ")), quoted(schema.table),
+                                    quoted(schema.keyName())));
+    }
+
+    Statement rows, now;
+};
+
+// The history of one record and the record as stored now.
+class RecordHistory {
+public:
+    RecordHistory(const Connection& file, const Schema& schema, sqlite3_value* kod)
+        : RecordHistory(file, schema, HistoryReads(file, schema), kod) {}
+
+    RecordHistory(const Connection& file, const Schema& schema, const HistoryReads& reads,
+                  sqlite3_value* kod)
+        : m_schema(schema) {
+        sqlite3_stmt* rows = reads.rows.get();
+        sqlite3_reset(rows);
+        sqlite3_bind_value(rows, 1, kod);
+        while (file.step(rows)) m_rows.push_back(readRow(rows));
+        sqlite3_reset(rows);
+
+        sqlite3_stmt* now = reads.now.get();
+        sqlite3_reset(now);
+        sqlite3_bind_value(now, 1, kod);
         std::optional<Record> state;
-        if (file.step(now.get())) {
+        if (file.step(now)) {
             state.emplace();
             for (int i = 0; i < int(schema.names.size()); ++i)
-                state->push_back(copyOf(sqlite3_column_value(now.get(), i)));
+                state->push_back(copyOf(sqlite3_column_value(now, i)));
         }
+        sqlite3_reset(now);
         m_current = state;
         // Walking back from the present: what the record was after and before each change.
         m_after.resize(m_rows.size());
@@ -500,58 +521,84 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
         return row.time >= selection.since &&
                (selection.operatorName.isEmpty() || row.operatorName == selection.operatorName);
     };
+    const HistoryReads reads(file, schema);
     std::vector<Change> found;
-    const auto collect = [&](sqlite3_value* kod) {
-        const RecordHistory h(file, schema, kod);
-        for (std::size_t i = 0; i < h.rows().size(); ++i)
-            if (selected(h.rows()[i]))
+    // The selected changes of the record kod whose numbers lie from first to last.
+    const auto collect = [&](sqlite3_value* kod, qint64 first, qint64 last) {
+        const RecordHistory h(file, schema, reads, kod);
+        for (std::size_t i = 0; i < h.rows().size(); ++i) {
+            const Row& row = h.rows()[i];
+            if (row.id >= first && row.id <= last && selected(row))
                 for (Change& c : h.describe(i)) found.push_back(std::move(c));
+        }
+    };
+    std::vector<std::pair<qint64, std::size_t>> order;  // a change's number, its place in found
+    const auto hand = [&] {
+        order.clear();
+        for (std::size_t i = 0; i < found.size(); ++i) order.emplace_back(found[i].id, i);
+        std::sort(order.begin(), order.end());  // the fields of one change stay in their order
+        for (const auto& [id, i] : order) sink(found[i]);
+        found.clear();
     };
     file.exec(QStringLiteral("BEGIN"));  // one state of the file for every read
     if (selection.kod) {
-        collect(kodValue(file, *selection.kod).get());
+        collect(kodValue(file, *selection.kod).get(), 0, std::numeric_limits<qint64>::max());
+        hand();
     } else {
-        Statement kods = file.prepare(
-            QStringLiteral("SELECT DISTINCT \"Kod\" FROM %1 WHERE \"ChangedAt\" >= ?1 AND \"Kind\" "
-                           "<> 'pruned'")
+        // The changes since the time go by in windows of their numbers, each record of a
+        // window read once, so that what is held does not grow with the history.
+        constexpr int kWindow = 4096;
+        Statement since = file.prepare(
+            QStringLiteral("SELECT \"ChangeId\", \"Kod\", \"Kind\", \"ChangedAt\", "
+                           "\"Operator\", \"Fields\" FROM %1 WHERE \"ChangedAt\" >= ?1 ORDER BY "
+                           "\"ChangeId\"")
                 .arg(quoted(schema.history)));
-        const QByteArray since = selection.since.toUtf8();
-        sqlite3_bind_text(kods.get(), 1, since.constData(), int(since.size()), SQLITE_TRANSIENT);
-        std::vector<Value> all;
-        while (file.step(kods.get())) all.push_back(copyOf(sqlite3_column_value(kods.get(), 0)));
-        for (const Value& kod : all) collect(kod.get());
-        Statement pruned = file.prepare(
-            QStringLiteral("SELECT \"ChangeId\", \"ChangedAt\", \"Operator\", \"Fields\" FROM %1 "
-                           "WHERE \"Kind\" = 'pruned' AND \"ChangedAt\" >= ?1")
-                .arg(quoted(schema.history)));
-        sqlite3_bind_text(pruned.get(), 1, since.constData(), int(since.size()), SQLITE_TRANSIENT);
-        while (file.step(pruned.get())) {
-            const auto text = [&](int c) {
-                return QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(pruned.get(), c)));
-            };
-            Row row{sqlite3_column_int64(pruned.get(), 0),
-                    text(1),
-                    QStringLiteral("pruned"),
-                    text(2),
-                    text(3),
-                    {},
-                    {}};
-            if (selected(row))
-                found.push_back({row.id,
-                                 QString(),
-                                 row.time,
-                                 row.kind,
-                                 row.operatorName,
-                                 QStringLiteral("before %1").arg(row.fieldsText),
-                                 {},
-                                 {}});
+        const QByteArray time = selection.since.toUtf8();
+        sqlite3_bind_text(since.get(), 1, time.constData(), int(time.size()), SQLITE_TRANSIENT);
+        sqlite3_stmt* s = since.get();
+        const auto text = [s](int c) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+        };
+        std::vector<Value> kods;
+        std::set<QByteArray> seen;  // the kods of the window, by their stored bytes and type
+        for (bool more = file.step(s); more;) {
+            const qint64 first = sqlite3_column_int64(s, 0);
+            qint64 last = first;
+            for (int n = 0; more && n < kWindow; ++n, more = file.step(s)) {
+                last = sqlite3_column_int64(s, 0);
+                if (text(2) == QLatin1String("pruned")) {
+                    const Row row{last, text(3), QStringLiteral("pruned"), text(4), text(5),
+                                  {},   {}};
+                    if (selected(row))
+                        found.push_back({row.id,
+                                         QString(),
+                                         row.time,
+                                         row.kind,
+                                         row.operatorName,
+                                         QStringLiteral("before %1").arg(row.fieldsText),
+                                         {},
+                                         {}});
+                    continue;
+                }
+                const int type = sqlite3_column_type(s, 1);
+                Value kod = copyOf(sqlite3_column_value(s, 1));
+                QByteArray key(1, char(type));
+                if (type == SQLITE_INTEGER)
+                    key += QByteArray::number(sqlite3_column_int64(s, 1));
+                else if (type == SQLITE_FLOAT)
+                    key += QByteArray::number(sqlite3_column_double(s, 1), 'g', 17);
+                else
+                    key += QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+                                      sqlite3_column_bytes(s, 1));
+                if (seen.insert(key).second) kods.push_back(std::move(kod));
+            }
+            for (const Value& kod : kods) collect(kod.get(), first, last);
+            kods.clear();
+            seen.clear();
+            hand();
         }
     }
     sqlite3_exec(file.db(), "COMMIT", nullptr, nullptr, nullptr);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Change& a, const Change& b) { return a.id < b.id; });
-    for (const Change& c : found) sink(c);
 }
 
 Restored restoreRecord(const QString& path, const FieldDefs& fields, const QString& kod,
