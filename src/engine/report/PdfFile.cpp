@@ -398,21 +398,20 @@ void PdfFile::finish() {
     write("<< /Font <<" + fonts + " >> /ProcSet [/PDF /Text] >>\nendobj\n");
     beginObject(1);
     write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    QByteArray kids;
-    for (int page : m_pages) kids += QByteArray::number(page) + " 0 R ";
+    // The page list and the index go out a piece at a time: at a hundred thousand pages and
+    // more they would take megabytes as whole texts.
     beginObject(2);
-    write("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount()) +
-          " >>\nendobj\n");
+    write("<< /Type /Pages /Kids [");
+    for (int page : m_pages) write(QByteArray::number(page) + " 0 R ");
+    write("] /Count " + QByteArray::number(pageCount()) + " >>\nendobj\n");
     beginObject(3);
     write("<< /Title " + textString(m_title) + " /Creator " +
           textString(QStringLiteral("Tovek2002")) + " /Producer " +
           textString(QStringLiteral("Tovek2002")) + " >>\nendobj\n");
     const qint64 index = m_written;
-    QByteArray table =
-        "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
+    write("xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n");
     for (std::size_t i = 1; i < m_offsets.size(); ++i)
-        table += QByteArray::number(m_offsets[i]).rightJustified(10, '0') + " 00000 n \n";
-    write(table);
+        write(QByteArray::number(m_offsets[i]).rightJustified(10, '0') + " 00000 n \n");
     write("trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) +
           " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(index) + "\n%%EOF\n");
     flush();
