@@ -190,6 +190,7 @@ private slots:
     void check_data();
     void check();
     void copyReadsBothTableFilesAtOneMoment();
+    void copyOfAnEarlierRegister();
     void reportWithoutItsProgram();
 
 private:
@@ -1650,6 +1651,32 @@ void TestTovekDb::copyReadsBothTableFilesAtOneMoment() {
             qPrintable(
                 QStringLiteral("%1: %2 records, %3 crimes").arg(copy).arg(records).arg(crimes)));
     }
+}
+
+// A register of an earlier version, whose files keep no count of their records, is brought up
+// to date and copied whole; the copy used to wait for its own hold on the files and fail.
+void TestTovekDb::copyOfAnEarlierRegister() {
+    const QString from = makeDatabase("eski");
+    addRecords(from + "/TakipData.DB", tables::recordFields(),
+               {{{"Soyadi", "Kara"}}, {{"Soyadi", "Ak"}}});
+    for (const char* table : {"TakipData", "SucData"}) {
+        const QString file =
+            from + "/" +
+            (table == QLatin1String("SucData") ? tables::kCrimeTable : tables::kRecordTable);
+        const QString made = sqliteshell::output(
+            file, QString("SELECT group_concat('DROP ' || type || ' \"' || name || '\"', '; ') "
+                          "FROM (SELECT type, name FROM sqlite_master WHERE tbl_name = '%1_Count' "
+                          "OR (type = 'trigger' AND name LIKE '%1_Count%') ORDER BY type = "
+                          "'table')")
+                      .arg(table));
+        QVERIFY2(made.contains("DROP table") && made.contains("DROP trigger"), qPrintable(made));
+        sqliteshell::execute(file, made);
+    }
+    const Run run = tool({"copy", from, home("kopya")});
+    EXPECT_SUCCESS(run);
+    QVERIFY2(run.out.contains("copied 2 records of TakipData.DB"), run.out.constData());
+    QCOMPARE(query({"--fields", "Soyadi", "--database", home("kopya")}),
+             QStringList({"Soyadi", "Kara", "Ak"}));
 }
 
 TOVEK_TEST_GUILESS_MAIN(TestTovekDb)

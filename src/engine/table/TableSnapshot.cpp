@@ -83,10 +83,15 @@ std::vector<std::unique_ptr<TableSnapshot>> TableSnapshot::ofRegister(
     const std::vector<FieldDefs>& fields, const QString& component) {
     const bool onServer = target.kind == alias::Target::Kind::Server;
     std::vector<std::unique_ptr<WriteHold>> holds;
-    if (!onServer)
+    if (!onServer) {
+        // An open brings a file of an earlier version up to date (its kept count, its history),
+        // which is a write: done before the holds, which would keep it waiting for them.
+        for (qsizetype i = 0; i < tableNames.size(); ++i)
+            openStore(target, tableNames[i], fields[std::size_t(i)], component);
         for (const QString& name : tableNames)
             holds.push_back(
                 std::make_unique<WriteHold>(tablefile::findFile(target.location, name)));
+    }
     std::vector<std::unique_ptr<TableSnapshot>> snapshots;
     QString moment;
     for (qsizetype i = 0; i < tableNames.size(); ++i) {
