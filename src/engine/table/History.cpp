@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -512,6 +513,23 @@ QStringList check(const QString& path, const FieldDefs& fields) {
     return problems;
 }
 
+namespace {
+
+// A Kod in column c of s as one text for the records it names: a number as its value, so that
+// 1 and 1.0 are one Kod, as SQL's comparison has them; anything else by its type and bytes.
+QByteArray kodKey(sqlite3_stmt* s, int c, int type) {
+    if (type == SQLITE_INTEGER) return 'n' + QByteArray::number(sqlite3_column_int64(s, c));
+    if (type == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(s, c);
+        if (d == std::trunc(d) && std::abs(d) < 9.2e18) return 'n' + QByteArray::number(qint64(d));
+        return 'n' + QByteArray::number(d, 'g', 17);
+    }
+    return char(type) + QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
+                                   sqlite3_column_bytes(s, c));
+}
+
+}  // namespace
+
 void changes(const QString& path, const FieldDefs& fields, const Selection& selection,
              const std::function<void(const Change&)>& sink) {
     const Connection file = openFile(path, false);
@@ -560,7 +578,7 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
         };
         std::vector<Value> kods;
-        std::set<QByteArray> seen;  // the kods of the window, by their stored bytes and type
+        std::set<QByteArray> seen;  // the kods of the window (kodKey())
         for (bool more = file.step(s); more;) {
             const qint64 first = sqlite3_column_int64(s, 0);
             qint64 last = first;
@@ -582,15 +600,7 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
                 }
                 const int type = sqlite3_column_type(s, 1);
                 Value kod = copyOf(sqlite3_column_value(s, 1));
-                QByteArray key(1, char(type));
-                if (type == SQLITE_INTEGER)
-                    key += QByteArray::number(sqlite3_column_int64(s, 1));
-                else if (type == SQLITE_FLOAT)
-                    key += QByteArray::number(sqlite3_column_double(s, 1), 'g', 17);
-                else
-                    key += QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 1)),
-                                      sqlite3_column_bytes(s, 1));
-                if (seen.insert(key).second) kods.push_back(std::move(kod));
+                if (seen.insert(kodKey(s, 1, type)).second) kods.push_back(std::move(kod));
             }
             for (const Value& kod : kods) collect(kod.get(), first, last);
             kods.clear();
