@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
 #include <QProcess>
@@ -103,13 +104,16 @@ std::string bytesOf(const ComposedPage& page) {
     return bytes;
 }
 
-// Points the program's temporary folder at path while it lives.
-class TemporaryFolder {
+// Points the user's cache folder at path while it lives; the pages' files go into its
+// "tovek2002".
+class CacheFolder {
 public:
-    explicit TemporaryFolder(const QString& path) : m_before(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", path.toLocal8Bit());
+    explicit CacheFolder(const QString& path) : m_before(qgetenv("XDG_CACHE_HOME")) {
+        qputenv("XDG_CACHE_HOME", path.toLocal8Bit());
     }
-    ~TemporaryFolder() { qputenv("TMPDIR", m_before); }
+    ~CacheFolder() { qputenv("XDG_CACHE_HOME", m_before); }
+
+    static QString pagesIn(const QString& path) { return path + QStringLiteral("/tovek2002"); }
 
 private:
     QByteArray m_before;
@@ -123,6 +127,7 @@ QStringList filesIn(const QString& folder) {
 // does not tell).
 QList<int> filesOpenIn(const QString& folder) {
     QList<int> open;
+    if (!QFileInfo(folder).isDir()) return open;
     const QString in = QDir(folder).canonicalPath() + QLatin1Char('/');
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
     for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System))
@@ -573,14 +578,14 @@ void TestReportEngine::stoppingEndsTheWalk() {
 
 void TestReportEngine::pagesBeyondTheBudgetGoToAFile_data() {
     QTest::addColumn<qulonglong>("budget");
-    QTest::addColumn<QString>("folder");  // "own", "missing" or "full"
+    QTest::addColumn<QString>("folder");  // "own", "unmade" or "full"
     QTest::addColumn<bool>("fileUsed");
 
     QTest::newRow("within the budget")
         << qulonglong(ComposedDocument::kMemoryBudget) << "own" << false;
     QTest::newRow("beyond 20 KB") << qulonglong(20 << 10) << "own" << true;
     QTest::newRow("none in memory") << qulonglong(0) << "own" << true;
-    QTest::newRow("no folder for the file") << qulonglong(0) << "missing" << false;
+    QTest::newRow("no folder for the file") << qulonglong(0) << "unmade" << false;
 #ifdef Q_OS_UNIX
     QTest::newRow("disk full part way") << qulonglong(0) << "full" << true;
 #endif
@@ -593,8 +598,13 @@ void TestReportEngine::pagesBeyondTheBudgetGoToAFile() {
     QFETCH(QString, folder);
     QFETCH(bool, fileUsed);
     QTemporaryDir dir;
-    const QString tmp = folder == "missing" ? dir.filePath(QStringLiteral("gone")) : dir.path();
-    const TemporaryFolder temporary(tmp);
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    if (folder == "unmade") {  // a file where the folder would be
+        QFile blocking(cache);
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+    }
+    const CacheFolder cacheFolder(cache);
+    const QString tmp = CacheFolder::pagesIn(cache);
     MemorySource source;
     addAwkwardNames(source, 2000);
     const auto held = composeList(source, ComposedDocument::kMemoryBudget);
@@ -637,7 +647,10 @@ void TestReportEngine::pagesBeyondTheBudgetGoToAFile() {
 
 #ifdef Q_OS_LINUX
     if (fileUsed) {
-        // The file has no name in the folder, and only its owner may open it.
+        // The file has no name in the folder, and only its owner may open either.
+        struct stat folderStatus {};
+        QCOMPARE(stat(QFile::encodeName(tmp).constData(), &folderStatus), 0);
+        QCOMPARE(int(folderStatus.st_mode & 0777), 0700);
         QCOMPARE(filesIn(tmp), QStringList());
         const QList<int> open = filesOpenIn(tmp);
         QCOMPARE(open.size(), 1);
@@ -647,7 +660,7 @@ void TestReportEngine::pagesBeyondTheBudgetGoToAFile() {
     }
 #endif
     document.reset();
-    if (folder != "missing") {
+    if (folder != "unmade") {
         QCOMPARE(filesIn(tmp), QStringList());
         QCOMPARE(filesOpenIn(tmp), QList<int>());
     }
@@ -660,9 +673,9 @@ void TestReportEngine::aPageTheFileLostIsAnError() {
     QSKIP("the file's descriptor is found through /proc");
 #endif
     QTemporaryDir dir;
-    const QString tmp = dir.filePath(QStringLiteral("tmp"));
-    QVERIFY(QDir().mkpath(tmp));
-    const TemporaryFolder temporary(tmp);
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const CacheFolder cacheFolder(cache);
+    const QString tmp = CacheFolder::pagesIn(cache);
     MemorySource source;
     source.addNumbered(1000);
     const auto document = composeList(source, 20 << 10);

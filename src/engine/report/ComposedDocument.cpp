@@ -3,6 +3,25 @@
 #include "Error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+// The folder of the pages' files, made for the user alone: the user's cache rather than the
+// temporary folder, which some systems keep in memory (Debian from version 13). Empty when it
+// cannot be made.
+QString pagesFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) return {};
+    const QString folder = cache + QStringLiteral("/tovek2002");
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return folder;
+}
+
+}  // namespace
 
 ComposedDocument::ComposedDocument(std::shared_ptr<const ReportLayout> layout,
                                    std::size_t memoryBudget)
@@ -23,9 +42,8 @@ bool ComposedDocument::writeToFile(const ComposedPage& page) {
     if (!m_file) {
         // Where the system has them, the file has no name: nothing of it stays behind, even
         // when the program is killed.
-        const QString folder = QDir::tempPath();  // empty when it does not exist
-        m_file =
-            std::make_unique<QTemporaryFile>(folder + QStringLiteral("/tovek2002-pages-XXXXXX"));
+        const QString folder = pagesFolder();
+        m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/pages-XXXXXX"));
         if (folder.isEmpty() || !m_file->open()) {
             m_file.reset();
             m_fileFailed = true;

@@ -15,8 +15,9 @@
 // preview shows and what is saved as PDF.
 //
 // The first pages are held in memory up to a budget; the pages after them are written to a
-// file in the user's temporary folder, readable by the user alone and removed with the
-// document, so that a preview of millions of records holds a few megabytes while it is open.
+// file in the user's cache folder ("tovek2002" in it), readable by the user alone and removed
+// with the document, so that a preview of millions of records holds a few megabytes while it
+// is open.
 // Where that file cannot be made or written (a full disk), the pages stay in memory: a page
 // is never lost. Used on one thread.
 class ComposedDocument {
