@@ -99,6 +99,24 @@ QString quoted(const QString& identifier);
 // nullopt when there is none.
 std::optional<QString> storedSql(const Connection& c, const QString& type, const QString& name);
 
+// A read transaction for the statements of one read, so that they see one state of the file,
+// while it lives; within a transaction the caller holds already, they run in that one.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(const Connection& c)
+        : m_db(sqlite3_get_autocommit(c.db()) ? c.db() : nullptr) {
+        if (m_db) c.exec(QStringLiteral("BEGIN"));
+    }
+    ~ReadTransaction() {
+        if (m_db) sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
 // Runs work in a write transaction, committed when it returns and rolled back when it throws;
 // within a transaction the caller holds already, work runs in that one.
 template <typename Work>

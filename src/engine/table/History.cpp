@@ -558,7 +558,7 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
         for (const auto& [id, i] : order) sink(found[i]);
         found.clear();
     };
-    file.exec(QStringLiteral("BEGIN"));  // one state of the file for every read
+    const tablefile::ReadTransaction moment(file);  // one state of the file for every read
     if (selection.kod) {
         collect(kodValue(file, *selection.kod).get(), 0, std::numeric_limits<qint64>::max());
         hand();
@@ -608,7 +608,6 @@ void changes(const QString& path, const FieldDefs& fields, const Selection& sele
             hand();
         }
     }
-    sqlite3_exec(file.db(), "COMMIT", nullptr, nullptr, nullptr);
 }
 
 Restored restoreRecord(const QString& path, const FieldDefs& fields, const QString& kod,

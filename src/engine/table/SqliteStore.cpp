@@ -670,23 +670,6 @@ private:
         }
     }
 
-    // A read transaction for the statements of one read, unless one is open already.
-    class ReadTransaction {
-    public:
-        explicit ReadTransaction(const Connection& c)
-            : m_db(sqlite3_get_autocommit(c.db()) ? c.db() : nullptr) {
-            if (m_db) c.exec(QStringLiteral("BEGIN"));
-        }
-        ~ReadTransaction() {
-            if (m_db) sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        }
-        ReadTransaction(const ReadTransaction&) = delete;
-        ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-    private:
-        sqlite3* m_db;
-    };
-
     bool isEveryField(std::span<const int> fields) const {
         if (fields.size() != m_fields.size()) return false;
         for (std::size_t i = 0; i < fields.size(); ++i)
