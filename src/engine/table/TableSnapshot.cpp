@@ -76,18 +76,21 @@ struct TableSnapshot::Impl {
 
 TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableName,
                              const FieldDefs& fields, const QString& component)
-    : TableSnapshot(target, tableName, fields, component, QString()) {}
+    : TableSnapshot(target, tableName, fields, component, QString(), nullptr) {}
 
 std::vector<std::unique_ptr<TableSnapshot>> TableSnapshot::ofRegister(
     const alias::Target& target, const QStringList& tableNames,
     const std::vector<FieldDefs>& fields, const QString& component) {
     const bool onServer = target.kind == alias::Target::Kind::Server;
     std::vector<std::unique_ptr<WriteHold>> holds;
+    std::vector<std::unique_ptr<Store>> opened(std::size_t(tableNames.size()));
     if (!onServer) {
         // An open brings a file of an earlier version up to date (its kept count, its history),
-        // which is a write: done before the holds, which would keep it waiting for them.
+        // which is a write: the files are opened before the holds, which would keep it waiting
+        // for them, and their snapshots taken under the holds.
         for (qsizetype i = 0; i < tableNames.size(); ++i)
-            openStore(target, tableNames[i], fields[std::size_t(i)], component);
+            opened[std::size_t(i)] =
+                openStore(target, tableNames[i], fields[std::size_t(i)], component);
         for (const QString& name : tableNames)
             holds.push_back(
                 std::make_unique<WriteHold>(tablefile::findFile(target.location, name)));
@@ -96,7 +99,8 @@ std::vector<std::unique_ptr<TableSnapshot>> TableSnapshot::ofRegister(
     QString moment;
     for (qsizetype i = 0; i < tableNames.size(); ++i) {
         snapshots.push_back(std::unique_ptr<TableSnapshot>(
-            new TableSnapshot(target, tableNames[i], fields[std::size_t(i)], component, moment)));
+            new TableSnapshot(target, tableNames[i], fields[std::size_t(i)], component, moment,
+                              std::move(opened[std::size_t(i)]))));
         if (onServer && i == 0) moment = snapshots.back()->m_impl->server->exportSnapshot();
     }
     return snapshots;
@@ -104,7 +108,7 @@ std::vector<std::unique_ptr<TableSnapshot>> TableSnapshot::ofRegister(
 
 TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableName,
                              const FieldDefs& fields, const QString& component,
-                             const QString& moment)
+                             const QString& moment, std::unique_ptr<Store> opened)
     : m_impl(std::make_unique<Impl>()) {
     Impl& s = *m_impl;
     s.fields.resize(fields.size());
@@ -129,7 +133,7 @@ TableSnapshot::TableSnapshot(const alias::Target& target, const QString& tableNa
                 m_lastNumber = r.rows() > 0 ? r.number(0, 0) : 0;
     } else {
         const QString path = tablefile::findFile(target.location, tableName);
-        s.store = openSnapshot(target, tableName, fields, component);
+        s.store = opened ? opened->snapshot() : openSnapshot(target, tableName, fields, component);
         m_lastNumber = fileCounter(path, table);
     }
 }

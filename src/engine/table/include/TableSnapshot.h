@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class Store;
+
 // One table of a register, in a table file or on a database server, read as it stood at the
 // moment it was opened, whatever is written after: for copying a whole table elsewhere. Fails
 // as the table's open does (EDatabaseError prefixed with component).
@@ -40,8 +42,10 @@ public:
 
 private:
     // moment: on a server, the name of the moment of another snapshot to share; empty for now.
+    // opened: of a table file, the table opened already, whose snapshot to take; nullptr to
+    // open it.
     TableSnapshot(const alias::Target& target, const QString& tableName, const FieldDefs& fields,
-                  const QString& component, const QString& moment);
+                  const QString& component, const QString& moment, std::unique_ptr<Store> opened);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
