@@ -19,8 +19,11 @@ std::function<void(const QString&)>& readOnlyNotice() {
     return notice;
 }
 
-Connection::Connection(const QString& path, bool create, const QString& component, bool readsOnly)
-    : m_path(QFileInfo(path).absoluteFilePath()), m_component(component) {
+Connection::Connection(const QString& path, bool create, const QString& component, bool readsOnly,
+                       Threads threads)
+    : m_path(QFileInfo(path).absoluteFilePath()),
+      m_component(component),
+      m_mutexFlag(threads == Threads::OneAtATime ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX) {
     const QFileInfo info(m_path);
     if (!create && !info.exists())
         throw error(QStringLiteral("Table file '%1' does not exist").arg(m_path));
@@ -28,7 +31,7 @@ Connection::Connection(const QString& path, bool create, const QString& componen
         throw error(QStringLiteral("Table file '%1' exists already").arg(m_path));
     if (!create && !info.isFile())
         throw error(QStringLiteral("'%1' is not a table file").arg(m_path));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    int flags = SQLITE_OPEN_READWRITE | m_mutexFlag;
     if (create) {
         // The register holds personal data: a new table file is for its owner alone, and
         // SQLite gives its journal files the file's own permissions.
@@ -136,9 +139,9 @@ void Connection::openReadOnly() {
     const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded();
     for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
         sqlite3_close_v2(m_db);
-        const int rc = sqlite3_open_v2(
-            (uri + query).constData(), &m_db,
-            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+        const int rc =
+            sqlite3_open_v2((uri + query).constData(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | m_mutexFlag, nullptr);
         if (rc != SQLITE_OK) closeAndThrow(rc);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, lockWaitMs());

@@ -43,12 +43,20 @@ private:
 // Set by openReadOnlyWhenUnwritable(): what is told when a table file is opened read-only.
 std::function<void(const QString&)>& readOnlyNotice();
 
+// How a connection is shared between threads. SQLite locks a connection on every call unless it
+// is told that one thread at a time uses it; those locks are a quarter of a pass over an index.
+enum class Threads {
+    Any,         // any thread may call at any time
+    OneAtATime,  // used by one thread at a time, handed over between them at most
+};
+
 // One open connection with the checks every use needs. A connection that only reads
 // (readsOnly) opens a table file read-only, where it cannot be written, once a reading command
 // has asked for it; every other connection refuses such a file.
 class Connection {
 public:
-    Connection(const QString& path, bool create, const QString& component, bool readsOnly = false);
+    Connection(const QString& path, bool create, const QString& component, bool readsOnly = false,
+               Threads threads = Threads::Any);
     ~Connection() { sqlite3_close_v2(m_db); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -89,6 +97,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_component;
+    int m_mutexFlag = SQLITE_OPEN_FULLMUTEX;
     bool m_readOnly = false;
 };
 

@@ -217,8 +217,9 @@ QString selectList(const FieldDefs& fields) {
 
 class SqliteStore final : public Store {
 public:
-    SqliteStore(const QString& path, const FieldDefs& fields, const QString& component)
-        : m_conn(path, false, component, true),
+    SqliteStore(const QString& path, const FieldDefs& fields, const QString& component,
+                Threads threads = Threads::Any)
+        : m_conn(path, false, component, true, threads),
           m_fields(fields),
           m_table(sqlTableName(QFileInfo(path).fileName())) {
         m_isRowId = matchFields(m_conn, m_table, fields);
@@ -346,9 +347,12 @@ public:
         }
     }
 
-    // A second connection whose read transaction begins now and lasts as long as it does.
+    // A second connection whose read transaction begins now and lasts as long as it does. Like
+    // every store, it serves one thread at a time (the loaders' threads, each its own), so
+    // SQLite need not lock it on every call.
     std::unique_ptr<Store> snapshot() override {
-        auto store = std::make_unique<SqliteStore>(m_conn.path(), m_fields, m_conn.component());
+        auto store = std::make_unique<SqliteStore>(m_conn.path(), m_fields, m_conn.component(),
+                                                   Threads::OneAtATime);
         Connection& c = store->m_conn;
         c.exec(QStringLiteral("BEGIN"));
         Statement s = c.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -1047,7 +1051,9 @@ void runJobs(const QString& path, const QString& component,
             const auto& job = jobs[next++];
             lock.unlock();
             try {
-                const Connection c(path, false, component, true);
+                // sqlite3_interrupt() from the other threads is the one call made on it elsewhere,
+                // which SQLite allows on any connection.
+                const Connection c(path, false, component, true, Threads::OneAtATime);
                 lock.lock();
                 running.push_back(c.db());
                 lock.unlock();
