@@ -5,6 +5,7 @@
 #include "Alias.h"
 #include "BadFiles.h"
 #include "EDatabaseError.h"
+#include "SqliteShell.h"
 #include "Table.h"
 #include "TableDefs.h"
 #include "TableFile.h"
@@ -125,6 +126,8 @@ private slots:
     void toolOnBadTable_data();
     void toolOnBadTable();
     void readOnlyTable();
+    void brokenTriggerOfAnotherTool_data();
+    void brokenTriggerOfAnotherTool();
     void postRefused_data();
     void postRefused();
     void openWhileLockedExclusively_data();
@@ -223,6 +226,71 @@ void TestBadFiles::readOnlyTable() {
     QVERIFY2(run.err.contains(path), qPrintable(run.err));
     const QString changed = differences(before, badfiles::snapshot(r.directory()));
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
+}
+
+void TestBadFiles::brokenTriggerOfAnotherTool_data() {
+    QTest::addColumn<bool>("adding");  // else deleting
+    QTest::newRow("a new record") << true;
+    QTest::newRow("a deleted record") << false;
+}
+
+// Another tool left a trigger whose body names a table that is not there: SQLite refuses the
+// writes it fires on. The register still opens and reads, in the program and in the tool; the
+// write fails with SQLite's reason and loses nothing, and goes through once the trigger is gone.
+void TestBadFiles::brokenTriggerOfAnotherTool() {
+    QFETCH(bool, adding);
+    const Register r;
+    const QString path = r.path(QLatin1String(tables::kRecordTable));
+    sqliteshell::execute(path,
+                         QStringLiteral("CREATE TRIGGER \"Foreign\" AFTER %1 ON TakipData "
+                                        "BEGIN INSERT INTO nothere VALUES (1); END")
+                             .arg(adding ? QStringLiteral("INSERT") : QStringLiteral("DELETE")));
+    const Run run = tool({QStringLiteral("query"), QStringLiteral("--fields"),
+                          QStringLiteral("Kod"), QStringLiteral("--database"), r.directory()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 401);  // the header and every record
+
+    Table table(tables::recordFields());
+    table.setObjectName(QStringLiteral("Table1"));
+    table.setDatabaseName(r.directory());
+    table.setTableName(QLatin1String(tables::kRecordTable));
+    table.open();
+    QCOMPARE(table.recordCount(), 400);
+    table.last();
+    const QString last = table.fieldByName(QStringLiteral("Soyadi"))->text();
+    const auto write = [&] {
+        if (adding) {
+            table.post();
+        } else {
+            table.last();
+            table.deleteRecord();
+        }
+    };
+    if (adding) {
+        table.append();
+        table.fieldByName(QStringLiteral("Soyadi"))->setText(QStringLiteral("Yazılacak"));
+    }
+    try {
+        write();
+        QFAIL("wrote through a trigger SQLite refuses");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.message().startsWith(QLatin1String("Table1: ")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("no such table: main.nothere")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(table.recordCount(), 400);
+    if (adding) {
+        QCOMPARE(table.state(), Table::State::Insert);
+        QCOMPARE(table.fieldByName(QStringLiteral("Soyadi"))->text(), QStringLiteral("Yazılacak"));
+    } else {
+        QVERIFY(surnamesOf(table).contains(last));
+    }
+
+    sqliteshell::execute(path, QStringLiteral("DROP TRIGGER \"Foreign\""));
+    write();
+    QCOMPARE(table.recordCount(), adding ? 401 : 399);
+    QCOMPARE(surnamesOf(table).contains(QStringLiteral("Yazılacak")), adding);
+    QCOMPARE(surnamesOf(table).contains(last), adding);
 }
 
 void TestBadFiles::postRefused_data() {

@@ -107,6 +107,14 @@ Statement Connection::prepare(const QString& sql) const {
     try {
         return Statement(m_db, sql, QString());
     } catch (const EDatabaseError&) {
+    }
+    // SQLite compiles against the schema it read last. A statement that fails on what another
+    // program has changed since (a trigger it dropped or mended) is compiled once more after a
+    // statement has run, which reads the schema again where it changed.
+    sqlite3_exec(m_db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+    try {
+        return Statement(m_db, sql, QString());
+    } catch (const EDatabaseError&) {
         throw failure(sqlite3_errcode(m_db));
     }
 }

@@ -101,6 +101,23 @@ private:
     bool m_readOnly = false;
 };
 
+// A statement compiled at its first use from SQL given at once: a store that only reads, as the
+// tool's do, never compiles the writes and the triggers that come with them, a millisecond of its
+// open.
+class LazyStatement {
+public:
+    LazyStatement() = default;
+    explicit LazyStatement(QString sql) : m_sql(std::move(sql)) {}
+    Statement& in(const Connection& c) {
+        if (!m_statement.get()) m_statement = c.prepare(m_sql);
+        return m_statement;
+    }
+
+private:
+    QString m_sql;
+    Statement m_statement;
+};
+
 // An SQL name in double quotes.
 QString quoted(const QString& identifier);
 

@@ -229,17 +229,17 @@ public:
             recordcount::prepare(m_conn, m_table);
         }
         const QString list = selectList(fields);
-        m_selectOne = m_conn.prepare(
+        m_selectOne = LazyStatement(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?1").arg(list, quoted(m_table)));
         m_selectSome =
-            m_conn.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN "
-                                          "(SELECT value FROM json_each(?1)) ORDER BY rowid")
-                               .arg(list, quoted(m_table)));
-        m_selectRange = m_conn.prepare(
+            LazyStatement(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN "
+                                         "(SELECT value FROM json_each(?1)) ORDER BY rowid")
+                              .arg(list, quoted(m_table)));
+        m_selectRange = LazyStatement(
             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
                 .arg(list, quoted(m_table)));
         m_delete =
-            m_conn.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
+            LazyStatement(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoted(m_table)));
         sqlite3_create_function_v2(m_conn.db(), kCollectIds, 1, SQLITE_UTF8, this, nullptr,
                                    collectId, collectedIds, nullptr);
         m_begin = m_conn.prepare(QStringLiteral("BEGIN IMMEDIATE"));
@@ -248,7 +248,7 @@ public:
         for (std::size_t i = 0; i < fields.size(); ++i)
             m_hasKey[i] = fields[i].searchKey && fields[i].kind == FieldKind::String &&
                           indexMatches(m_conn, m_table, fields[i].name);
-        prepareInsert();
+        m_insert = LazyStatement(insertSql());
     }
 
     QString fileName() const override { return m_conn.path(); }
@@ -272,7 +272,8 @@ public:
                          dense ? QStringLiteral("BETWEEN ?1 AND ?2")
                          : one ? QStringLiteral("= ?1")
                                : QStringLiteral("IN (SELECT value FROM json_each(?1))")));
-        Statement& s = whole ? (dense ? m_selectRange : one ? m_selectOne : m_selectSome) : own;
+        LazyStatement& every = dense ? m_selectRange : one ? m_selectOne : m_selectSome;
+        Statement& s = whole ? every.in(m_conn) : own;
         const Cursor cursor(s.get(), whole ? nullptr : &sel.columns);
         if (!dense && !one) {
             std::string list = "[";
@@ -460,7 +461,7 @@ public:
     }
 
     qint64 insertRow(Row& row) override {
-        Statement& s = m_insert;
+        Statement& s = m_insert.in(m_conn);
         s.reset();
         int param = 1;
         for (std::size_t i = 0; i < m_fields.size(); ++i)
@@ -499,7 +500,7 @@ public:
         Statement& s = updateStatement(sets.join(QLatin1String(", ")));
         run(m_begin);
         try {
-            Statement& read = m_selectOne;
+            Statement& read = m_selectOne.in(m_conn);
             read.reset();
             sqlite3_bind_int64(read.get(), 1, id);
             const bool exists = m_conn.step(read.get());
@@ -526,7 +527,7 @@ public:
     }
 
     void deleteRow(qint64 id) override {
-        Statement& s = m_delete;
+        Statement& s = m_delete.in(m_conn);
         s.reset();
         sqlite3_bind_int64(s.get(), 1, id);
         m_conn.step(s.get());
@@ -754,7 +755,7 @@ private:
         return m_fields[i].kind == FieldKind::AutoInc && !m_isRowId[i];
     }
 
-    void prepareInsert() {
+    QString insertSql() const {
         QStringList names;
         QStringList values;
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -764,9 +765,9 @@ private:
                                  QLatin1Char(')')
                            : QStringLiteral("?"));
         }
-        m_insert = m_conn.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(m_table), names.join(QLatin1String(", ")),
-                                           values.join(QLatin1String(", "))));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(m_table), names.join(QLatin1String(", ")),
+                 values.join(QLatin1String(", ")));
     }
 
     // Whether the file keeps a history whose Kod is the record's row id.
@@ -793,7 +794,7 @@ private:
     QString m_table;
     std::vector<bool> m_isRowId;
     std::vector<bool> m_hasKey;
-    Statement m_selectOne, m_selectSome, m_selectRange, m_delete, m_insert;
+    LazyStatement m_selectOne, m_selectSome, m_selectRange, m_delete, m_insert;
     Statement m_begin, m_commit;                 // an update's transaction
     std::map<QString, Statement> m_updates;      // by the fields they write
     std::vector<qint64>* m_collected = nullptr;  // where kCollectIds puts the ids, meanwhile
