@@ -85,7 +85,7 @@ void firstPage(benchmark::State& state) {
         state.ResumeTiming();
         t->open();
         paintNow(Form1->DBGrid1);
-        state.counters["rows"] = Form1->DBGrid1->model()->rowCount();
+        state.counters["rows"] = Form1->DBGrid1->gridModel()->rowCount();
     }
     program::destroyWindows();
 }
@@ -261,6 +261,7 @@ void gridJump(benchmark::State& state, bool toEnd) {
     Form1->show();
     settleRecordTable();
     jump(state, Form1->DBGrid1, toEnd);
+    state.counters["row"] = Form5->Table1->currentRow();  // the grid's rows are those in sight
     program::destroyWindows();
 }
 

@@ -18,6 +18,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -152,8 +155,12 @@ private:
     DBGrid* m_grid;
 };
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(this)) {
-    setModel(m_model);
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent),
+      m_model(new DBGridModel(this)),
+      m_window(new DBGridWindow(m_model, this)) {
+    setModel(m_window);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -214,30 +221,40 @@ Table* DBGrid::activeTable() const {
     return t && t->active() ? t : nullptr;
 }
 
-// The table moved: the grid's current row follows without moving the table again.
+// The table moved: the grid's current row follows, in sight, without moving the table again.
 void DBGrid::followTable(int row) {
-    m_following = true;
+    const QScopedValueRollback<bool> following(m_following, true);
+    if (row >= 0)
+        scrollToRecord(row);
+    else
+        showScrollBar();
+    markCurrent(row);
+}
+
+void DBGrid::markCurrent(int record) {
+    if (!selectionModel()) return;  // while the view takes its model
+    const QScopedValueRollback<bool> following(m_following, true);
+    const int row = m_window->rowOf(record);
     if (row < 0) {
         selectionModel()->clearCurrentIndex();
         clearSelection();
-    } else {
-        const int column = std::max(currentIndex().column(), 0);
-        const QModelIndex at = m_model->index(row, column);
-        const QItemSelectionModel::SelectionFlags how =
-            m_editable ? QItemSelectionModel::ClearAndSelect
-                       : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-        selectionModel()->setCurrentIndex(at, how);
-        scrollTo(at);
+        return;
     }
-    m_following = false;
+    const int column = std::clamp(m_column, 0, std::max(m_window->columnCount() - 1, 0));
+    const QItemSelectionModel::SelectionFlags how =
+        m_editable ? QItemSelectionModel::ClearAndSelect
+                   : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(m_window->index(row, column), how);
 }
 
 // The user moved the grid's current row: the table follows. A move the table refuses (a
 // pending record it cannot post) is shown, and the grid goes back to the table's row.
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     Table* t = m_model->table();
+    const int record = current.isValid() ? m_window->top() + current.row() : -1;
+    if (current.isValid()) m_column = current.column();
     const bool userMove =
-        !m_following && current.isValid() && t && t->active() && current.row() != t->currentRow();
+        !m_following && record >= 0 && t && t->active() && record != t->currentRow();
     // The editor closes with the move: its text goes to the field first. A refused text keeps
     // the editor, its cell and the row.
     if (m_editable && !m_following && m_editor && previous.isValid() &&
@@ -248,10 +265,184 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         if (m_editor) m_editor->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QTableView::currentChanged(current, previous);
-    if (!userMove) return;
-    ui::run([&] { t->moveToRow(current.row()); });
-    if (t->currentRow() != current.row()) followTable(t->currentRow());
+    {
+        // Qt's scroll to the row is left out: the grid scrolls by record once the table moved.
+        const QScopedValueRollback<bool> held(m_scrollHeld, true);
+        QTableView::currentChanged(current, previous);
+    }
+    if (m_following || record < 0) return;
+    if (userMove) ui::run([&] { t->moveToRow(record); });
+    if (userMove && t->currentRow() != record)
+        followTable(t->currentRow());
+    else
+        scrollToRecord(record);
+}
+
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const Table* t = activeTable();
+    const int records = m_model->rowCount();
+    const int columns = m_window->columnCount();
+    if (!t || records == 0 || columns == 0) return QTableView::moveCursor(action, modifiers);
+    int record = std::clamp(t->currentRow(), 0, records - 1);
+    int column = std::clamp(m_column, 0, columns - 1);
+    const int page = std::max(rowsInSight(), 1);
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (action) {
+        case MoveUp:
+            --record;
+            break;
+        case MoveDown:
+            ++record;
+            break;
+        case MovePageUp:
+            record -= page;
+            break;
+        case MovePageDown:
+            record += page;
+            break;
+        case MoveLeft:
+            column = std::max(column - 1, 0);
+            break;
+        case MoveRight:
+            column = std::min(column + 1, columns - 1);
+            break;
+        case MoveHome:
+            column = 0;
+            if (control) record = 0;
+            break;
+        case MoveEnd:
+            column = columns - 1;
+            if (control) record = records - 1;
+            break;
+        // Tab and Shift+Tab go on past the row's end, and past the last record to the first.
+        case MoveNext:
+            if (++column == columns) {
+                column = 0;
+                record = record + 1 == records ? 0 : record + 1;
+            }
+            break;
+        case MovePrevious:
+            if (--column < 0) {
+                column = columns - 1;
+                record = record == 0 ? records - 1 : record - 1;
+            }
+            break;
+    }
+    record = std::clamp(record, 0, records - 1);
+    scrollToRecord(record);
+    return m_window->index(m_window->rowOf(record), column);
+}
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int record = m_window->top() + index.row();
+    {
+        // Qt's scroll, for the column; its rows are the window's, so its vertical part is lost.
+        const QScopedValueRollback<bool> setting(m_settingBar, true);
+        QTableView::scrollTo(index, hint);
+    }
+    if (m_following || m_scrollHeld)
+        showScrollBar();
+    else
+        scrollToRecord(record, hint);
+}
+
+void DBGrid::scrollToRecord(int record, ScrollHint hint) {
+    const int page = std::max(rowsInSight(), 1);
+    int top = m_window->top();
+    switch (hint) {
+        case PositionAtTop:
+            top = record;
+            break;
+        case PositionAtBottom:
+            top = record - page + 1;
+            break;
+        case PositionAtCenter:
+            top = record - page / 2;
+            break;
+        case EnsureVisible:
+            if (record < top)
+                top = record;
+            else if (record >= top + page)
+                top = record - page + 1;
+            break;
+    }
+    moveWindow(top);
+}
+
+QModelIndex DBGrid::viewIndex(int record, int column) const {
+    const int row = m_window->rowOf(record);
+    return row < 0 ? QModelIndex() : m_window->index(row, column);
+}
+
+int DBGrid::rowsInSight() const {
+    return viewport()->height() / std::max(verticalHeader()->defaultSectionSize(), 1);
+}
+
+bool DBGrid::moveWindow(int top) {
+    const int size = rowsInSight() + 1;
+    const int records = m_model->rowCount();
+    top = std::clamp(top, 0, std::max(records - std::max(size - 1, 1), 0));
+    if (top != m_window->top() || size != m_window->size()) {
+        const Table* t = m_model->table();
+        const int current = t ? t->currentRow() : -1;
+        const bool leaves = current < top || current >= std::min(top + size, records);
+        // The editor is over the current record: its text reaches the field before the record
+        // leaves sight.
+        if (m_editor && leaves) {
+            if (!ui::run([this] { updateRecord(); })) {
+                showScrollBar();
+                return false;
+            }
+            closeCellEditor();
+        }
+        const QScopedValueRollback<bool> following(m_following, true);
+        m_window->setWindow(top, size);
+        markCurrent(t ? t->currentRow() : -1);
+        updateEditorGeometries();
+    }
+    showScrollBar();
+    return true;
+}
+
+// The scroll bar counts records, Qt's own rows being only those in sight.
+void DBGrid::showScrollBar() {
+    const QScopedValueRollback<bool> setting(m_settingBar, true);
+    const int page = std::max(rowsInSight(), 1);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(m_model->rowCount() - page, 0));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+    bar->setValue(m_window->top());
+}
+
+// Qt sets the vertical scroll bar and the header's offset by the rows it holds: the bar is given
+// back as it was, quietly, before the grid sets it by records.
+void DBGrid::updateGeometries() {
+    QScrollBar* bar = verticalScrollBar();
+    const int minimum = bar->minimum();
+    const int maximum = bar->maximum();
+    const int page = bar->pageStep();
+    const int value = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        // At its top, so that Qt leaves the header's offset (and the editor's place) at 0.
+        bar->setValue(0);
+        QTableView::updateGeometries();
+        if (verticalHeader()->offset() != 0) {  // kept from a larger window, say
+            verticalHeader()->setOffset(0);
+            updateEditorGeometries();
+        }
+        bar->setRange(minimum, maximum);
+        bar->setPageStep(page);
+        bar->setValue(value);
+    }
+    moveWindow(m_window->top());
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, 0);
+    if (dy != 0 && !m_settingBar) moveWindow(verticalScrollBar()->value());
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
@@ -274,6 +465,10 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // Typing, or F2, opens the current record's cell, brought back into sight first.
+    const bool opensCell = textkeys::changesText(event) || event->key() == Qt::Key_F2;
+    if (const Table* t = activeTable(); m_editable && opensCell && t && !currentIndex().isValid())
+        followTable(t->currentRow());
     QTableView::keyPressEvent(event);
 }
 
@@ -320,6 +515,8 @@ bool DBGrid::editKey(QKeyEvent* event) {
 // Tab and Shift+Tab: the next or previous cell of the row, and past the row's end the first
 // cell of the next row (as Down) or the last cell of the previous one (as Up).
 void DBGrid::moveToCell(int step) {
+    if (const Table* t = activeTable(); t && !currentIndex().isValid())
+        followTable(t->currentRow());
     const QModelIndex at = currentIndex();
     const int column = at.column() + step;
     if (at.isValid() && column >= 0 && column < m_model->columnCount()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBGridModel.h"
+#include "DBGridWindow.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -10,7 +11,11 @@ class DBGridCellEditor;
 class DBGridDelegate;
 
 // A data grid over a table: one row per record of the view, the current record highlighted
-// and marked, and the table's cursor following the grid's current row and back. A new record
+// and marked, and the table's cursor following the grid's current row and back. The view holds
+// only the rows in sight (DBGridWindow); its vertical scroll bar counts records. The keys move
+// the table and scroll its record into sight; the wheel and the scroll bar scroll without
+// moving it, and the current record shows neither highlight nor mark while out of sight, the
+// next key moving on from it. The table moving brings its record into sight. A new record
 // that was never typed into is dropped when the focus moves to another control of the window.
 // Ctrl+Delete deletes the current record, after the question "Delete record?" unless that is
 // switched off.
@@ -27,7 +32,8 @@ class DBGridDelegate;
 // Up drops a new record that was not typed into, and so does Down, except on the appended last
 // row, where Down does nothing. Moving to another row posts a changed row. The editor keeps
 // its typed text until the table asks for it (DataSource::updateRecord(), which every move and
-// post does) or the focus leaves the grid for another control of its window. Failures of the
+// post does) or the focus leaves the grid for another control of its window, or a scroll takes
+// its record out of sight (a refused text keeps the grid where it was). Failures of the
 // engine are shown with the default error display; a refused text stays in the editor.
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -38,7 +44,14 @@ public:
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return m_model->dataSource(); }
     void setColumns(const QList<GridColumn>& columns);
+    // Every record of the view, one row each; model() holds the rows in sight.
     DBGridModel* gridModel() const { return m_model; }
+    // The record shown in the top row.
+    int topRecord() const { return m_window->top(); }
+    // The view's index of a record's cell, invalid while the record is out of sight.
+    QModelIndex viewIndex(int record, int column = 0) const;
+    // Scrolls the record into sight as scrollTo() does a row, without moving the table.
+    void scrollToRecord(int record, ScrollHint hint = EnsureVisible);
 
     // The editable mode described above; off by default.
     void setEditable(bool on);
@@ -67,6 +80,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The keys that change the row move by records, from the table's current one.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The window takes as many rows as the viewport shows, and the scroll bar counts records.
+    void updateGeometries() override;
+    // A vertical scroll moves the window; Qt's own vertical offset stays at 0.
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class DBGridCellEditor;
@@ -74,6 +94,14 @@ private:
 
     Table* activeTable() const;
     void followTable(int row);
+    // The grid's current cell and selection on the record, or none when it is out of sight.
+    void markCurrent(int record);
+    // The rows the viewport shows whole.
+    int rowsInSight() const;
+    // Shows the records from `top`, as many as are in sight; false when the cell editor's text
+    // was refused (shown), and the window stays.
+    bool moveWindow(int top);
+    void showScrollBar();
     void deleteCurrent();
     // The keys of the editable mode, from the grid or its editor; true when the key was one.
     bool editKey(QKeyEvent* event);
@@ -90,9 +118,13 @@ private:
     void closeCellEditor();
 
     DBGridModel* m_model;
+    DBGridWindow* m_window;
     DBGridDelegate* m_delegate = nullptr;
     QPointer<QLineEdit> m_editor;  // the open cell editor
     int m_editorColumn = -1;
+    int m_column = 0;  // the current column, kept while the current record is out of sight
+    bool m_settingBar = false;
+    bool m_scrollHeld = false;
     bool m_following = false;
     bool m_editable = false;
     bool m_confirmDelete = true;

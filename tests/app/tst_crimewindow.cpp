@@ -173,10 +173,10 @@ void TestCrimeWindow::windowAndControls() {
     DBGrid* g = Form6->DBGrid1;
     QCOMPARE(g->dataSource(), Form6->DataSource1);
     QCOMPARE(Form6->DBNavigator1->dataSource(), Form6->DataSource1);
-    QCOMPARE(g->model()->columnCount(), 1);
+    QCOMPARE(g->gridModel()->columnCount(), 1);
     QCOMPARE(g->gridModel()->columns()[0].field, "Suc");
-    QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), "Suçlar");
-    const QFont title = g->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>();
+    QCOMPARE(g->gridModel()->headerData(0, Qt::Horizontal).toString(), "Suçlar");
+    const QFont title = g->gridModel()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>();
     QCOMPARE(title.family(), ui::fontFamily("Tahoma"));
     QVERIFY(title.bold());
     QCOMPARE(title.pixelSize(), 11);
@@ -351,7 +351,7 @@ void TestCrimeWindow::crimeTableMissing() {
     QWidget* modal = nullptr;
     QVERIFY(inCrimeWindow([&] {
         steps({"type:X", "Ins", "Down", "Esc", "Ctrl+Del"});
-        rows = Form6->DBGrid1->model()->rowCount();
+        rows = Form6->DBGrid1->gridModel()->rowCount();
         bits = enabledButtons();
         modal = QApplication::activeModalWidget();  // no error box over the window
     }));

@@ -742,7 +742,7 @@ void TestEntryWindow::addSeveralBoxesSaveOnce() {
     QCOMPARE(p.storedValue(0, "Tarih"), QVariant(QDate(2001, 6, 30)));
     QVERIFY(p.storedValue(0, "Babaadi").isNull());
     QVERIFY(!p.storedValue(0, "Kod").isNull());  // the engine numbered it
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 1);
 }
 
 void TestEntryWindow::addThenCloseLeavesNothing() {
@@ -880,7 +880,7 @@ void TestEntryWindow::storedDirectionControlShowsAsMark() {
     const QString stored = QString::fromUtf8("Ali\u202Eveli");
     const QString shown = QString::fromUtf8("Ali\uFFFDveli");
     Program p(Records{{{"Soyadi", stored}, {"Adi", "Can"}}});
-    QCOMPARE(Form1->DBGrid1->model()->index(0, 0).data().toString(), shown);
+    QCOMPARE(Form1->DBGrid1->gridModel()->index(0, 0).data().toString(), shown);
     Form1->Dzenle1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     QCOMPARE(Form2->DBEdit2->text(), shown);

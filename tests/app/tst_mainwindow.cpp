@@ -144,7 +144,7 @@ void TestMainWindow::windowSetInOrder() {
     QCOMPARE(Form2->DataSource1->dataSet(), records());
     QVERIFY(records()->active());
     QVERIFY(Form6->Table1->active());
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 2);
     QCOMPARE(Form2->windowTitle(), "Ekle / Düzenle");
     QCOMPARE(Form6->windowTitle(), "Suç Tanımları");
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -261,7 +261,7 @@ void TestMainWindow::menusAndToolbar() {
     QCOMPARE(popup, QStringList({"Ekle", "Düzenle", "Sil", "-", "Liste Yazdır", "Kart Yazdır"}));
     QCOMPARE(Form1->SpeedButton2->toolTip(), "Ekle");
     QVERIFY(Form1->SpeedButton1->toolTip().isEmpty());
-    QCOMPARE(Form1->DBGrid1->model()->headerData(8, Qt::Horizontal).toString(), "Makam");
+    QCOMPARE(Form1->DBGrid1->gridModel()->headerData(8, Qt::Horizontal).toString(), "Makam");
     QCOMPARE(Form1->DBGrid1->columnWidth(0), 108);
     QCOMPARE(Form1->DateTimePicker1->date(), QDate(2002, 1, 7));
     QCOMPARE(Form1->TabSet1->tabs().size(), 32);
@@ -356,7 +356,7 @@ void TestMainWindow::rightClickLeavesTheCurrentRecord() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QWidget* viewport = Form1->DBGrid1->viewport();
-    const QPoint third = Form1->DBGrid1->visualRect(Form1->DBGrid1->model()->index(2, 0)).center();
+    const QPoint third = Form1->DBGrid1->visualRect(Form1->DBGrid1->viewIndex(2)).center();
     QTest::mouseClick(viewport, Qt::RightButton, {}, third);
     QTest::mouseDClick(viewport, Qt::RightButton, {}, third);
     QCOMPARE(records()->currentRow(), 0);
@@ -426,9 +426,9 @@ void TestMainWindow::gridAndCursorAreOne() {
     QTest::keyClick(Form1->DBGrid1, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(currentSurname(), "A");
     records()->append();
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 5);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 5);
     QCOMPARE(Form1->DBGrid1->currentIndex().row(), 4);
-    QCOMPARE(Form1->DBGrid1->model()->headerData(4, Qt::Vertical).toString(), "*");
+    QCOMPARE(Form1->DBGrid1->gridModel()->headerData(4, Qt::Vertical).toString(), "*");
 }
 
 void TestMainWindow::typingIntoGridChangesNothing() {
@@ -452,7 +452,7 @@ void TestMainWindow::leavingGridDropsUntouchedNewRecord() {
     records()->append();
     Form1->DateTimePicker1->setFocus(Qt::TabFocusReason);
     QCOMPARE(records()->state(), Table::State::Browse);
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 1);
 }
 
 void TestMainWindow::shortcutsFromOtherWindows() {
@@ -500,7 +500,7 @@ void TestMainWindow::letterTabs() {
     Form1->TabSet1->clickTab(tabs.indexOf("b"));  // so that Genel is a change
     Form1->TabSet1->clickTab(tabs.indexOf(tab));
     QCOMPARE(surnamesOf(*records()), shown);
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), shown.size());
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), shown.size());
     QCOMPARE(TForm1::letterTabs()[tabs.indexOf(tab)].second,
              tab == "Genel" ? QString() : QString("[Soyadi]='%1*'").arg(tab));
 }
@@ -613,7 +613,8 @@ void TestMainWindow::find() {
     } else {
         QVERIFY(!message.answered());
         QCOMPARE(currentSurname(), found);
-        QCOMPARE(Form1->DBGrid1->currentIndex().row(), records()->currentRow());
+        QCOMPARE(Form1->DBGrid1->topRecord() + Form1->DBGrid1->currentIndex().row(),
+                 records()->currentRow());
     }
 }
 
@@ -689,7 +690,7 @@ void TestMainWindow::closeAsksAndStaysOnNo() {
         QVERIFY(question.answered());
     }
     QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 1);
     auto question = DialogAnswerer::pressing("Evet");
     QVERIFY(Form1->close());
     QVERIFY(!records()->active());

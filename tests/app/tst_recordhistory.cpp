@@ -42,7 +42,7 @@ void typeOver(QWidget* box, const QString& text) {
 
 // The texts of a grid row, all columns.
 QStringList gridRow(int row) {
-    const QAbstractItemModel* model = Form1->DBGrid1->model();
+    const QAbstractItemModel* model = Form1->DBGrid1->gridModel();
     QStringList texts;
     for (int c = 0; c < model->columnCount(); ++c)
         texts << model->data(model->index(row, c)).toString();
@@ -86,7 +86,7 @@ void TestRecordHistory::windowsLeaveOneRowPerChange() {
     auto box = DialogAnswerer::pressing("Evet");
     Form1->Sil1->trigger();
     QCOMPARE(box.text(), "Kayıt Silinecek?");
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 1);
     QCOMPARE(rowsOf(db.recordFile(), history),
              QStringList({"2|added|" + me + "||", "2|changed|" + me + "|Soyadi|Şahin",
                           "2|deleted|" + me + "||Şahinler"}));
@@ -96,7 +96,7 @@ void TestRecordHistory::windowsLeaveOneRowPerChange() {
         toolrun::run(home.path(), {"restore-record", kod, "--database", db.directory()});
     QCOMPARE(run.exitCode, 0);
     Form5->Table1->refresh();
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 2);
     QVERIFY2(gridRow(1).contains("Şahinler"), qPrintable(gridRow(1).join('|')));
     Form5->Table1->moveToRow(1);
     QCOMPARE(Form5->Table1->fieldByName("Kod")->text(), kod);

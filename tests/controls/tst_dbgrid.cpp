@@ -2,9 +2,11 @@
 // and post rows, Escape once and twice, Tab as Down, typing that starts editing, the text of
 // the cell reaching the field on a move, on Enter and when the focus leaves the grid, names
 // cut to the field's size, refused numbers kept in the cell. Also that the read-only mode of
-// the main window's grid still changes nothing. Real widgets in a shown window; keys go to the
-// focused widget, as a user's do. The grid's model is checked by QAbstractItemModelTester
-// throughout.
+// the main window's grid still changes nothing. On a few thousand records, the window of rows
+// in sight: where the keys, the wheel and the scroll bar take it, the current record's marks
+// through a scroll, a click or key after one, typed text through a scroll, a filter and a
+// resize. Real widgets in a shown window; keys go to the focused widget, as a user's do. The
+// grid's models are checked by QAbstractItemModelTester throughout.
 #include "BoundWindow.h"
 #include "DBGrid.h"
 #include "DataSource.h"
@@ -16,9 +18,14 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -27,6 +34,36 @@
 using State = Table::State;
 
 namespace {
+
+// A number of rows as the scrolling cases write it: a sum of terms, each a number, N (the
+// records), P (the rows in sight) or a multiple of one ("2P").
+int rowsOf(const QString& expression, int records, int page) {
+    static const QRegularExpression term(QStringLiteral("([+-]?)(\\d*)([NP]?)"));
+    int total = 0;
+    for (auto it = term.globalMatch(expression); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() == 0) continue;
+        const int factor = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        const int unit = m.captured(3) == "N" ? records : m.captured(3) == "P" ? page : 1;
+        total += (m.captured(1) == "-" ? -1 : 1) * factor * unit;
+    }
+    return total;
+}
+
+// The middle of a part of the scroll bar (an arrow, the groove past the handle, the handle).
+QPoint pointOf(const QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+}
 
 const char* stateName(State s) {
     switch (s) {
@@ -55,9 +92,11 @@ struct Fixture : BoundWindow {
         for (const QString& c : columns) shown.append({c, c, QFont(), 120});
         grid->setColumns(shown);
         grid->setDataSource(&source);
-        // Every signal of the grid's model, in every test, is checked against what the rows and
-        // columns say before and after it.
-        modelTester = std::make_unique<QAbstractItemModelTester>(
+        // Every signal of the grid's models, the records and the rows in sight, in every test,
+        // is checked against what the rows and columns say before and after it.
+        recordsTester = std::make_unique<QAbstractItemModelTester>(
+            grid->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        windowTester = std::make_unique<QAbstractItemModelTester>(
             grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         window.resize(300, 300);
         show();
@@ -69,8 +108,8 @@ struct Fixture : BoundWindow {
     // What the grid shows, row by row (a new record shows at its row).
     QStringList rows() const {
         QStringList texts;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            texts << grid->model()->index(r, 0).data().toString();
+        for (int r = 0; r < grid->gridModel()->rowCount(); ++r)
+            texts << grid->gridModel()->index(r, 0).data().toString();
         return texts;
     }
 
@@ -84,9 +123,77 @@ struct Fixture : BoundWindow {
 
     QString cell() const { return grid->cellEditor() ? grid->cellEditor()->text() : "-"; }
 
+    QScrollBar* bar() const { return grid->verticalScrollBar(); }
+    int page() const { return bar()->pageStep(); }
+    int records() const { return grid->gridModel()->rowCount(); }
+
+    // The rows in sight that show a record indicator or a selection, as "record indicator" with
+    // a "+" for a selected row, and the current cell as "@record,column".
+    QStringList marks() const {
+        QStringList shown;
+        const QAbstractItemModel* rows = grid->model();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QString indicator = rows->headerData(r, Qt::Vertical).toString();
+            const bool selected = grid->selectionModel()->rowIntersectsSelection(r);
+            if (!indicator.isEmpty() || selected)
+                shown << QString("%1 %2%3")
+                             .arg(grid->topRecord() + r)
+                             .arg(indicator, selected ? "+" : "");
+        }
+        const QModelIndex at = grid->currentIndex();
+        if (at.isValid())
+            shown << QString("@%1,%2").arg(grid->topRecord() + at.row()).arg(at.column());
+        return shown;
+    }
+
+    // What marks() should say: the current record and cell marked when in sight, else nothing.
+    QStringList marksOfCurrent(int column) const {
+        const int current = table->currentRow();
+        if (current < grid->topRecord() || current >= grid->topRecord() + grid->model()->rowCount())
+            return {};
+        const QString indicator = table->state() == State::Insert ? "*"
+                                  : table->state() == State::Edit ? "I"
+                                                                  : "\u25B6";
+        return {QString("%1 %2+").arg(current).arg(indicator),
+                QString("@%1,%2").arg(current).arg(column)};
+    }
+
+    // The window is where the scroll bar says, holds the rows in sight and one more, and shows
+    // the records from its top; the cell editor, when open, is over the current record.
+    void checkWindow() const {
+        const int top = grid->topRecord();
+        QCOMPARE(bar()->value(), top);
+        QCOMPARE(bar()->maximum(), std::max(records() - page(), 0));
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        const int height = grid->viewport()->height();
+        QVERIFY2(page() * rowHeight <= height && height < (page() + 1) * rowHeight,
+                 qPrintable(QString("%1 rows of %2 in %3").arg(page()).arg(rowHeight).arg(height)));
+        QVERIFY(top >= 0 && top <= bar()->maximum());
+        QCOMPARE(grid->model()->rowCount(), std::min(page() + 1, records() - top));
+        for (int r : {0, grid->model()->rowCount() - 1})
+            QCOMPARE(grid->model()->index(r, 0).data(),
+                     grid->gridModel()->index(top + r, 0).data());
+        QCOMPARE(grid->verticalHeader()->offset(), 0);
+        if (QLineEdit* editor = grid->cellEditor(); editor && editor->isVisible()) {
+            QVERIFY(grid->currentIndex().isValid());
+            QCOMPARE(grid->topRecord() + grid->currentIndex().row(), table->currentRow());
+            QCOMPARE(editor->geometry(), grid->visualRect(grid->currentIndex()));
+        }
+    }
+
+    void wheel(int notches) {
+        QWidget* viewport = grid->viewport();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+
     // One step of a script: a key as QKeySequence names it ("Down", "Shift+Tab", "Ctrl+Del"),
     // "type:text" typed into the focused widget, "leave" (the focus to the other control),
-    // "click:row".
+    // "click:record" (a number as rowsOf() reads it); "wheel:down", "wheel:up" (a notch);
+    // "bar:arrow", "bar:arrowup", "bar:page" (a click on the scroll bar's lower arrow, upper
+    // arrow, the groove below the handle).
     void step(const QString& token) {
         QWidget* focus = QApplication::focusWidget();
         if (token.startsWith("type:")) {
@@ -100,8 +207,17 @@ struct Fixture : BoundWindow {
         } else if (token == "leave") {
             other->setFocus(Qt::TabFocusReason);
         } else if (token.startsWith("click:")) {
-            const QRect at = grid->visualRect(grid->model()->index(token.mid(6).toInt(), 0));
+            const int record = rowsOf(token.mid(6), records(), page());
+            QVERIFY2(grid->viewIndex(record).isValid(), qPrintable(token));
+            const QRect at = grid->visualRect(grid->viewIndex(record));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+        } else if (token.startsWith("wheel:")) {
+            wheel(token == "wheel:down" ? -1 : 1);
+        } else if (token.startsWith("bar:")) {
+            const QStyle::SubControl part = token == "bar:arrow"     ? QStyle::SC_ScrollBarAddLine
+                                            : token == "bar:arrowup" ? QStyle::SC_ScrollBarSubLine
+                                                                     : QStyle::SC_ScrollBarAddPage;
+            QTest::mouseClick(bar(), Qt::LeftButton, {}, pointOf(bar(), part));
         } else {
             const QKeySequence seq(token);
             const QKeyCombination combination = seq[0];
@@ -110,7 +226,8 @@ struct Fixture : BoundWindow {
     }
 
     DBGrid* grid = nullptr;
-    std::unique_ptr<QAbstractItemModelTester> modelTester;
+    std::unique_ptr<QAbstractItemModelTester> recordsTester;
+    std::unique_ptr<QAbstractItemModelTester> windowTester;
 };
 
 }  // namespace
@@ -133,6 +250,17 @@ private slots:
     void closedTableIgnoresKeys();
     void readOnlyModeChangesNothing_data();
     void readOnlyModeChangesNothing();
+    void scrolling_data();
+    void scrolling();
+    void draggingTheScrollBar();
+    void typedTextThroughAScroll_data();
+    void typedTextThroughAScroll();
+    void refusedTextKeepsTheWindow();
+    void filterWhileScrolledToTheEnd_data();
+    void filterWhileScrolledToTheEnd();
+    void columnScrolledIntoSight();
+    void resize_data();
+    void resize();
 };
 
 // Rows read while the grid paints, from a file cut short: the cells that cannot be read stay
@@ -152,7 +280,7 @@ void TestDBGrid::damagedFileIsShownAfterThePaint() {
     f.grid->scrollToBottom();
     QTRY_VERIFY(error.answered());
     QVERIFY2(error.text().contains("is damaged"), qPrintable(error.text()));
-    QCOMPARE(f.grid->model()->index(0, 0).data().toString(), QString("Suç 0"));
+    QCOMPARE(f.grid->gridModel()->index(0, 0).data().toString(), QString("Suç 0"));
 }
 
 void TestDBGrid::editableSettings() {
@@ -331,16 +459,16 @@ void TestDBGrid::tabThroughCells() {
     QVERIFY(f.ready());
     f.step("type:7");
     f.step("Tab");
-    QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(0, 1));
+    QCOMPARE(f.grid->currentIndex(), f.grid->viewIndex(0, 1));
     QCOMPARE(f.table->state(), State::Edit);
     QCOMPARE(f.table->fieldByName("Kod")->text(), "7");
     f.step("type:X");
     f.step("Tab");
-    QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 0));
+    QCOMPARE(f.grid->currentIndex(), f.grid->viewIndex(1, 0));
     QCOMPARE(f.table->state(), State::Browse);
     QCOMPARE(f.stored(), QStringList({"X", "B"}));
     f.step("Shift+Tab");
-    QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(0, 1));
+    QCOMPARE(f.grid->currentIndex(), f.grid->viewIndex(0, 1));
     QCOMPARE(f.table->currentRow(), 0);
     f.table->first();
     QCOMPARE(f.table->fieldByName("Kod")->asFloat(), 7.0);
@@ -428,7 +556,7 @@ void TestDBGrid::closedTableIgnoresKeys() {
     DialogAnswerer unexpected([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
     f.step(key);
     QVERIFY2(!unexpected.answered(), qPrintable(unexpected.text()));
-    QCOMPARE(f.grid->model()->rowCount(), 0);
+    QCOMPARE(f.grid->gridModel()->rowCount(), 0);
     QVERIFY(!f.table->active());
     QCOMPARE(f.cell(), "-");
 }
@@ -450,6 +578,303 @@ void TestDBGrid::readOnlyModeChangesNothing() {
     QCOMPARE(f.table->currentRow(), 1);
     QCOMPARE(f.rows(), QStringList({"A", "B"}));
     QCOMPARE(f.cell(), "-");
+}
+
+namespace {
+
+QStringList manyCrimes() {
+    QStringList crimes;
+    for (int i = 0; i < 3000; ++i) crimes << QString("Suç %1").arg(i);
+    return crimes;
+}
+
+}  // namespace
+
+void TestDBGrid::scrolling_data() {
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("row");  // the current record after, as rowsOf() reads it
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("top");  // the record in the top row after
+    const auto keys = [](const char* script) { return QString(script).split(' '); };
+    QTest::newRow("Down") << false << 0 << keys("Down") << "1" << 0 << "0";
+    QTest::newRow("Up on the first record") << false << 0 << keys("Up") << "0" << 0 << "0";
+    QTest::newRow("PgDown") << false << 0 << keys("PgDown") << "P" << 0 << "1";
+    QTest::newRow("PgDown twice") << false << 0 << keys("PgDown PgDown") << "2P" << 0 << "P+1";
+    QTest::newRow("PgUp") << false << 0 << keys("PgDown PgDown PgUp") << "P" << 0 << "P";
+    QTest::newRow("PgUp from the middle")
+        << false << 1000 << keys("PgUp") << "1000-P" << 0 << "1000-P";
+    QTest::newRow("Ctrl+End") << false << 0 << keys("Ctrl+End") << "N-1" << 1 << "N-P";
+    QTest::newRow("PgDown at the end")
+        << false << 0 << keys("Ctrl+End PgDown") << "N-1" << 1 << "N-P";
+    QTest::newRow("Up from the last record")
+        << false << 0 << keys("Ctrl+End Up") << "N-2" << 1 << "N-P";
+    QTest::newRow("Ctrl+Home") << false << 0 << keys("Ctrl+End Ctrl+Home") << "0" << 0 << "0";
+    QTest::newRow("End stays on the record")
+        << false << 1000 << keys("End") << "1000" << 1 << "1001-P";
+    QTest::newRow("Home stays on the record")
+        << false << 1000 << keys("End Home") << "1000" << 0 << "1001-P";
+    QTest::newRow("Tab") << false << 0 << keys("Tab") << "0" << 1 << "0";
+    QTest::newRow("Tab past the row's end") << false << 0 << keys("Tab Tab") << "1" << 0 << "0";
+    QTest::newRow("Tab past the last record")
+        << false << 0 << keys("Ctrl+End Tab") << "0" << 0 << "0";
+    QTest::newRow("Shift+Tab from the first record")
+        << false << 0 << keys("Shift+Tab") << "N-1" << 1 << "N-P";
+    QTest::newRow("the wheel") << false << 0 << keys("wheel:down") << "0" << 0 << "3";
+    QTest::newRow("the wheel and back")
+        << false << 0 << keys("wheel:down wheel:up") << "0" << 0 << "0";
+    QTest::newRow("the wheel twice and back once")
+        << false << 0 << keys("wheel:down wheel:down wheel:up") << "0" << 0 << "3";
+    QTest::newRow("the wheel at the end")
+        << false << 0 << keys("Ctrl+End wheel:down") << "N-1" << 1 << "N-P";
+    QTest::newRow("the wheel up from the end")
+        << false << 0 << keys("Ctrl+End wheel:up") << "N-1" << 1 << "N-P-3";
+    QTest::newRow("the scroll bar's arrow") << false << 0 << keys("bar:arrow") << "0" << 0 << "1";
+    QTest::newRow("the scroll bar's upper arrow")
+        << false << 0 << keys("Ctrl+End bar:arrowup") << "N-1" << 1 << "N-P-1";
+    QTest::newRow("the scroll bar's page") << false << 0 << keys("bar:page") << "0" << 0 << "P";
+    QTest::newRow("Down after the wheel")
+        << false << 0 << keys("wheel:down wheel:down Down") << "1" << 0 << "1";
+    QTest::newRow("PgDown after pages of the scroll bar")
+        << false << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P";
+    QTest::newRow("Up after a page of the scroll bar")
+        << false << 1000 << keys("bar:page Up") << "999" << 0 << "999";
+    QTest::newRow("End after a page of the scroll bar")
+        << false << 0 << keys("bar:page End") << "0" << 1 << "0";
+    QTest::newRow("a click after a scroll")
+        << false << 0 << keys("bar:page click:P+2") << "P+2" << 0 << "P";
+    QTest::newRow("editable: Down") << true << 0 << keys("Down") << "1" << 0 << "0";
+    QTest::newRow("editable: Down on the last record appends")
+        << true << 0 << keys("Ctrl+End Down") << "N" << 1 << "N+1-P";
+    QTest::newRow("editable: Up after a scroll")
+        << true << 1000 << keys("bar:page Up") << "999" << 0 << "999";
+    QTest::newRow("editable: Down after a scroll")
+        << true << 0 << keys("bar:page bar:page Down") << "1" << 0 << "1";
+    QTest::newRow("editable: Insert after a scroll")
+        << true << 0 << keys("bar:page Ins") << "0" << 0 << "0";
+    QTest::newRow("editable: Tab after a scroll")
+        << true << 0 << keys("bar:page Tab") << "0" << 1 << "0";
+    QTest::newRow("editable: PgDown") << true << 0 << keys("PgDown") << "P" << 0 << "1";
+    QTest::newRow("editable: PgDown after pages of the scroll bar")
+        << true << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P";
+    QTest::newRow("editable: typing after a scroll")
+        << true << 1000 << keys("bar:page type:7") << "1000" << 0 << "1000";
+    QTest::newRow("editable: F2 after a scroll")
+        << true << 0 << keys("bar:page F2") << "0" << 0 << "0";
+    QTest::newRow("editable: a click after a scroll")
+        << true << 0 << keys("bar:page click:P+1") << "P+1" << 0 << "P";
+}
+
+// Each step leaves the window where the scroll bar says, with the current record marked while
+// in sight and nothing marked while not; the keys move from the current record.
+void TestDBGrid::scrolling() {
+    QFETCH(bool, editable);
+    QFETCH(int, start);
+    QFETCH(QStringList, script);
+    QFETCH(QString, row);
+    QFETCH(int, column);
+    QFETCH(QString, top);
+    Fixture f(manyCrimes(), {"Kod", "Suc"});
+    f.grid->setEditable(editable);
+    QVERIFY(f.ready());
+    const int records = f.records();
+    f.table->moveToRow(start);
+    QCOMPARE(f.grid->topRecord(), start < f.page() ? 0 : start + 1 - f.page());
+    DialogAnswerer unexpected([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    for (const QString& token : script) {
+        f.step(token);
+        f.checkWindow();
+        QVERIFY2(!QTest::currentTestFailed(), qPrintable(token));
+        QCOMPARE(f.marks(), f.marksOfCurrent(std::max(f.grid->currentIndex().column(), 0)));
+    }
+    QVERIFY2(!unexpected.answered(), qPrintable(unexpected.text()));
+    QCOMPARE(f.table->currentRow(), rowsOf(row, records, f.page()));
+    QCOMPARE(f.grid->topRecord(), rowsOf(top, records, f.page()));
+    QCOMPARE(f.marks(), f.marksOfCurrent(column));
+}
+
+// Dragging the handle scrolls through the records without moving the table; the next key moves
+// from the current record.
+void TestDBGrid::draggingTheScrollBar() {
+    Fixture f(manyCrimes());
+    f.grid->setEditable(false);
+    QVERIFY(f.ready());
+    QScrollBar* bar = f.bar();
+    const QPoint handle = pointOf(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(bar, QPoint(handle.x(), bar->height() / 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handle.x(), bar->height() / 2));
+    f.checkWindow();
+    QVERIFY2(f.grid->topRecord() > f.records() / 4 && f.grid->topRecord() < f.records() * 3 / 4,
+             qPrintable(QString::number(f.grid->topRecord())));
+    QCOMPARE(f.table->currentRow(), 0);
+    QCOMPARE(f.marks(), QStringList());
+    f.step("Down");
+    QCOMPARE(f.table->currentRow(), 1);
+    QCOMPARE(f.grid->topRecord(), 1);
+    QCOMPARE(f.marks(), f.marksOfCurrent(0));
+}
+
+void TestDBGrid::typedTextThroughAScroll_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("cell");   // the editor's text after the script, "-" when closed
+    QTest::addColumn<QString>("field");  // the field's text after the script
+    const auto keys = [](const char* script) { return QString(script).split(' '); };
+    QTest::newRow("the record out of sight and back") << 0 << keys("type:X wheel:down") << "-"
+                                                      << "X";
+    QTest::newRow("the record out of sight and back by the wheel")
+        << 0 << keys("type:X wheel:down wheel:up") << "-"
+        << "X";
+    QTest::newRow("the record out of sight by the scroll bar")
+        << 0 << keys("type:X bar:page") << "-"
+        << "X";
+    QTest::newRow("the editor goes with its record") << 5 << keys("type:X wheel:down") << "X"
+                                                     << "Suç 5";
+    QTest::newRow("the editor goes with its record and back")
+        << 5 << keys("type:X wheel:down wheel:up") << "X"
+        << "Suç 5";
+}
+
+// Text typed into a cell is never lost to a scroll, and no editor stays over another record:
+// it goes with its record while in sight, and hands its text to the field when its record
+// leaves. Down then posts the text to the record it was typed into.
+void TestDBGrid::typedTextThroughAScroll() {
+    QFETCH(int, start);
+    QFETCH(QStringList, script);
+    QFETCH(QString, cell);
+    QFETCH(QString, field);
+    Fixture f(manyCrimes());
+    QVERIFY(f.ready());
+    f.table->moveToRow(start);
+    for (const QString& token : script) {
+        f.step(token);
+        f.checkWindow();
+        QVERIFY2(!QTest::currentTestFailed(), qPrintable(token));
+    }
+    QCOMPARE(f.cell(), cell);
+    QCOMPARE(f.table->fieldByName("Suc")->text(), field);
+    QCOMPARE(f.table->state(), State::Edit);
+    QCOMPARE(f.table->currentRow(), start);
+    f.step("Down");
+    QCOMPARE(f.table->state(), State::Browse);
+    QCOMPARE(f.table->currentRow(), start + 1);
+    QCOMPARE(f.stored()[start], "X");
+    QCOMPARE(f.stored()[start + 1], QString("Suç %1").arg(start + 1));
+}
+
+// A number the field refuses keeps its record in sight: the scroll that would take it away
+// shows the error and leaves the grid where it was, the text in the cell.
+void TestDBGrid::refusedTextKeepsTheWindow() {
+    Fixture f(manyCrimes(), {"Kod"});
+    QVERIFY(f.ready());
+    f.step("type:1e");
+    {
+        auto error = DialogAnswerer::pressing("OK");
+        f.step("wheel:down");
+        QVERIFY(error.answered());
+        QCOMPARE(error.text(), "'1e' is not a valid floating point value for field 'Kod'");
+    }
+    f.checkWindow();
+    QCOMPARE(f.grid->topRecord(), 0);
+    QCOMPARE(f.cell(), "1e");
+    QCOMPARE(f.table->state(), State::Edit);
+    QCOMPARE(f.marks(), f.marksOfCurrent(0));
+    f.window.activateWindow();  // back from the error box
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.step("Backspace");
+    f.step("wheel:down");
+    f.checkWindow();
+    QCOMPARE(f.grid->topRecord(), 3);
+    QCOMPARE(f.cell(), "-");
+    QCOMPARE(f.table->fieldByName("Kod")->asFloat(), 1.0);
+}
+
+void TestDBGrid::filterWhileScrolledToTheEnd_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("records");
+    for (const char* how : {"Ctrl+End", "bar:end"}) {
+        QTest::addRow("%s, more records than rows", how) << how << "[Suc]='Suç 2*'" << 1111;
+        QTest::addRow("%s, one record", how) << how << "[Suc]='Suç 2999'" << 1;
+        QTest::addRow("%s, none", how) << how << "[Suc]='X*'" << 0;
+    }
+}
+
+// A filter that leaves fewer records keeps the window in range and shows the table's record.
+void TestDBGrid::filterWhileScrolledToTheEnd() {
+    QFETCH(QString, how);
+    QFETCH(QString, filter);
+    QFETCH(int, records);
+    Fixture f(manyCrimes());
+    f.grid->setEditable(false);
+    QVERIFY(f.ready());
+    if (how == "bar:end")
+        f.bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    else
+        f.step(how);
+    QCOMPARE(f.grid->topRecord(), f.records() - f.page());
+    f.table->setFilter(filter);
+    f.table->setFiltered(true);
+    QCOMPARE(f.records(), records);
+    f.checkWindow();
+    QVERIFY(f.grid->topRecord() <= std::max(records - f.page(), 0));
+    QCOMPARE(f.marks(), f.marksOfCurrent(0));
+    if (records > 0) QVERIFY(!f.marks().isEmpty());
+    f.table->setFiltered(false);
+    f.checkWindow();
+    QCOMPARE(f.marks(), f.marksOfCurrent(0));
+    QVERIFY(!f.marks().isEmpty());
+}
+
+// Qt still scrolls sideways to the current column, and the rows stay.
+void TestDBGrid::columnScrolledIntoSight() {
+    Fixture f(manyCrimes(), {"Kod", "Suc"});
+    f.grid->setEditable(false);
+    f.window.resize(150, 300);
+    QVERIFY(f.ready());
+    f.table->moveToRow(1000);
+    const int top = f.grid->topRecord();
+    f.step("Tab");
+    QCOMPARE(f.grid->currentIndex().column(), 1);
+    QVERIFY(f.grid->horizontalScrollBar()->value() > 0);
+    QVERIFY(f.grid->viewport()->rect().intersects(f.grid->visualRect(f.grid->currentIndex())));
+    f.checkWindow();
+    QCOMPARE(f.grid->topRecord(), top);
+    QCOMPARE(f.marks(), f.marksOfCurrent(1));
+}
+
+void TestDBGrid::resize_data() {
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("height");   // the window's new height
+    QTest::addColumn<QString>("top");  // the record in the top row after, P the new page
+    QTest::newRow("taller at the top") << "0" << 500 << "0";
+    QTest::newRow("taller in the middle") << "1000" << 500 << "1001-p";
+    QTest::newRow("taller at the end") << "N-1" << 500 << "N-P";
+    QTest::newRow("shorter in the middle") << "1000" << 200 << "1001-p";
+    QTest::newRow("shorter at the end") << "N-1" << 200 << "N-p";
+}
+
+// The window holds as many rows as the grid shows; its top stays, moved back at the end so
+// that the last rows fill the grid.
+void TestDBGrid::resize() {
+    QFETCH(QString, at);
+    QFETCH(int, height);
+    QFETCH(QString, top);
+    Fixture f(manyCrimes());
+    f.grid->setEditable(false);
+    QVERIFY(f.ready());
+    const int before = f.page();
+    f.table->moveToRow(rowsOf(at, f.records(), before));
+    f.window.resize(f.window.width(), height);
+    QTRY_VERIFY(f.page() != before);
+    f.checkWindow();
+    // P is the new page, p the one before.
+    QString expected = top;
+    expected.replace("p", QString::number(before));
+    QCOMPARE(f.grid->topRecord(), rowsOf(expected, f.records(), f.page()));
+    QCOMPARE(f.marks(), f.marksOfCurrent(0));
 }
 
 QTEST_MAIN(TestDBGrid)

@@ -207,7 +207,7 @@ void TestBadStartup::badCrimeTable() {
     QVERIFY(Form1 && Form5 && Form6);
     QVERIFY(!Form6->Table1->active());
     QCOMPARE(Form5->Table1->recordCount(), 300);
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 300);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 300);
     // The program goes on without the crime list: a record is added as ever.
     Form1->show();
     Form1->Ekle1Click();

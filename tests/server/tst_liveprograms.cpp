@@ -63,7 +63,7 @@ QString gridText(int row, const QString& field) {
 }
 
 int gridRows() {
-    return Form1->DBGrid1->model()->rowCount();
+    return Form1->DBGrid1->gridModel()->rowCount();
 }
 
 }  // namespace

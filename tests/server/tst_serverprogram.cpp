@@ -276,7 +276,7 @@ void TestServerProgram::serverStoppedDuringSaves() {
     saved << pending;
     QCOMPARE(storedSurnames(db), saved);
 
-    QAbstractItemModel* grid = Form1->DBGrid1->model();
+    QAbstractItemModel* grid = Form1->DBGrid1->gridModel();
     QCOMPARE(grid->rowCount(), saved.size());
     QCOMPARE(grid->index(saved.size() - 1, 0).data().toString(), pending);
     Form1->TabSet1->clickTab(Form1->TabSet1->tabs().indexOf("p"));
@@ -313,7 +313,7 @@ void TestServerProgram::savedRecordWhoseAnswerWasLost() {
     QCOMPARE(errorShownBy(pressKaydet), QString());
     QCOMPARE(Form5->Table1->state(), Table::State::Browse);
     QCOMPARE(storedSurnames(db), QStringList({"Kaya", "Demir"}));
-    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(Form1->DBGrid1->gridModel()->rowCount(), 2);
     QCOMPARE(Form5->Table1->fieldByName("Kod")->text(), QString("2"));
 }
 
@@ -333,27 +333,27 @@ void TestServerProgram::serverStoppedWhileGridScrolls() {
         BoxWatch boxes;
         cluster.halt();
         for (int row : {600, 1200, 1800, 2400, 2999}) {
-            grid->scrollTo(grid->model()->index(row, 0));
+            grid->scrollToRecord(row);
             BoxWatch::settle(100);
         }
         BoxWatch::settle();
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(namesLostServer(boxes.texts[0]), qPrintable(boxes.texts[0]));
         cluster.startAgain();
-        grid->scrollTo(grid->model()->index(1500, 0));
+        grid->scrollToRecord(1500);
         BoxWatch::settle();
-        QCOMPARE(grid->model()->index(1500, 0).data().toString(), QString("Soyad 1500"));
+        QCOMPARE(grid->gridModel()->index(1500, 0).data().toString(), QString("Soyad 1500"));
         QCOMPARE(boxes.texts.size(), 1);
 
         // A later stop, after the grid has been read again a while, is a failure of its own,
         // shown once again.
         QTest::qWait(1200);
-        grid->scrollTo(grid->model()->index(2000, 0));
+        grid->scrollToRecord(2000);
         BoxWatch::settle();
-        QCOMPARE(grid->model()->index(2000, 0).data().toString(), QString("Soyad 2000"));
+        QCOMPARE(grid->gridModel()->index(2000, 0).data().toString(), QString("Soyad 2000"));
         cluster.halt();
         for (int row : {300, 900}) {
-            grid->scrollTo(grid->model()->index(row, 0));
+            grid->scrollToRecord(row);
             BoxWatch::settle(100);
         }
         BoxWatch::settle();
