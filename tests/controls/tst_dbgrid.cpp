@@ -660,6 +660,8 @@ void TestDBGrid::scrolling_data() {
         << true << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P";
     QTest::newRow("editable: typing after a scroll")
         << true << 1000 << keys("bar:page type:7") << "1000" << 0 << "1000";
+    QTest::newRow("editable: Escape after a scroll")
+        << true << 0 << keys("type:7 bar:page Esc") << "0" << 0 << "0";
     QTest::newRow("editable: F2 after a scroll")
         << true << 0 << keys("bar:page F2") << "0" << 0 << "0";
     QTest::newRow("editable: a click after a scroll")
