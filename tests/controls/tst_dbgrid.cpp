@@ -596,76 +596,118 @@ void TestDBGrid::scrolling_data() {
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QString>("row");  // the current record after, as rowsOf() reads it
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("top");  // the record in the top row after
+    QTest::addColumn<QString>("top");    // the record in the top row after
+    QTest::addColumn<QString>("state");  // the table's state after
     const auto keys = [](const char* script) { return QString(script).split(' '); };
-    QTest::newRow("Down") << false << 0 << keys("Down") << "1" << 0 << "0";
-    QTest::newRow("Up on the first record") << false << 0 << keys("Up") << "0" << 0 << "0";
-    QTest::newRow("PgDown") << false << 0 << keys("PgDown") << "P" << 0 << "1";
-    QTest::newRow("PgDown twice") << false << 0 << keys("PgDown PgDown") << "2P" << 0 << "P+1";
-    QTest::newRow("PgUp") << false << 0 << keys("PgDown PgDown PgUp") << "P" << 0 << "P";
+    QTest::newRow("Down") << false << 0 << keys("Down") << "1" << 0 << "0"
+                          << "browse";
+    QTest::newRow("Up on the first record") << false << 0 << keys("Up") << "0" << 0 << "0"
+                                            << "browse";
+    QTest::newRow("PgDown") << false << 0 << keys("PgDown") << "P" << 0 << "1"
+                            << "browse";
+    QTest::newRow("PgDown twice") << false << 0 << keys("PgDown PgDown") << "2P" << 0 << "P+1"
+                                  << "browse";
+    QTest::newRow("PgUp") << false << 0 << keys("PgDown PgDown PgUp") << "P" << 0 << "P"
+                          << "browse";
     QTest::newRow("PgUp from the middle")
-        << false << 1000 << keys("PgUp") << "1000-P" << 0 << "1000-P";
-    QTest::newRow("Ctrl+End") << false << 0 << keys("Ctrl+End") << "N-1" << 1 << "N-P";
+        << false << 1000 << keys("PgUp") << "1000-P" << 0 << "1000-P"
+        << "browse";
+    QTest::newRow("Ctrl+End") << false << 0 << keys("Ctrl+End") << "N-1" << 1 << "N-P"
+                              << "browse";
     QTest::newRow("PgDown at the end")
-        << false << 0 << keys("Ctrl+End PgDown") << "N-1" << 1 << "N-P";
+        << false << 0 << keys("Ctrl+End PgDown") << "N-1" << 1 << "N-P"
+        << "browse";
     QTest::newRow("Up from the last record")
-        << false << 0 << keys("Ctrl+End Up") << "N-2" << 1 << "N-P";
-    QTest::newRow("Ctrl+Home") << false << 0 << keys("Ctrl+End Ctrl+Home") << "0" << 0 << "0";
+        << false << 0 << keys("Ctrl+End Up") << "N-2" << 1 << "N-P"
+        << "browse";
+    QTest::newRow("Ctrl+Home") << false << 0 << keys("Ctrl+End Ctrl+Home") << "0" << 0 << "0"
+                               << "browse";
     QTest::newRow("End stays on the record")
-        << false << 1000 << keys("End") << "1000" << 1 << "1001-P";
+        << false << 1000 << keys("End") << "1000" << 1 << "1001-P"
+        << "browse";
     QTest::newRow("Home stays on the record")
-        << false << 1000 << keys("End Home") << "1000" << 0 << "1001-P";
-    QTest::newRow("Tab") << false << 0 << keys("Tab") << "0" << 1 << "0";
-    QTest::newRow("Tab past the row's end") << false << 0 << keys("Tab Tab") << "1" << 0 << "0";
+        << false << 1000 << keys("End Home") << "1000" << 0 << "1001-P"
+        << "browse";
+    QTest::newRow("Tab") << false << 0 << keys("Tab") << "0" << 1 << "0"
+                         << "browse";
+    QTest::newRow("Tab past the row's end") << false << 0 << keys("Tab Tab") << "1" << 0 << "0"
+                                            << "browse";
     QTest::newRow("Tab past the last record")
-        << false << 0 << keys("Ctrl+End Tab") << "0" << 0 << "0";
+        << false << 0 << keys("Ctrl+End Tab") << "0" << 0 << "0"
+        << "browse";
     QTest::newRow("Shift+Tab from the first record")
-        << false << 0 << keys("Shift+Tab") << "N-1" << 1 << "N-P";
-    QTest::newRow("the wheel") << false << 0 << keys("wheel:down") << "0" << 0 << "3";
+        << false << 0 << keys("Shift+Tab") << "N-1" << 1 << "N-P"
+        << "browse";
+    QTest::newRow("the wheel") << false << 0 << keys("wheel:down") << "0" << 0 << "3"
+                               << "browse";
     QTest::newRow("the wheel and back")
-        << false << 0 << keys("wheel:down wheel:up") << "0" << 0 << "0";
+        << false << 0 << keys("wheel:down wheel:up") << "0" << 0 << "0"
+        << "browse";
     QTest::newRow("the wheel twice and back once")
-        << false << 0 << keys("wheel:down wheel:down wheel:up") << "0" << 0 << "3";
+        << false << 0 << keys("wheel:down wheel:down wheel:up") << "0" << 0 << "3"
+        << "browse";
     QTest::newRow("the wheel at the end")
-        << false << 0 << keys("Ctrl+End wheel:down") << "N-1" << 1 << "N-P";
+        << false << 0 << keys("Ctrl+End wheel:down") << "N-1" << 1 << "N-P"
+        << "browse";
     QTest::newRow("the wheel up from the end")
-        << false << 0 << keys("Ctrl+End wheel:up") << "N-1" << 1 << "N-P-3";
-    QTest::newRow("the scroll bar's arrow") << false << 0 << keys("bar:arrow") << "0" << 0 << "1";
+        << false << 0 << keys("Ctrl+End wheel:up") << "N-1" << 1 << "N-P-3"
+        << "browse";
+    QTest::newRow("the scroll bar's arrow") << false << 0 << keys("bar:arrow") << "0" << 0 << "1"
+                                            << "browse";
     QTest::newRow("the scroll bar's upper arrow")
-        << false << 0 << keys("Ctrl+End bar:arrowup") << "N-1" << 1 << "N-P-1";
-    QTest::newRow("the scroll bar's page") << false << 0 << keys("bar:page") << "0" << 0 << "P";
+        << false << 0 << keys("Ctrl+End bar:arrowup") << "N-1" << 1 << "N-P-1"
+        << "browse";
+    QTest::newRow("the scroll bar's page") << false << 0 << keys("bar:page") << "0" << 0 << "P"
+                                           << "browse";
     QTest::newRow("Down after the wheel")
-        << false << 0 << keys("wheel:down wheel:down Down") << "1" << 0 << "1";
+        << false << 0 << keys("wheel:down wheel:down Down") << "1" << 0 << "1"
+        << "browse";
     QTest::newRow("PgDown after pages of the scroll bar")
-        << false << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P";
+        << false << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P"
+        << "browse";
     QTest::newRow("Up after a page of the scroll bar")
-        << false << 1000 << keys("bar:page Up") << "999" << 0 << "999";
+        << false << 1000 << keys("bar:page Up") << "999" << 0 << "999"
+        << "browse";
     QTest::newRow("End after a page of the scroll bar")
-        << false << 0 << keys("bar:page End") << "0" << 1 << "0";
+        << false << 0 << keys("bar:page End") << "0" << 1 << "0"
+        << "browse";
     QTest::newRow("a click after a scroll")
-        << false << 0 << keys("bar:page click:P+2") << "P+2" << 0 << "P";
-    QTest::newRow("editable: Down") << true << 0 << keys("Down") << "1" << 0 << "0";
+        << false << 0 << keys("bar:page click:P+2") << "P+2" << 0 << "P"
+        << "browse";
+    QTest::newRow("editable: Down") << true << 0 << keys("Down") << "1" << 0 << "0"
+                                    << "browse";
     QTest::newRow("editable: Down on the last record appends")
-        << true << 0 << keys("Ctrl+End Down") << "N" << 1 << "N+1-P";
+        << true << 0 << keys("Ctrl+End Down") << "N" << 1 << "N+1-P"
+        << "insert";
     QTest::newRow("editable: Up after a scroll")
-        << true << 1000 << keys("bar:page Up") << "999" << 0 << "999";
+        << true << 1000 << keys("bar:page Up") << "999" << 0 << "999"
+        << "browse";
     QTest::newRow("editable: Down after a scroll")
-        << true << 0 << keys("bar:page bar:page Down") << "1" << 0 << "1";
+        << true << 0 << keys("bar:page bar:page Down") << "1" << 0 << "1"
+        << "browse";
     QTest::newRow("editable: Insert after a scroll")
-        << true << 0 << keys("bar:page Ins") << "0" << 0 << "0";
+        << true << 0 << keys("bar:page Ins") << "0" << 0 << "0"
+        << "insert";
     QTest::newRow("editable: Tab after a scroll")
-        << true << 0 << keys("bar:page Tab") << "0" << 1 << "0";
-    QTest::newRow("editable: PgDown") << true << 0 << keys("PgDown") << "P" << 0 << "1";
+        << true << 0 << keys("bar:page Tab") << "0" << 1 << "0"
+        << "browse";
+    QTest::newRow("editable: PgDown") << true << 0 << keys("PgDown") << "P" << 0 << "1"
+                                      << "browse";
     QTest::newRow("editable: PgDown after pages of the scroll bar")
-        << true << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P";
+        << true << 0 << keys("bar:page bar:page bar:page PgDown") << "P" << 0 << "P"
+        << "browse";
     QTest::newRow("editable: typing after a scroll")
-        << true << 1000 << keys("bar:page type:7") << "1000" << 0 << "1000";
+        << true << 1000 << keys("bar:page type:7") << "1000" << 0 << "1000"
+        << "edit";
     QTest::newRow("editable: Escape after a scroll")
-        << true << 0 << keys("type:7 bar:page Esc") << "0" << 0 << "0";
+        << true << 0 << keys("type:7 bar:page Esc") << "0" << 0 << "0"
+        << "browse";
     QTest::newRow("editable: F2 after a scroll")
-        << true << 0 << keys("bar:page F2") << "0" << 0 << "0";
+        << true << 0 << keys("bar:page F2") << "0" << 0 << "0"
+        << "browse";
     QTest::newRow("editable: a click after a scroll")
-        << true << 0 << keys("bar:page click:P+1") << "P+1" << 0 << "P";
+        << true << 0 << keys("bar:page click:P+1") << "P+1" << 0 << "P"
+        << "browse";
 }
 
 // Each step leaves the window where the scroll bar says, with the current record marked while
@@ -677,6 +719,7 @@ void TestDBGrid::scrolling() {
     QFETCH(QString, row);
     QFETCH(int, column);
     QFETCH(QString, top);
+    QFETCH(QString, state);
     Fixture f(manyCrimes(), {"Kod", "Suc"});
     f.grid->setEditable(editable);
     QVERIFY(f.ready());
@@ -694,6 +737,7 @@ void TestDBGrid::scrolling() {
     QCOMPARE(f.table->currentRow(), rowsOf(row, records, f.page()));
     QCOMPARE(f.grid->topRecord(), rowsOf(top, records, f.page()));
     QCOMPARE(f.marks(), f.marksOfCurrent(column));
+    QCOMPARE(stateName(f.table->state()), state);
 }
 
 // Dragging the handle scrolls through the records without moving the table; the next key moves
