@@ -379,7 +379,7 @@ int DBGrid::rowsInSight() const {
     return viewport()->height() / std::max(verticalHeader()->defaultSectionSize(), 1);
 }
 
-bool DBGrid::moveWindow(int top) {
+void DBGrid::moveWindow(int top) {
     const int size = rowsInSight() + 1;
     const int records = m_model->rowCount();
     top = std::clamp(top, 0, std::max(records - std::max(size - 1, 1), 0));
@@ -392,7 +392,7 @@ bool DBGrid::moveWindow(int top) {
         if (m_editor && leaves) {
             if (!ui::run([this] { updateRecord(); })) {
                 showScrollBar();
-                return false;
+                return;
             }
             closeCellEditor();
         }
@@ -402,10 +402,8 @@ bool DBGrid::moveWindow(int top) {
         updateEditorGeometries();
     }
     showScrollBar();
-    return true;
 }
 
-// The scroll bar counts records, Qt's own rows being only those in sight.
 void DBGrid::showScrollBar() {
     const QScopedValueRollback<bool> setting(m_settingBar, true);
     const int page = std::max(rowsInSight(), 1);

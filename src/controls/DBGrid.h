@@ -32,9 +32,10 @@ class DBGridDelegate;
 // Up drops a new record that was not typed into, and so does Down, except on the appended last
 // row, where Down does nothing. Moving to another row posts a changed row. The editor keeps
 // its typed text until the table asks for it (DataSource::updateRecord(), which every move and
-// post does) or the focus leaves the grid for another control of its window, or a scroll takes
-// its record out of sight (a refused text keeps the grid where it was). Failures of the
-// engine are shown with the default error display; a refused text stays in the editor.
+// post does), the focus leaves the grid for another control of its window, or a scroll takes
+// its record out of sight; a scroll that keeps the record in sight moves the editor with it.
+// Failures of the engine are shown with the default error display; a refused text stays in the
+// editor, and a scroll that would take its record away does not happen.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -98,9 +99,10 @@ private:
     void markCurrent(int record);
     // The rows the viewport shows whole.
     int rowsInSight() const;
-    // Shows the records from `top`, as many as are in sight; false when the cell editor's text
-    // was refused (shown), and the window stays.
-    bool moveWindow(int top);
+    // Shows the records from `top`, as many as are in sight; when the cell editor's text is
+    // refused (shown), the window stays.
+    void moveWindow(int top);
+    // The vertical scroll bar set by records: the window's top, the rows in sight.
     void showScrollBar();
     void deleteCurrent();
     // The keys of the editable mode, from the grid or its editor; true when the key was one.
@@ -122,9 +124,9 @@ private:
     DBGridDelegate* m_delegate = nullptr;
     QPointer<QLineEdit> m_editor;  // the open cell editor
     int m_editorColumn = -1;
-    int m_column = 0;  // the current column, kept while the current record is out of sight
-    bool m_settingBar = false;
-    bool m_scrollHeld = false;
+    int m_column = 0;           // the current column, kept while the current record is out of sight
+    bool m_settingBar = false;  // the scroll bar's moves are the grid's own, not the user's
+    bool m_scrollHeld = false;  // Qt's scroll to the current row waits for the table to move
     bool m_following = false;
     bool m_editable = false;
     bool m_confirmDelete = true;
