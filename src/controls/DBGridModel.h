@@ -16,11 +16,11 @@ struct GridColumn {
 };
 
 // The rows of a data grid: the table's view, read by row without moving the cursor (a record
-// being inserted shows at its row); the grid's view shows those in sight through DBGridWindow. The vertical header marks the current row. Follows every
-// notice of the table. Cells are read-only unless the model is made editable; the grid's cell
-// editor then writes the fields itself, so setData() is not used. A cell that cannot be read (a
-// damaged file) shows empty, and the failure is shown with the default error display after the
-// paint.
+// being inserted shows at its row); the grid's view shows those in sight through DBGridWindow.
+// The vertical header marks the current row. Follows every notice of the table. Cells are
+// read-only unless the model is made editable; the grid's cell editor then writes the fields
+// itself, so setData() is not used. A cell that cannot be read (a damaged file) shows empty, and
+// the failure is shown with the default error display after the paint.
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
