@@ -382,7 +382,7 @@ int DBGrid::rowsInSight() const {
 void DBGrid::moveWindow(int top) {
     const int size = rowsInSight() + 1;
     const int records = m_model->rowCount();
-    top = std::clamp(top, 0, std::max(records - std::max(size - 1, 1), 0));
+    top = std::clamp(top, 0, m_window->maxTop(size));
     if (top != m_window->top() || size != m_window->size()) {
         const Table* t = m_model->table();
         const int current = t ? t->currentRow() : -1;

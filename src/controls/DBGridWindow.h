@@ -22,6 +22,8 @@ public:
     void setWindow(int top, int size);
     // The window's row of a record, or -1 when it is not in sight.
     int rowOf(int record) const;
+    // The largest top a window of size rows takes: at least size - 1 records shown at the end.
+    int maxTop(int size) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,7 +34,6 @@ public:
 
 private:
     QModelIndex recordIndex(const QModelIndex& index) const;
-    int maxTop(int size) const;
     void recordsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                         const QList<int>& roles);
     void recordHeadersChanged(Qt::Orientation orientation, int first, int last);
