@@ -217,14 +217,20 @@ QString selectList(const FieldDefs& fields) {
 
 class SqliteStore final : public Store {
 public:
+    // The table's own store, or a snapshot of a table opened already.
+    enum class Role { Table, Snapshot };
+
     SqliteStore(const QString& path, const FieldDefs& fields, const QString& component,
-                Threads threads = Threads::Any)
-        : m_conn(path, false, component, true, threads),
+                Role role = Role::Table)
+        : m_conn(path, false, component, true,
+                 role == Role::Snapshot ? Threads::OneAtATime : Threads::Any),
           m_fields(fields),
           m_table(sqlTableName(QFileInfo(path).fileName())) {
         m_isRowId = matchFields(m_conn, m_table, fields);
         m_conn.setPragmas();
-        if (sqlite3_db_readonly(m_conn.db(), "main") != 1) {
+        // The table's store brought the history and the kept count up to date; a snapshot only
+        // reads, and writes no history.
+        if (role == Role::Table && sqlite3_db_readonly(m_conn.db(), "main") != 1) {
             history::prepare(m_conn, m_table, fields);
             recordcount::prepare(m_conn, m_table);
         }
@@ -353,7 +359,7 @@ public:
     // SQLite need not lock it on every call.
     std::unique_ptr<Store> snapshot() override {
         auto store = std::make_unique<SqliteStore>(m_conn.path(), m_fields, m_conn.component(),
-                                                   Threads::OneAtATime);
+                                                   Role::Snapshot);
         Connection& c = store->m_conn;
         c.exec(QStringLiteral("BEGIN"));
         Statement s = c.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
